@@ -1,0 +1,196 @@
+#include "platform/nav/NavAgent.h"
+
+#include <DetourPathCorridor.h>
+
+#include <algorithm>
+#include <cassert>
+#include <vector>
+
+#include "platform/nav/NavMeshImpl.h"
+
+namespace bt {
+namespace {
+constexpr int kMaxDistanceCorners = 128;
+constexpr int kMaxStepCorners = 4;
+// Corners passed within one step; beyond this a huge dt just loses distance.
+constexpr int kMaxCornersPerStep = 16;
+}  // namespace
+
+struct NavAgent::State {
+  NavMesh::Impl* mesh = nullptr;
+  NavAgentSettings settings;
+  dtPathCorridor corridor;
+  bool onMesh = false;
+  bool moving = false;
+  bool arrived = false;
+  NavPathStatus status = NavPathStatus::None;
+  glm::vec3 pos{0.0f};
+  glm::vec3 end{0.0f};
+  glm::vec3 vel{0.0f};
+  glm::vec3 facing{0.0f, 0.0f, 1.0f};
+  float remaining = 0.0f;
+
+  float distanceLeft() {
+    glm::vec3 corners[kMaxDistanceCorners];
+    unsigned char flags[kMaxDistanceCorners];
+    dtPolyRef refs[kMaxDistanceCorners];
+    const int n = corridor.findCorners(&corners[0].x, flags, refs, kMaxDistanceCorners, mesh->query,
+                                       &mesh->filter);
+    float sum = 0.0f;
+    glm::vec3 from = pos;
+    for (int i = 0; i < n; ++i) {
+      sum += glm::distance(from, corners[i]);
+      from = corners[i];
+    }
+    if (n == kMaxDistanceCorners && !(flags[n - 1] & DT_STRAIGHTPATH_END)) {
+      sum += glm::distance(from, end);
+    }
+    return sum;
+  }
+
+  void advance(float length) {
+    for (int i = 0; i < kMaxCornersPerStep && length > 1e-5f; ++i) {
+      glm::vec3 corners[kMaxStepCorners];
+      unsigned char flags[kMaxStepCorners];
+      dtPolyRef refs[kMaxStepCorners];
+      const int n =
+          corridor.findCorners(&corners[0].x, flags, refs, kMaxStepCorners, mesh->query, &mesh->filter);
+      if (n == 0) break;
+      const float d = glm::distance(pos, corners[0]);
+      glm::vec3 goal = corners[0];
+      if (d > length) {
+        goal = pos + (corners[0] - pos) * (length / d);
+        length = 0.0f;
+      } else {
+        length -= d;
+      }
+      if (!corridor.movePosition(ptr(goal), mesh->query, &mesh->filter)) break;
+      pos = glm::vec3(corridor.getPos()[0], corridor.getPos()[1], corridor.getPos()[2]);
+    }
+  }
+};
+
+NavAgent::NavAgent(const NavMesh& mesh, const NavAgentSettings& settings)
+    : s_(std::make_unique<State>()) {
+  s_->mesh = &mesh.impl();
+  s_->settings = settings;
+  const bool ok = s_->corridor.init(NavMesh::Impl::kMaxPathPolys);
+  assert(ok);
+  (void)ok;
+}
+
+NavAgent::~NavAgent() = default;
+
+bool NavAgent::enabled() const { return s_->settings.enabled; }
+void NavAgent::setEnabled(bool enabled) {
+  s_->settings.enabled = enabled;
+  if (!enabled) s_->vel = glm::vec3(0.0f);
+}
+float NavAgent::speed() const { return s_->settings.speed; }
+void NavAgent::setSpeed(float metresPerSecond) { s_->settings.speed = std::max(0.0f, metresPerSecond); }
+float NavAgent::stoppingDistance() const { return s_->settings.stoppingDistance; }
+void NavAgent::setStoppingDistance(float metres) { s_->settings.stoppingDistance = std::max(0.0f, metres); }
+
+bool NavAgent::warp(glm::vec3 position) {
+  glm::vec3 snapped{};
+  const dtPolyRef ref = s_->mesh->snap(position, &snapped);
+  if (!ref) return false;
+  s_->onMesh = true;
+  s_->pos = snapped;
+  s_->corridor.reset(ref, ptr(snapped));
+  s_->moving = false;
+  s_->arrived = false;
+  s_->status = NavPathStatus::None;
+  s_->remaining = 0.0f;
+  s_->vel = glm::vec3(0.0f);
+  s_->end = snapped;
+  return true;
+}
+
+bool NavAgent::isOnMesh() const { return s_->onMesh; }
+
+bool NavAgent::setDestination(glm::vec3 destination) {
+  State& s = *s_;
+  if (!s.onMesh) return false;
+  glm::vec3 end{};
+  const dtPolyRef endRef = s.mesh->snap(destination, &end);
+  if (!endRef) {
+    resetPath();
+    return false;
+  }
+  std::vector<dtPolyRef> polys(NavMesh::Impl::kMaxPathPolys);
+  int n = 0;
+  const dtStatus st = s.mesh->query->findPath(s.corridor.getFirstPoly(), endRef, ptr(s.pos), ptr(end),
+                                              &s.mesh->filter, polys.data(), &n,
+                                              NavMesh::Impl::kMaxPathPolys);
+  if (dtStatusFailed(st) || n == 0) {
+    resetPath();
+    return false;
+  }
+  const bool partial = polys[static_cast<std::size_t>(n - 1)] != endRef;
+  if (partial) {
+    glm::vec3 closest = end;
+    s.mesh->query->closestPointOnPoly(polys[static_cast<std::size_t>(n - 1)], ptr(end), ptr(closest),
+                                      nullptr);
+    end = closest;
+  }
+  s.corridor.setCorridor(ptr(end), polys.data(), n);
+  s.end = end;
+  s.status = partial ? NavPathStatus::Partial : NavPathStatus::Complete;
+  s.moving = true;
+  s.arrived = false;
+  s.remaining = s.distanceLeft();
+  return true;
+}
+
+void NavAgent::resetPath() {
+  State& s = *s_;
+  if (s.onMesh) s.corridor.reset(s.corridor.getFirstPoly(), ptr(s.pos));
+  s.moving = false;
+  s.arrived = false;
+  s.status = NavPathStatus::None;
+  s.remaining = 0.0f;
+  s.vel = glm::vec3(0.0f);
+  s.end = s.pos;
+}
+
+void NavAgent::update(float dt) {
+  State& s = *s_;
+  s.vel = glm::vec3(0.0f);
+  if (!s.settings.enabled || !s.moving || !(dt > 0.0f)) return;
+  const glm::vec3 from = s.pos;
+  const float stop = s.settings.stoppingDistance;
+  float step = s.settings.speed * dt;
+  bool last = false;
+  s.remaining = s.distanceLeft();
+  // Braking is instant: the final step is cut so the agent halts exactly at
+  // the stopping distance instead of overshooting it.
+  if (s.remaining - step <= stop) {
+    step = std::max(0.0f, s.remaining - stop);
+    last = true;
+  }
+  s.advance(step);
+  s.remaining = s.distanceLeft();
+  if (last || s.remaining <= stop) {
+    s.moving = false;
+    s.arrived = s.status == NavPathStatus::Complete;
+  }
+  const glm::vec3 moved = s.pos - from;
+  s.vel = moved / dt;
+  const glm::vec2 flat(moved.x, moved.z);
+  if (glm::dot(flat, flat) > 1e-12f) {
+    const glm::vec2 dir = glm::normalize(flat);
+    s.facing = glm::vec3(dir.x, 0.0f, dir.y);
+  }
+}
+
+glm::vec3 NavAgent::position() const { return s_->pos; }
+glm::vec3 NavAgent::pathEnd() const { return s_->end; }
+bool NavAgent::hasPath() const { return s_->moving; }
+NavPathStatus NavAgent::pathStatus() const { return s_->status; }
+bool NavAgent::arrived() const { return s_->arrived; }
+float NavAgent::remainingDistance() const { return s_->remaining; }
+glm::vec3 NavAgent::velocity() const { return s_->vel; }
+glm::vec3 NavAgent::facing() const { return s_->facing; }
+
+}  // namespace bt

@@ -1,0 +1,736 @@
+#include "platform/nav/NavMesh.h"
+
+#include <DetourAlloc.h>
+#include <DetourNavMeshBuilder.h>
+#include <Recast.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <thread>
+
+#include "platform/log/Log.h"
+#include "platform/nav/NavMeshImpl.h"
+
+namespace bt {
+namespace {
+
+constexpr unsigned short kWalkFlag = 1;
+constexpr int kMaxVertsPerPoly = 6;  // DT_VERTS_PER_POLYGON
+constexpr std::uint32_t kMagic = 0x564e5442;  // "BTNV"
+constexpr std::uint32_t kFormatVersion = 1;
+
+// FNV-1a: the cache key only has to tell inputs apart, not resist anyone.
+class Hasher {
+ public:
+  void bytes(const void* data, std::size_t size) {
+    const auto* p = static_cast<const std::uint8_t*>(data);
+    for (std::size_t i = 0; i < size; ++i) {
+      h_ = (h_ ^ p[i]) * 0x100000001b3ull;
+    }
+  }
+  template <typename T>
+  void value(const T& v) {
+    bytes(&v, sizeof v);
+  }
+  [[nodiscard]] std::uint64_t result() const { return h_; }
+
+ private:
+  std::uint64_t h_ = 0xcbf29ce484222325ull;
+};
+
+std::uint64_t checksum(std::span<const std::uint8_t> data) {
+  Hasher h;
+  h.bytes(data.data(), data.size());
+  return h.result();
+}
+
+struct TileData {
+  unsigned char* data = nullptr;  // dtAlloc'ed; owned by the nav mesh once added
+  int size = 0;
+  std::string error;
+};
+
+struct PolyMeshes {
+  rcHeightfield* solid = nullptr;
+  rcCompactHeightfield* chf = nullptr;
+  rcContourSet* cset = nullptr;
+  rcPolyMesh* pmesh = nullptr;
+  rcPolyMeshDetail* dmesh = nullptr;
+  ~PolyMeshes() {
+    rcFreeHeightField(solid);
+    rcFreeCompactHeightfield(chf);
+    rcFreeContourSet(cset);
+    rcFreePolyMesh(pmesh);
+    rcFreePolyMeshDetail(dmesh);
+  }
+};
+
+struct BakeInput {
+  const float* verts = nullptr;
+  int vertCount = 0;
+  rcConfig base{};
+  NavMeshSettings settings;
+};
+
+// Recast's steps for one tile: voxelise the triangles, keep where an agent
+// fits, then trace regions into convex polygons with a height detail mesh.
+TileData buildTile(const BakeInput& in, const std::vector<int>& tris, int tx, int ty,
+                   const float* tileMin, const float* tileMax) {
+  TileData out;
+  if (tris.empty()) return out;
+  rcContext ctx(false);
+  rcConfig cfg = in.base;
+  rcVcopy(cfg.bmin, tileMin);
+  rcVcopy(cfg.bmax, tileMax);
+  cfg.bmin[0] -= static_cast<float>(cfg.borderSize) * cfg.cs;
+  cfg.bmin[2] -= static_cast<float>(cfg.borderSize) * cfg.cs;
+  cfg.bmax[0] += static_cast<float>(cfg.borderSize) * cfg.cs;
+  cfg.bmax[2] += static_cast<float>(cfg.borderSize) * cfg.cs;
+  if (cfg.tileSize > 0) {
+    cfg.width = cfg.tileSize + cfg.borderSize * 2;
+    cfg.height = cfg.tileSize + cfg.borderSize * 2;
+  } else {
+    rcCalcGridSize(cfg.bmin, cfg.bmax, cfg.cs, &cfg.width, &cfg.height);
+  }
+
+  PolyMeshes m;
+  const int ntris = static_cast<int>(tris.size() / 3);
+  m.solid = rcAllocHeightfield();
+  if (!m.solid || !rcCreateHeightfield(&ctx, *m.solid, cfg.width, cfg.height, cfg.bmin, cfg.bmax,
+                                       cfg.cs, cfg.ch)) {
+    out.error = "out of memory for the voxel field";
+    return out;
+  }
+  std::vector<unsigned char> areas(static_cast<std::size_t>(ntris), RC_NULL_AREA);
+  rcMarkWalkableTriangles(&ctx, cfg.walkableSlopeAngle, in.verts, in.vertCount, tris.data(), ntris,
+                          areas.data());
+  if (!rcRasterizeTriangles(&ctx, in.verts, in.vertCount, tris.data(), areas.data(), ntris,
+                            *m.solid, cfg.walkableClimb)) {
+    out.error = "rasterising the triangles failed";
+    return out;
+  }
+  rcFilterLowHangingWalkableObstacles(&ctx, cfg.walkableClimb, *m.solid);
+  rcFilterLedgeSpans(&ctx, cfg.walkableHeight, cfg.walkableClimb, *m.solid);
+  rcFilterWalkableLowHeightSpans(&ctx, cfg.walkableHeight, *m.solid);
+
+  m.chf = rcAllocCompactHeightfield();
+  if (!m.chf ||
+      !rcBuildCompactHeightfield(&ctx, cfg.walkableHeight, cfg.walkableClimb, *m.solid, *m.chf)) {
+    out.error = "building the compact heightfield failed";
+    return out;
+  }
+  rcFreeHeightField(m.solid);
+  m.solid = nullptr;
+  if (!rcErodeWalkableArea(&ctx, cfg.walkableRadius, *m.chf)) {
+    out.error = "eroding the walkable area failed";
+    return out;
+  }
+  bool regions = false;
+  switch (in.settings.partition) {
+    case NavPartition::Watershed:
+      regions = rcBuildDistanceField(&ctx, *m.chf) &&
+                rcBuildRegions(&ctx, *m.chf, cfg.borderSize, cfg.minRegionArea, cfg.mergeRegionArea);
+      break;
+    case NavPartition::Monotone:
+      regions = rcBuildRegionsMonotone(&ctx, *m.chf, cfg.borderSize, cfg.minRegionArea,
+                                       cfg.mergeRegionArea);
+      break;
+    case NavPartition::Layers:
+      regions = rcBuildLayerRegions(&ctx, *m.chf, cfg.borderSize, cfg.minRegionArea);
+      break;
+  }
+  if (!regions) {
+    out.error = "building regions failed";
+    return out;
+  }
+  m.cset = rcAllocContourSet();
+  if (!m.cset || !rcBuildContours(&ctx, *m.chf, cfg.maxSimplificationError, cfg.maxEdgeLen, *m.cset)) {
+    out.error = "tracing contours failed";
+    return out;
+  }
+  if (m.cset->nconts == 0) return out;
+  m.pmesh = rcAllocPolyMesh();
+  if (!m.pmesh || !rcBuildPolyMesh(&ctx, *m.cset, cfg.maxVertsPerPoly, *m.pmesh)) {
+    out.error = "building polygons failed";
+    return out;
+  }
+  if (m.pmesh->npolys == 0) return out;
+  m.dmesh = rcAllocPolyMeshDetail();
+  if (!m.dmesh || !rcBuildPolyMeshDetail(&ctx, *m.pmesh, *m.chf, cfg.detailSampleDist,
+                                         cfg.detailSampleMaxError, *m.dmesh)) {
+    out.error = "building the height detail failed";
+    return out;
+  }
+  if (m.pmesh->nverts >= 0xffff) {
+    out.error = "too many vertices in one tile; use smaller tiles";
+    return out;
+  }
+  // Voxel tops round up by up to a cell; the field starts half a cell low
+  // (see bake) and the result is lowered by that half cell, so the surface
+  // lies within half a cell of the geometry and flat floors come out exact.
+  const float lower = 0.5f * cfg.ch;
+  m.pmesh->bmin[1] -= lower;
+  m.pmesh->bmax[1] -= lower;
+  for (int i = 0; i < m.dmesh->nverts; ++i) m.dmesh->verts[i * 3 + 1] -= lower;
+  for (int i = 0; i < m.pmesh->npolys; ++i) {
+    const bool walkable = m.pmesh->areas[i] == RC_WALKABLE_AREA;
+    m.pmesh->areas[i] = 0;
+    m.pmesh->flags[i] = walkable ? kWalkFlag : 0;
+  }
+
+  dtNavMeshCreateParams params{};
+  params.verts = m.pmesh->verts;
+  params.vertCount = m.pmesh->nverts;
+  params.polys = m.pmesh->polys;
+  params.polyAreas = m.pmesh->areas;
+  params.polyFlags = m.pmesh->flags;
+  params.polyCount = m.pmesh->npolys;
+  params.nvp = m.pmesh->nvp;
+  params.detailMeshes = m.dmesh->meshes;
+  params.detailVerts = m.dmesh->verts;
+  params.detailVertsCount = m.dmesh->nverts;
+  params.detailTris = m.dmesh->tris;
+  params.detailTriCount = m.dmesh->ntris;
+  params.walkableHeight = in.settings.agentHeight;
+  params.walkableRadius = in.settings.agentRadius;
+  params.walkableClimb = in.settings.maxClimb;
+  params.tileX = tx;
+  params.tileY = ty;
+  params.tileLayer = 0;
+  rcVcopy(params.bmin, m.pmesh->bmin);
+  rcVcopy(params.bmax, m.pmesh->bmax);
+  params.cs = cfg.cs;
+  params.ch = cfg.ch;
+  params.buildBvTree = true;
+  if (!dtCreateNavMeshData(&params, &out.data, &out.size)) {
+    out.error = "creating the tile data failed";
+  }
+  return out;
+}
+
+std::string validate(const NavGeometry& geometry, const NavMeshSettings& s) {
+  if (geometry.indices.empty() || geometry.indices.size() % 3 != 0) {
+    return "the geometry has no triangles (or an index count that is not a multiple of 3)";
+  }
+  if (geometry.vertices.size() > static_cast<std::size_t>(std::numeric_limits<int>::max() / 3)) {
+    return "the geometry has too many vertices";
+  }
+  for (std::uint32_t i : geometry.indices) {
+    if (i >= geometry.vertices.size()) {
+      return "index " + std::to_string(i) + " is out of range (" +
+             std::to_string(geometry.vertices.size()) + " vertices)";
+    }
+  }
+  for (const glm::vec3& v : geometry.vertices) {
+    if (!std::isfinite(v.x) || !std::isfinite(v.y) || !std::isfinite(v.z)) {
+      return "the geometry has a non-finite vertex";
+    }
+  }
+  if (!(s.cellSize > 0.0f) || !(s.cellHeight > 0.0f) || !(s.agentHeight > 0.0f) ||
+      !(s.agentRadius >= 0.0f) || !(s.maxClimb >= 0.0f) ||
+      !(s.maxSlopeDegrees >= 0.0f && s.maxSlopeDegrees < 90.0f) || s.tileSize < 0 ||
+      !(s.queryExtents.x > 0.0f && s.queryExtents.y > 0.0f && s.queryExtents.z > 0.0f)) {
+    return "the settings are out of range";
+  }
+  if (s.tileSize > 0 && s.tileSize < 16) return "the tile size is below 16 cells";
+  return {};
+}
+
+int log2Ceil(unsigned v) {
+  int bits = 0;
+  while ((1u << bits) < v) ++bits;
+  return bits;
+}
+
+std::size_t align4(std::size_t n) { return (n + 3) & ~std::size_t{3}; }
+
+// The size Detour will read from a tile, computed from its own header, so a
+// damaged cache can't make it read past the buffer.
+bool tileSizeFits(const unsigned char* data, std::size_t size) {
+  if (size < sizeof(dtMeshHeader)) return false;
+  dtMeshHeader h;
+  std::memcpy(&h, data, sizeof h);
+  if (h.magic != DT_NAVMESH_MAGIC || h.version != DT_NAVMESH_VERSION) return false;
+  const int counts[] = {h.polyCount,       h.vertCount,      h.maxLinkCount, h.detailMeshCount,
+                        h.detailVertCount, h.detailTriCount, h.bvNodeCount,  h.offMeshConCount};
+  for (int c : counts) {
+    if (c < 0 || c > (1 << 24)) return false;
+  }
+  const auto n = [](int c) { return static_cast<std::size_t>(c); };
+  const std::size_t need = align4(sizeof(dtMeshHeader)) + align4(sizeof(float) * 3 * n(h.vertCount)) +
+                           align4(sizeof(dtPoly) * n(h.polyCount)) +
+                           align4(sizeof(dtLink) * n(h.maxLinkCount)) +
+                           align4(sizeof(dtPolyDetail) * n(h.detailMeshCount)) +
+                           align4(sizeof(float) * 3 * n(h.detailVertCount)) +
+                           align4(4 * n(h.detailTriCount)) +
+                           align4(sizeof(dtBVNode) * n(h.bvNodeCount)) +
+                           align4(sizeof(dtOffMeshConnection) * n(h.offMeshConCount));
+  return need <= size && h.detailMeshCount == h.polyCount;
+}
+
+class Writer {
+ public:
+  template <typename T>
+  void value(const T& v) {
+    bytes(&v, sizeof v);
+  }
+  void bytes(const void* p, std::size_t n) {
+    const auto* b = static_cast<const std::uint8_t*>(p);
+    out.insert(out.end(), b, b + n);
+  }
+  std::vector<std::uint8_t> out;
+};
+
+class Reader {
+ public:
+  explicit Reader(std::span<const std::uint8_t> in) : in_(in) {}
+  template <typename T>
+  bool value(T& v) {
+    if (in_.size() - pos_ < sizeof v) return false;
+    std::memcpy(&v, in_.data() + pos_, sizeof v);
+    pos_ += sizeof v;
+    return true;
+  }
+  std::span<const std::uint8_t> take(std::size_t n) {
+    if (in_.size() - pos_ < n) return {};
+    auto s = in_.subspan(pos_, n);
+    pos_ += n;
+    return s;
+  }
+  [[nodiscard]] std::size_t left() const { return in_.size() - pos_; }
+
+ private:
+  std::span<const std::uint8_t> in_;
+  std::size_t pos_ = 0;
+};
+
+}  // namespace
+
+// --- Impl ---
+
+NavMesh::Impl::~Impl() {
+  dtFreeNavMeshQuery(query);
+  dtFreeNavMesh(mesh);
+}
+
+bool NavMesh::Impl::finish() {
+  query = dtAllocNavMeshQuery();
+  if (!query || dtStatusFailed(query->init(mesh, kMaxSearchNodes))) return false;
+  filter.setIncludeFlags(kWalkFlag);
+  filter.setExcludeFlags(0);
+
+  // Flood the polygon links once so reachability is a lookup, and a search
+  // towards another island never has to exhaust the node pool to fail.
+  const dtNavMesh& nav = *mesh;
+  tileBase.assign(static_cast<std::size_t>(nav.getMaxTiles()), 0);
+  std::uint32_t total = 0;
+  stats.tiles = 0;
+  for (int t = 0; t < nav.getMaxTiles(); ++t) {
+    tileBase[static_cast<std::size_t>(t)] = total;
+    const dtMeshTile* tile = nav.getTile(t);
+    if (tile && tile->header && tile->header->polyCount > 0) {
+      total += static_cast<std::uint32_t>(tile->header->polyCount);
+      ++stats.tiles;
+    }
+  }
+  stats.polygons = static_cast<int>(total);
+  islands.assign(total, kNoIsland);
+  std::uint32_t next = 0;
+  std::vector<dtPolyRef> stack;
+  for (int t = 0; t < nav.getMaxTiles(); ++t) {
+    const dtMeshTile* tile = nav.getTile(t);
+    if (!tile || !tile->header) continue;
+    const dtPolyRef base = nav.getPolyRefBase(tile);
+    for (int p = 0; p < tile->header->polyCount; ++p) {
+      const std::size_t slot = tileBase[static_cast<std::size_t>(t)] + static_cast<std::size_t>(p);
+      if (islands[slot] != kNoIsland) continue;
+      const std::uint32_t id = next++;
+      islands[slot] = id;
+      stack.assign(1, base | static_cast<dtPolyRef>(p));
+      while (!stack.empty()) {
+        const dtPolyRef ref = stack.back();
+        stack.pop_back();
+        const dtMeshTile* rt = nullptr;
+        const dtPoly* rp = nullptr;
+        nav.getTileAndPolyByRefUnsafe(ref, &rt, &rp);
+        for (unsigned int l = rp->firstLink; l != DT_NULL_LINK; l = rt->links[l].next) {
+          const dtPolyRef nb = rt->links[l].ref;
+          if (!nb) continue;
+          const std::size_t ns = tileBase[nav.decodePolyIdTile(nb)] + nav.decodePolyIdPoly(nb);
+          if (islands[ns] == kNoIsland) {
+            islands[ns] = id;
+            stack.push_back(nb);
+          }
+        }
+      }
+    }
+  }
+  stats.islands = static_cast<int>(next);
+  return true;
+}
+
+dtPolyRef NavMesh::Impl::snap(glm::vec3 point, glm::vec3 ext, glm::vec3* snapped) const {
+  dtPolyRef ref = 0;
+  glm::vec3 out{};
+  if (dtStatusFailed(query->findNearestPoly(ptr(point), ptr(ext), &filter, &ref, ptr(out))) || !ref) {
+    return 0;
+  }
+  // Detour clamps the search box into each tile's bounds, so a point far
+  // above or below a tile can still find a polygon: hold it to the extents.
+  const glm::vec3 off = glm::abs(out - point);
+  if (off.x > ext.x + 1e-3f || off.y > ext.y + 1e-3f || off.z > ext.z + 1e-3f) return 0;
+  if (snapped) *snapped = out;
+  return ref;
+}
+
+std::uint32_t NavMesh::Impl::islandOf(dtPolyRef ref) const {
+  const std::size_t slot = tileBase[mesh->decodePolyIdTile(ref)] + mesh->decodePolyIdPoly(ref);
+  return slot < islands.size() ? islands[slot] : kNoIsland;
+}
+
+// --- NavMesh ---
+
+NavMesh::NavMesh(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+NavMesh::~NavMesh() = default;
+
+std::unique_ptr<NavMesh> NavMesh::bake(const NavGeometry& geometry, const NavMeshSettings& s) {
+  const auto started = std::chrono::steady_clock::now();
+  if (std::string problem = validate(geometry, s); !problem.empty()) {
+    log::error("nav: can't bake: " + problem);
+    return nullptr;
+  }
+
+  BakeInput in;
+  in.settings = s;
+  in.verts = &geometry.vertices.front().x;
+  in.vertCount = static_cast<int>(geometry.vertices.size());
+  float bmin[3];
+  float bmax[3];
+  rcCalcBounds(in.verts, in.vertCount, bmin, bmax);
+  bmin[1] -= 0.5f * s.cellHeight;
+  bmax[1] += s.cellHeight;
+  // Flat-on geometry (a lone wall) must still span at least one cell.
+  bmax[0] = std::max(bmax[0], bmin[0] + s.cellSize);
+  bmax[2] = std::max(bmax[2], bmin[2] + s.cellSize);
+
+  rcConfig& cfg = in.base;
+  cfg.cs = s.cellSize;
+  cfg.ch = s.cellHeight;
+  cfg.walkableSlopeAngle = s.maxSlopeDegrees;
+  cfg.walkableHeight = static_cast<int>(std::ceil(s.agentHeight / cfg.ch));
+  cfg.walkableClimb = static_cast<int>(std::floor(s.maxClimb / cfg.ch));
+  cfg.walkableRadius = static_cast<int>(std::ceil(s.agentRadius / cfg.cs));
+  cfg.maxEdgeLen = static_cast<int>(s.maxEdgeLength / cfg.cs);
+  cfg.maxSimplificationError = s.maxEdgeError;
+  cfg.minRegionArea = static_cast<int>(s.minRegionArea / (cfg.cs * cfg.cs));
+  cfg.mergeRegionArea = static_cast<int>(s.mergeRegionArea / (cfg.cs * cfg.cs));
+  cfg.maxVertsPerPoly = kMaxVertsPerPoly;
+  cfg.detailSampleDist = s.detailSampleDistance < 0.9f ? 0.0f : cfg.cs * s.detailSampleDistance;
+  cfg.detailSampleMaxError = cfg.ch * s.detailMaxError;
+  cfg.tileSize = s.tileSize;
+  // Tiles see a little past their edges so erosion and regions agree across seams.
+  cfg.borderSize = s.tileSize > 0 ? cfg.walkableRadius + 3 : 0;
+
+  int gridW = 0;
+  int gridH = 0;
+  rcCalcGridSize(bmin, bmax, cfg.cs, &gridW, &gridH);
+  const int tilesX = s.tileSize > 0 ? (gridW + s.tileSize - 1) / s.tileSize : 1;
+  const int tilesZ = s.tileSize > 0 ? (gridH + s.tileSize - 1) / s.tileSize : 1;
+  const float tileWorld = s.tileSize > 0 ? static_cast<float>(s.tileSize) * cfg.cs : 0.0f;
+  const int tileBits = log2Ceil(static_cast<unsigned>(tilesX * tilesZ));
+  if (tileBits > 14) {
+    log::error("nav: can't bake: " + std::to_string(tilesX * tilesZ) +
+               " tiles is too many; raise the tile size or the cell size");
+    return nullptr;
+  }
+
+  // Triangles go to every tile whose padded box their footprint touches.
+  const std::size_t tileCount = static_cast<std::size_t>(tilesX) * static_cast<std::size_t>(tilesZ);
+  std::vector<std::vector<int>> buckets(tileCount);
+  const float pad = static_cast<float>(cfg.borderSize) * cfg.cs;
+  for (std::size_t t = 0; t + 2 < geometry.indices.size(); t += 3) {
+    const glm::vec3& a = geometry.vertices[geometry.indices[t]];
+    const glm::vec3& b = geometry.vertices[geometry.indices[t + 1]];
+    const glm::vec3& c = geometry.vertices[geometry.indices[t + 2]];
+    int x0 = 0, x1 = 0, z0 = 0, z1 = 0;
+    if (s.tileSize > 0) {
+      const auto cell = [&](float v, float origin) {
+        return static_cast<int>(std::floor((v - origin) / tileWorld));
+      };
+      x0 = std::clamp(cell(std::min({a.x, b.x, c.x}) - pad, bmin[0]), 0, tilesX - 1);
+      x1 = std::clamp(cell(std::max({a.x, b.x, c.x}) + pad, bmin[0]), 0, tilesX - 1);
+      z0 = std::clamp(cell(std::min({a.z, b.z, c.z}) - pad, bmin[2]), 0, tilesZ - 1);
+      z1 = std::clamp(cell(std::max({a.z, b.z, c.z}) + pad, bmin[2]), 0, tilesZ - 1);
+    }
+    for (int z = z0; z <= z1; ++z) {
+      for (int x = x0; x <= x1; ++x) {
+        auto& bucket = buckets[static_cast<std::size_t>(z * tilesX + x)];
+        bucket.insert(bucket.end(), {static_cast<int>(geometry.indices[t]),
+                                     static_cast<int>(geometry.indices[t + 1]),
+                                     static_cast<int>(geometry.indices[t + 2])});
+      }
+    }
+  }
+
+  std::vector<TileData> tiles(tileCount);
+  const auto buildOne = [&](std::size_t i) {
+    const int tx = static_cast<int>(i) % tilesX;
+    const int tz = static_cast<int>(i) / tilesX;
+    float tmin[3] = {bmin[0], bmin[1], bmin[2]};
+    float tmax[3] = {bmax[0], bmax[1], bmax[2]};
+    if (s.tileSize > 0) {
+      tmin[0] = bmin[0] + static_cast<float>(tx) * tileWorld;
+      tmin[2] = bmin[2] + static_cast<float>(tz) * tileWorld;
+      tmax[0] = tmin[0] + tileWorld;
+      tmax[2] = tmin[2] + tileWorld;
+    }
+    tiles[i] = buildTile(in, buckets[i], tx, tz, tmin, tmax);
+  };
+  unsigned threads = s.threads > 0 ? static_cast<unsigned>(s.threads)
+                                   : std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
+  threads = std::min<unsigned>(threads, static_cast<unsigned>(tileCount));
+  if (threads <= 1) {
+    for (std::size_t i = 0; i < tileCount; ++i) buildOne(i);
+  } else {
+    std::atomic<std::size_t> nextTile{0};
+    std::vector<std::jthread> workers;
+    for (unsigned w = 0; w < threads; ++w) {
+      workers.emplace_back([&] {
+        for (std::size_t i = nextTile++; i < tileCount; i = nextTile++) buildOne(i);
+      });
+    }
+  }
+
+  auto impl = std::make_unique<Impl>();
+  impl->extents = s.queryExtents;
+  impl->key = cacheKey(geometry, s);
+  impl->mesh = dtAllocNavMesh();
+  dtNavMeshParams params{};
+  rcVcopy(params.orig, bmin);
+  params.tileWidth = s.tileSize > 0 ? tileWorld : bmax[0] - bmin[0];
+  params.tileHeight = s.tileSize > 0 ? tileWorld : bmax[2] - bmin[2];
+  params.maxTiles = 1 << tileBits;
+  params.maxPolys = 1 << (22 - tileBits);
+  bool ok = impl->mesh && dtStatusSucceed(impl->mesh->init(&params));
+  std::string error = ok ? "" : "out of memory for the nav mesh";
+  for (std::size_t i = 0; i < tileCount; ++i) {
+    TileData& t = tiles[i];
+    if (!t.error.empty() && error.empty()) {
+      error = "tile " + std::to_string(i) + ": " + t.error;
+      ok = false;
+    }
+    if (!t.data) continue;
+    if (ok && dtStatusSucceed(impl->mesh->addTile(t.data, t.size, DT_TILE_FREE_DATA, 0, nullptr))) {
+      continue;
+    }
+    if (ok) error = "tile " + std::to_string(i) + " has too many polygons";
+    ok = false;
+    dtFree(t.data);
+  }
+  if (!ok) {
+    log::error("nav: bake failed: " + error);
+    return nullptr;
+  }
+  if (!impl->finish()) {
+    log::error("nav: bake failed: out of memory for the query");
+    return nullptr;
+  }
+  if (impl->stats.polygons == 0) {
+    log::error("nav: bake failed: nothing in the geometry is walkable with these settings");
+    return nullptr;
+  }
+  impl->stats.bakeMilliseconds =
+      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
+  return std::unique_ptr<NavMesh>(new NavMesh(std::move(impl)));
+}
+
+std::uint64_t NavMesh::cacheKey(const NavGeometry& geometry, const NavMeshSettings& s) {
+  Hasher h;
+  h.value(kFormatVersion);
+  h.value(static_cast<std::uint64_t>(geometry.vertices.size()));
+  h.bytes(geometry.vertices.data(), geometry.vertices.size() * sizeof(glm::vec3));
+  h.value(static_cast<std::uint64_t>(geometry.indices.size()));
+  h.bytes(geometry.indices.data(), geometry.indices.size() * sizeof(std::uint32_t));
+  // Field by field: padding bytes must not leak into the key.
+  h.value(s.cellSize);
+  h.value(s.cellHeight);
+  h.value(s.agentRadius);
+  h.value(s.agentHeight);
+  h.value(s.maxClimb);
+  h.value(s.maxSlopeDegrees);
+  h.value(s.minRegionArea);
+  h.value(s.mergeRegionArea);
+  h.value(s.maxEdgeLength);
+  h.value(s.maxEdgeError);
+  h.value(s.detailSampleDistance);
+  h.value(s.detailMaxError);
+  h.value(s.tileSize);
+  h.value(static_cast<std::uint8_t>(s.partition));
+  return h.result();
+}
+
+std::vector<std::uint8_t> NavMesh::serialize() const {
+  const dtNavMesh& nav = *impl_->mesh;
+  Writer payload;
+  payload.value(*nav.getParams());
+  std::uint32_t count = 0;
+  for (int t = 0; t < nav.getMaxTiles(); ++t) {
+    const dtMeshTile* tile = nav.getTile(t);
+    count += tile && tile->header && tile->dataSize > 0;
+  }
+  payload.value(count);
+  for (int t = 0; t < nav.getMaxTiles(); ++t) {
+    const dtMeshTile* tile = nav.getTile(t);
+    if (!tile || !tile->header || tile->dataSize <= 0) continue;
+    payload.value(static_cast<std::uint32_t>(tile->dataSize));
+    payload.bytes(tile->data, static_cast<std::size_t>(tile->dataSize));
+  }
+  Writer out;
+  out.value(kMagic);
+  out.value(kFormatVersion);
+  out.value(impl_->key);
+  out.value(static_cast<std::uint64_t>(payload.out.size()));
+  out.value(checksum(payload.out));
+  out.bytes(payload.out.data(), payload.out.size());
+  return std::move(out.out);
+}
+
+std::unique_ptr<NavMesh> NavMesh::load(std::span<const std::uint8_t> bytes, std::uint64_t expectedKey,
+                                       glm::vec3 queryExtents) {
+  const auto started = std::chrono::steady_clock::now();
+  Reader r(bytes);
+  std::uint32_t magic = 0;
+  std::uint32_t version = 0;
+  std::uint64_t key = 0;
+  std::uint64_t size = 0;
+  std::uint64_t sum = 0;
+  if (!r.value(magic) || magic != kMagic || !r.value(version)) {
+    log::error("nav: cached mesh is not a nav mesh file");
+    return nullptr;
+  }
+  if (version != kFormatVersion) {
+    log::warning("nav: cached mesh has format " + std::to_string(version) + ", expected " +
+                 std::to_string(kFormatVersion));
+    return nullptr;
+  }
+  if (!r.value(key) || !r.value(size) || !r.value(sum) || size != r.left()) {
+    log::error("nav: cached mesh is truncated");
+    return nullptr;
+  }
+  if (key != expectedKey) {
+    log::warning("nav: cached mesh was baked from other geometry or settings");
+    return nullptr;
+  }
+  const std::span<const std::uint8_t> payload = r.take(static_cast<std::size_t>(size));
+  if (checksum(payload) != sum) {
+    log::error("nav: cached mesh is damaged (checksum mismatch)");
+    return nullptr;
+  }
+
+  Reader p(payload);
+  dtNavMeshParams params{};
+  std::uint32_t count = 0;
+  auto impl = std::make_unique<Impl>();
+  impl->key = key;
+  impl->extents = queryExtents;
+  impl->mesh = dtAllocNavMesh();
+  if (!p.value(params) || !p.value(count) || params.maxTiles <= 0 || params.maxPolys <= 0 ||
+      count > static_cast<std::uint32_t>(params.maxTiles) || !impl->mesh ||
+      dtStatusFailed(impl->mesh->init(&params))) {
+    log::error("nav: cached mesh has a bad header");
+    return nullptr;
+  }
+  for (std::uint32_t i = 0; i < count; ++i) {
+    std::uint32_t tileSize = 0;
+    std::span<const std::uint8_t> tile;
+    if (!p.value(tileSize) || (tile = p.take(tileSize)).empty() ||
+        !tileSizeFits(tile.data(), tile.size())) {
+      log::error("nav: cached mesh has a bad tile " + std::to_string(i));
+      return nullptr;
+    }
+    auto* data = static_cast<unsigned char*>(dtAlloc(tile.size(), DT_ALLOC_PERM));
+    if (!data) {
+      log::error("nav: out of memory loading the cached mesh");
+      return nullptr;
+    }
+    std::memcpy(data, tile.data(), tile.size());
+    if (dtStatusFailed(
+            impl->mesh->addTile(data, static_cast<int>(tile.size()), DT_TILE_FREE_DATA, 0, nullptr))) {
+      dtFree(data);
+      log::error("nav: cached mesh has a tile Detour refuses (" + std::to_string(i) + ")");
+      return nullptr;
+    }
+  }
+  if (!impl->finish() || impl->stats.polygons == 0) {
+    log::error("nav: cached mesh holds no polygons");
+    return nullptr;
+  }
+  impl->stats.bakeMilliseconds =
+      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
+  return std::unique_ptr<NavMesh>(new NavMesh(std::move(impl)));
+}
+
+std::vector<glm::vec3> NavMesh::findPath(glm::vec3 start, glm::vec3 end) const {
+  Impl& m = *impl_;
+  glm::vec3 s{};
+  glm::vec3 e{};
+  const dtPolyRef sRef = m.snap(start, &s);
+  const dtPolyRef eRef = m.snap(end, &e);
+  if (!sRef || !eRef || m.islandOf(sRef) != m.islandOf(eRef)) return {};
+
+  std::vector<dtPolyRef> polys(Impl::kMaxPathPolys);
+  int npolys = 0;
+  const dtStatus st =
+      m.query->findPath(sRef, eRef, ptr(s), ptr(e), &m.filter, polys.data(), &npolys, Impl::kMaxPathPolys);
+  if (dtStatusFailed(st) || npolys == 0) return {};
+  if (polys[static_cast<std::size_t>(npolys - 1)] != eRef) {
+    log::warning("nav: path search ran out of room before reaching a reachable end");
+    return {};
+  }
+  std::vector<glm::vec3> points(Impl::kMaxStraightPoints);
+  int npoints = 0;
+  if (dtStatusFailed(m.query->findStraightPath(ptr(s), ptr(e), polys.data(), npolys, &points[0].x,
+                                               nullptr, nullptr, &npoints, Impl::kMaxStraightPoints))) {
+    return {};
+  }
+  points.resize(static_cast<std::size_t>(npoints));
+  return points;
+}
+
+std::optional<glm::vec3> NavMesh::nearestPoint(glm::vec3 point) const {
+  return nearestPoint(point, impl_->extents);
+}
+
+std::optional<glm::vec3> NavMesh::nearestPoint(glm::vec3 point, glm::vec3 extents) const {
+  glm::vec3 out{};
+  if (!impl_->snap(point, extents, &out)) return std::nullopt;
+  return out;
+}
+
+bool NavMesh::isReachable(glm::vec3 start, glm::vec3 end) const {
+  const dtPolyRef a = impl_->snap(start, nullptr);
+  const dtPolyRef b = impl_->snap(end, nullptr);
+  return a && b && impl_->islandOf(a) == impl_->islandOf(b);
+}
+
+std::optional<float> NavMesh::pathLength(glm::vec3 start, glm::vec3 end) const {
+  const std::vector<glm::vec3> path = findPath(start, end);
+  if (path.empty()) return std::nullopt;
+  return polylineLength(path);
+}
+
+const NavMeshStats& NavMesh::stats() const { return impl_->stats; }
+std::uint64_t NavMesh::key() const { return impl_->key; }
+glm::vec3 NavMesh::queryExtents() const { return impl_->extents; }
+
+float polylineLength(std::span<const glm::vec3> points) {
+  float sum = 0.0f;
+  for (std::size_t i = 1; i < points.size(); ++i) sum += glm::distance(points[i - 1], points[i]);
+  return sum;
+}
+
+}  // namespace bt
