@@ -26,7 +26,7 @@ TEST_P(AnimSamplingTranslation, MatchesKeyframes) {
   EXPECT_NEAR(sampleChannel(ch, c.t).x, c.expected, 1e-5f) << "t = " << c.t;
 }
 
-INSTANTIATE_TEST_SUITE_P(StepAndLinear, AnimSamplingTranslation,
+INSTANTIATE_TEST_SUITE_P(AnimKeys, AnimSamplingTranslation,
                          ::testing::Values(SampleCase{Interpolation::Linear, 0.0f, 0.0f},   // before the first key
                                            SampleCase{Interpolation::Linear, 1.5f, 5.0f},
                                            SampleCase{Interpolation::Linear, 2.0f, 10.0f},  // on a key
@@ -36,7 +36,11 @@ INSTANTIATE_TEST_SUITE_P(StepAndLinear, AnimSamplingTranslation,
                                            SampleCase{Interpolation::Step, 1.999f, 0.0f},
                                            SampleCase{Interpolation::Step, 2.0f, 10.0f},
                                            SampleCase{Interpolation::Step, 3.9f, 10.0f},
-                                           SampleCase{Interpolation::Step, 4.0f, 20.0f}));
+                                           SampleCase{Interpolation::Step, 4.0f, 20.0f}),
+                         [](const auto& info) {
+                           return std::string(info.param.interp == Interpolation::Step ? "Step" : "Linear") +
+                                  std::to_string(info.index);
+                         });
 
 float angleOf(const glm::vec4& xyzw) { return glm::degrees(glm::angle(quatFromXyzw(xyzw))); }
 

@@ -142,7 +142,7 @@ TEST_P(AnimModelLoader, LoadsNodesMeshesImagesAndClips) {
   EXPECT_EQ(attack->wrapMode, WrapMode::Once);
 }
 
-INSTANTIATE_TEST_SUITE_P(GltfAndGlb, AnimModelLoader, ::testing::Bool(),
+INSTANTIATE_TEST_SUITE_P(AnimFormats, AnimModelLoader, ::testing::Bool(),
                          [](const auto& info) { return info.param ? "glb" : "gltf"; });
 
 TEST(AnimModelLoaderMesh, MissingNormalsGiveFlatFacesAndColoursCarryTheBaseColour) {
