@@ -142,6 +142,11 @@ std::string quoteKey(std::string_view key) {
   return q;
 }
 
+bool present(const fs::path& p) {
+  std::error_code ec;
+  return fs::exists(fs::symlink_status(p, ec));
+}
+
 // Rows written by something other than this store may hold anything; the game
 // only ever sees a 32-bit value or the caller's default.
 Outcome loadRows(sqlite3* db, const fs::path& file, prefs_detail::PrefMap& cache) {
@@ -242,9 +247,40 @@ Outcome openFile(const fs::path& file, const SqlitePrefStoreSettings& settings, 
   }
   if (auto r = prepare(out.db, "DELETE FROM prefs", &out.clear); !r.ok()) return r;
   if (auto r = loadRows(out.db, file, out.cache); !r.ok()) return r;
+  if (sqlite3_db_readonly(out.db, "main") == 1) return failed("the file is write-protected");
   persistWal = 0;
   sqlite3_file_control(out.db, "main", SQLITE_FCNTL_PERSIST_WAL, &persistWal);
   return {};
+}
+
+std::string immutableUri(const fs::path& file) {
+  std::string uri = "file:";
+  for (const char c : file.string()) {
+    if (c == '%' || c == '?' || c == '#') {
+      static constexpr char kHex[] = "0123456789ABCDEF";
+      uri += '%';
+      uri += kHex[(unsigned char)c >> 4];
+      uri += kHex[c & 0xf];
+    } else {
+      uri += c;
+    }
+  }
+  return uri + "?immutable=1";
+}
+
+// When the file can't be written (protected directory or file), its values
+// can usually still be read, so the player keeps seeing their progress. Only
+// the main file is read: a log that could not be folded into it is skipped.
+bool readSnapshot(const fs::path& file, prefs_detail::PrefMap& cache) {
+  if (!present(file)) return false;
+  sqlite3* db = nullptr;
+  bool ok = sqlite3_open_v2(immutableUri(file).c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr) ==
+            SQLITE_OK;
+  prefs_detail::PrefMap rows;
+  ok = ok && loadRows(db, file, rows).ok();
+  sqlite3_close(db);
+  if (ok) cache = std::move(rows);
+  return ok;
 }
 
 std::string utcStamp() {
@@ -260,11 +296,6 @@ fs::path withSuffix(const fs::path& p, std::string_view suffix) {
   fs::path out = p;
   out += std::string(suffix);
   return out;
-}
-
-bool present(const fs::path& p) {
-  std::error_code ec;
-  return fs::exists(fs::symlink_status(p, ec));
 }
 
 // Renames the file (and its sidecars) to a name no earlier damaged copy uses.
@@ -328,7 +359,9 @@ std::unique_ptr<SqlitePrefStore> SqlitePrefStore::open(const fs::path& dataDir, 
     }
   }
   if (first.verdict == Verdict::Failed) {
-    log::error("prefs: cannot open " + file.string() + " (" + first.reason + "); " + kMemoryOnly);
+    const bool read = readSnapshot(file, store->cache_);
+    log::error("prefs: cannot open " + file.string() + " (" + first.reason + "); " +
+               (read ? "its values can be read, but changes are kept in memory for this run only" : kMemoryOnly));
     return store;
   }
 
