@@ -22,6 +22,7 @@ AnimationPlayer::AnimationPlayer(std::shared_ptr<const ModelAsset> model, const 
     states_.push_back(s);
   }
   pose_ = model_->restPose();
+  if (!settings_.playAutomatically.empty()) play(settings_.playAutomatically);
 }
 
 AnimationPlayer::State* AnimationPlayer::find(std::string_view name) {

@@ -35,6 +35,7 @@ namespace bt {
 struct AnimationPlayerSettings {
   float defaultFadeSeconds = 0.3f;          // crossFade() without a fade time
   WrapMode defaultWrapMode = WrapMode::Loop;  // for clips whose file names none
+  std::string playAutomatically;              // clip played at once on construction (a death body's clip)
 };
 
 // Read-only view of one clip's state.

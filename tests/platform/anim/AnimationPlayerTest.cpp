@@ -250,3 +250,45 @@ TEST(AnimPlayerModel, NullOrClipLessModelIsHarmless) {
 
 }  // namespace
 }  // namespace bt
+
+namespace bt {
+namespace {
+
+TEST(AnimPlayerSettings, PlaysAutomaticallyAndUsesTheDefaultWrapMode) {
+  test::LogCapture logs;
+  AnimationPlayerSettings settings;
+  settings.playAutomatically = "run";
+  settings.defaultWrapMode = WrapMode::Once;
+  AnimationPlayer p(test::makeRig(), settings);
+  EXPECT_TRUE(p.isPlaying("run"));
+  EXPECT_EQ(p.state("walk")->wrapMode, WrapMode::Once);
+  p.setSpeed("run", 0.3f);  // a slowed death clip
+  p.update(1.0);
+  EXPECT_NEAR(p.pose()[0].translation.x, 0.3f, 1e-5f);
+  p.update(3.0);
+  EXPECT_FALSE(p.isPlaying("run"));
+  EXPECT_NEAR(p.pose()[0].translation.x, 1.0f, 1e-5f);
+}
+
+TEST(AnimPlayerSettings, ActionClipMovedToAHigherLayerAfterPlay) {
+  // The checkpoint way: play at once (stopping layer 0), then lift the clip to layer 2;
+  // the locomotion cross-fade of the next frame brings layer 0 back underneath.
+  test::LogCapture logs;
+  AnimationPlayer p(test::makeRig());
+  p.setWrapMode("attack", WrapMode::Once);
+  p.play("walk");
+  p.update(0.1);
+  p.play("attack");
+  p.setLayer("attack", 2);
+  EXPECT_FALSE(p.isPlaying("walk"));
+  p.crossFade("walk");
+  p.update(0.1);
+  EXPECT_TRUE(p.isPlaying("attack"));
+  EXPECT_NEAR(p.pose()[0].translation.y, 5.0f, 1e-5f);
+  p.update(0.5);
+  EXPECT_FALSE(p.isPlaying("attack"));
+  EXPECT_NEAR(p.pose()[0].translation.x, 10.0f, 1e-4f);
+}
+
+}  // namespace
+}  // namespace bt

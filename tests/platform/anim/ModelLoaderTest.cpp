@@ -326,3 +326,63 @@ TEST(AnimModelCache, SharesLoadedModelsAndRemembersFailures) {
 
 }  // namespace
 }  // namespace bt
+
+#include <random>
+#include <thread>
+
+namespace bt {
+namespace {
+
+TEST(AnimModelCache, ConcurrentLoadsOfOneFileShareOneModel) {
+  TempDir dir;
+  test::LogCapture logs;
+  const std::string path = critter().write(dir.file("c.glb"), true);
+  ModelCache cache;
+  std::vector<std::shared_ptr<const ModelAsset>> got(4);
+  std::vector<std::thread> threads;
+  for (std::size_t i = 0; i < got.size(); ++i) {
+    threads.emplace_back([&, i] { got[i] = cache.load(path).model(); });
+  }
+  for (auto& t : threads) t.join();
+  ASSERT_NE(got[0], nullptr);
+  for (const auto& m : got) EXPECT_EQ(m, got[0]);
+}
+
+std::vector<std::uint8_t> readAll(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Damaged copies of a good file (cut short, or with bytes overwritten) must come back as
+// a result, never a crash; run under the sanitizers this also catches reads past buffers.
+TEST(AnimModelLoaderErrors, DamagedBytesNeverCrash) {
+  TempDir dir;
+  test::LogCapture logs;
+  for (bool binary : {false, true}) {
+    const std::vector<std::uint8_t> good = readAll(critter().write(dir.file(binary ? "c.glb" : "c.gltf"), binary));
+    ASSERT_FALSE(good.empty());
+    int failures = 0;
+    for (std::size_t cut = 0; cut < good.size(); cut += 1 + good.size() / 97) {
+      const ModelLoadResult r = loadModelFromMemory({good.data(), cut}, "cut", dir.file(""));
+      failures += !r.ok();
+      if (!r.ok()) {
+        EXPECT_NE(r.error().find("model 'cut'"), std::string::npos) << r.error();
+      }
+    }
+    EXPECT_GT(failures, 0);
+    std::mt19937 rng(binary ? 7 : 11);
+    for (int round = 0; round < 300; ++round) {
+      std::vector<std::uint8_t> bytes = good;
+      for (int k = 0; k < 4; ++k) {
+        bytes[rng() % bytes.size()] = static_cast<std::uint8_t>(rng());
+      }
+      const ModelLoadResult r = loadModelFromMemory(bytes, "flipped", dir.file(""));
+      if (r.ok()) {
+        EXPECT_EQ(r.model()->nodes.size(), 4u);
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace bt
