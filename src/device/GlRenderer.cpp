@@ -1,0 +1,720 @@
+#include "device/GlRenderer.h"
+
+#include <epoxy/gl.h>
+
+#include <algorithm>
+#include <cmath>
+#include <numeric>
+
+#include <glm/gtc/matrix_inverse.hpp>
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/type_ptr.hpp>
+
+#include "device/DesktopWindow.h"
+#include "device/GlShaders.h"
+#include "platform/log/Log.h"
+#include "platform/render/ImageFile.h"
+#include "platform/render/NullRenderer.h"
+
+namespace bt {
+
+namespace {
+
+struct Program {
+  GLuint id = 0;
+  std::unordered_map<std::string, GLint> locations;
+
+  GLint loc(const char* name) {
+    auto it = locations.find(name);
+    if (it != locations.end()) return it->second;
+    const GLint l = glGetUniformLocation(id, name);
+    locations.emplace(name, l);
+    return l;
+  }
+};
+
+GLuint compile(GLenum type, const std::string& source, const char* what) {
+  const GLuint s = glCreateShader(type);
+  const char* text = source.c_str();
+  glShaderSource(s, 1, &text, nullptr);
+  glCompileShader(s);
+  GLint ok = 0;
+  glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
+  if (!ok) {
+    char info[2048] = {};
+    glGetShaderInfoLog(s, sizeof info, nullptr, info);
+    log::error(std::string("renderer: ") + what + " shader doesn't compile: " + info);
+    glDeleteShader(s);
+    return 0;
+  }
+  return s;
+}
+
+bool link(Program& p, const std::string& header, std::initializer_list<const char*> vs,
+          std::initializer_list<const char*> fs, const char* what) {
+  auto join = [&](std::initializer_list<const char*> parts) {
+    std::string s = header;
+    for (const char* part : parts) s += part;
+    return s;
+  };
+  const GLuint v = compile(GL_VERTEX_SHADER, join(vs), what);
+  const GLuint f = compile(GL_FRAGMENT_SHADER, join(fs), what);
+  if (!v || !f) {
+    if (v) glDeleteShader(v);
+    if (f) glDeleteShader(f);
+    return false;
+  }
+  p.id = glCreateProgram();
+  glAttachShader(p.id, v);
+  glAttachShader(p.id, f);
+  glLinkProgram(p.id);
+  glDeleteShader(v);
+  glDeleteShader(f);
+  GLint ok = 0;
+  glGetProgramiv(p.id, GL_LINK_STATUS, &ok);
+  if (!ok) {
+    char info[2048] = {};
+    glGetProgramInfoLog(p.id, sizeof info, nullptr, info);
+    log::error(std::string("renderer: ") + what + " shader doesn't link: " + info);
+    return false;
+  }
+  return true;
+}
+
+struct GlMesh {
+  GLuint vao = 0, vbo = 0, ebo = 0;
+  GLsizei indexCount = 0;
+  glm::vec3 centre{0.0f};  // of the bounding box, model space
+};
+
+struct GlTexture {
+  GLuint id = 0;
+  glm::ivec2 size{0};
+};
+
+struct ParticleVertex {
+  glm::vec3 pos;
+  glm::vec2 uv;
+  glm::vec4 color;
+};
+
+struct UiVertex {
+  glm::vec2 pos;
+  glm::vec2 uv;
+  glm::vec4 color;
+  glm::vec2 local;
+  glm::vec4 params;
+};
+
+struct UiBatch {
+  GLuint texture = 0;
+  GLint first = 0;
+  GLsizei count = 0;
+  std::optional<UiRect> clip;
+};
+
+GLint wrapMode(TextureWrap w) {
+  switch (w) {
+    case TextureWrap::Clamp: return GL_CLAMP_TO_EDGE;
+    case TextureWrap::Mirror: return GL_MIRRORED_REPEAT;
+    default: return GL_REPEAT;
+  }
+}
+
+void setAttrib(GLuint index, GLint size, GLsizei stride, std::size_t offset) {
+  glEnableVertexAttribArray(index);
+  glVertexAttribPointer(index, size, GL_FLOAT, GL_FALSE, stride,
+                        reinterpret_cast<const void*>(offset));
+}
+
+}  // namespace
+
+struct GlRenderer::Impl {
+  GlRendererSettings settings;
+  Program mesh, sky, particle, ui;
+  HandlePool<MeshTag, GlMesh> meshes;
+  HandlePool<TextureTag, GlTexture> textures;
+  FontLibrary fonts;
+  std::unordered_map<std::uint32_t, GLuint> atlasTextures;  // BakedFont::id -> texture
+  GLuint white = 0;
+  GLuint skyVao = 0, skyVbo = 0;
+  GLuint particleVao = 0, particleVbo = 0;
+  GLuint uiVao = 0, uiVbo = 0;
+  std::vector<ParticleVertex> particleVerts;
+  std::vector<UiVertex> uiVerts;
+  std::vector<UiBatch> uiBatches;
+  std::vector<std::uint32_t> order;
+  std::vector<float> depths;
+  glm::ivec2 viewport{0};
+  bool reportedGlError = false;
+
+  ~Impl() {
+    meshes.forEach([](GlMesh& m) {
+      glDeleteVertexArrays(1, &m.vao);
+      glDeleteBuffers(1, &m.vbo);
+      glDeleteBuffers(1, &m.ebo);
+    });
+    textures.forEach([](GlTexture& t) { glDeleteTextures(1, &t.id); });
+    for (auto& [id, tex] : atlasTextures) glDeleteTextures(1, &tex);
+    glDeleteTextures(1, &white);
+    for (GLuint vao : {skyVao, particleVao, uiVao}) glDeleteVertexArrays(1, &vao);
+    for (GLuint vbo : {skyVbo, particleVbo, uiVbo}) glDeleteBuffers(1, &vbo);
+    for (Program* p : {&mesh, &sky, &particle, &ui}) {
+      if (p->id) glDeleteProgram(p->id);
+    }
+  }
+
+  bool init() {
+    const std::string header = settings.openGlEs ? glsl::kEsHeader : glsl::kDesktopHeader;
+    if (!link(mesh, header, {glsl::kMeshVertex}, {glsl::kFogFunction, glsl::kMeshFragment}, "mesh") ||
+        !link(sky, header, {glsl::kSkyVertex}, {glsl::kSkyFragment}, "sky") ||
+        !link(particle, header, {glsl::kParticleVertex},
+              {glsl::kFogFunction, glsl::kParticleFragment}, "particle") ||
+        !link(ui, header, {glsl::kUiVertex}, {glsl::kUiFragment}, "ui")) {
+      return false;
+    }
+
+    const std::uint8_t px[4] = {255, 255, 255, 255};
+    glGenTextures(1, &white);
+    glBindTexture(GL_TEXTURE_2D, white);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, px);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+
+    // One triangle covering the screen.
+    const float tri[6] = {-1.0f, -1.0f, 3.0f, -1.0f, -1.0f, 3.0f};
+    glGenVertexArrays(1, &skyVao);
+    glBindVertexArray(skyVao);
+    glGenBuffers(1, &skyVbo);
+    glBindBuffer(GL_ARRAY_BUFFER, skyVbo);
+    glBufferData(GL_ARRAY_BUFFER, sizeof tri, tri, GL_STATIC_DRAW);
+    setAttrib(0, 2, 2 * sizeof(float), 0);
+
+    glGenVertexArrays(1, &particleVao);
+    glBindVertexArray(particleVao);
+    glGenBuffers(1, &particleVbo);
+    glBindBuffer(GL_ARRAY_BUFFER, particleVbo);
+    setAttrib(0, 3, sizeof(ParticleVertex), offsetof(ParticleVertex, pos));
+    setAttrib(1, 2, sizeof(ParticleVertex), offsetof(ParticleVertex, uv));
+    setAttrib(2, 4, sizeof(ParticleVertex), offsetof(ParticleVertex, color));
+
+    glGenVertexArrays(1, &uiVao);
+    glBindVertexArray(uiVao);
+    glGenBuffers(1, &uiVbo);
+    glBindBuffer(GL_ARRAY_BUFFER, uiVbo);
+    setAttrib(0, 2, sizeof(UiVertex), offsetof(UiVertex, pos));
+    setAttrib(1, 2, sizeof(UiVertex), offsetof(UiVertex, uv));
+    setAttrib(2, 4, sizeof(UiVertex), offsetof(UiVertex, color));
+    setAttrib(3, 2, sizeof(UiVertex), offsetof(UiVertex, local));
+    setAttrib(4, 4, sizeof(UiVertex), offsetof(UiVertex, params));
+    glBindVertexArray(0);
+
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    if (const GLenum err = glGetError(); err != GL_NO_ERROR) {
+      log::error("renderer: GL error " + std::to_string(err) + " while setting up");
+      return false;
+    }
+    return true;
+  }
+
+  GLuint atlasTexture(const BakedFont& font) {
+    auto it = atlasTextures.find(font.id);
+    if (it != atlasTextures.end()) return it->second;
+    GLuint tex = 0;
+    glGenTextures(1, &tex);
+    glBindTexture(GL_TEXTURE_2D, tex);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, font.atlasWidth, font.atlasHeight, 0, GL_RED,
+                 GL_UNSIGNED_BYTE, font.atlas.data());
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    atlasTextures.emplace(font.id, tex);
+    return tex;
+  }
+
+  // ---- 3D ---------------------------------------------------------------------------
+
+  void setSceneUniforms(Program& p, const RenderFrame& f, const glm::mat4& viewProj) {
+    glUseProgram(p.id);
+    glUniformMatrix4fv(p.loc("uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj));
+    glUniform3fv(p.loc("uCamPos"), 1, glm::value_ptr(f.camera->position));
+    const float mode = static_cast<float>(static_cast<int>(f.fog.mode));
+    glUniform4f(p.loc("uFog"), mode, f.fog.start, f.fog.end, f.fog.density);
+    glUniform3fv(p.loc("uFogColor"), 1, glm::value_ptr(f.fog.color));
+    glUniform1i(p.loc("uTex"), 0);
+  }
+
+  void drawSky(const RenderFrame& f, const glm::mat4& viewProj) {
+    glDisable(GL_DEPTH_TEST);
+    glDepthMask(GL_FALSE);
+    glDisable(GL_BLEND);
+    glUseProgram(sky.id);
+    const glm::mat4 inv = glm::inverse(viewProj);
+    glUniformMatrix4fv(sky.loc("uInvViewProj"), 1, GL_FALSE, glm::value_ptr(inv));
+    glUniform3fv(sky.loc("uCamPos"), 1, glm::value_ptr(f.camera->position));
+    glUniform3fv(sky.loc("uTop"), 1, glm::value_ptr(f.sky.topColor));
+    glUniform3fv(sky.loc("uHorizon"), 1, glm::value_ptr(f.sky.horizonColor));
+    glUniform1f(sky.loc("uExponent"), std::max(f.sky.exponent, 0.01f));
+    glUniform1f(sky.loc("uFogBlend"), f.fog.mode == FogMode::None ? 0.0f : 1.0f);
+    glUniform3fv(sky.loc("uFogColor"), 1, glm::value_ptr(f.fog.color));
+    glBindVertexArray(skyVao);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+  }
+
+  template <typename Draw>
+  void drawMeshes(const std::vector<Draw>& draws, const std::vector<std::uint32_t>& sequence,
+                  bool transparent, RenderStats& stats) {
+    bool culling = true;
+    glEnable(GL_CULL_FACE);
+    for (std::uint32_t i : sequence) {
+      const Draw& d = draws[i];
+      const GlMesh* m = meshes.get(d.mesh);
+      if (!m) {
+        ++stats.skippedDraws;
+        continue;
+      }
+      if (d.twoSided == culling) {
+        culling = !d.twoSided;
+        if (culling) glEnable(GL_CULL_FACE);
+        else glDisable(GL_CULL_FACE);
+      }
+      glUniformMatrix4fv(mesh.loc("uModel"), 1, GL_FALSE, glm::value_ptr(d.world));
+      const glm::mat3 normalMat = glm::inverseTranspose(glm::mat3(d.world));
+      glUniformMatrix3fv(mesh.loc("uNormalMat"), 1, GL_FALSE, glm::value_ptr(normalMat));
+      glUniform4fv(mesh.loc("uTint"), 1, glm::value_ptr(d.tint));
+      float alpha = 1.0f;
+      if constexpr (requires { d.alpha; }) alpha = d.alpha;
+      glUniform1f(mesh.loc("uAlpha"), alpha);
+      const GlTexture* t = textures.get(d.texture);
+      glUniform1i(mesh.loc("uUseTex"), t ? 1 : 0);
+      // Opaque textures cut out their clear texels (leaves, fences).
+      glUniform1f(mesh.loc("uCutoff"), transparent ? 0.002f : (t ? 0.5f : -1.0f));
+      if (t) glBindTexture(GL_TEXTURE_2D, t->id);
+      glBindVertexArray(m->vao);
+      glDrawElements(GL_TRIANGLES, m->indexCount, GL_UNSIGNED_INT, nullptr);
+      ++stats.meshDraws;
+      stats.triangles += static_cast<std::uint32_t>(m->indexCount / 3);
+    }
+  }
+
+  template <typename Draw>
+  void sortByDistance(const std::vector<Draw>& draws, const glm::vec3& eye, bool farFirst) {
+    order.resize(draws.size());
+    depths.resize(draws.size());
+    std::iota(order.begin(), order.end(), 0u);
+    for (std::size_t i = 0; i < draws.size(); ++i) {
+      const GlMesh* m = meshes.get(draws[i].mesh);
+      const glm::vec3 c = glm::vec3(draws[i].world * glm::vec4(m ? m->centre : glm::vec3(0.0f), 1.0f));
+      const glm::vec3 d = c - eye;
+      depths[i] = glm::dot(d, d);
+    }
+    std::stable_sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
+      return farFirst ? depths[a] > depths[b] : depths[a] < depths[b];
+    });
+  }
+
+  void drawParticles(const RenderFrame& f, const glm::mat4& viewProj, RenderStats& stats) {
+    const glm::mat4& view = f.camera->view;
+    const glm::vec3 right{view[0][0], view[1][0], view[2][0]};
+    const glm::vec3 up{view[0][1], view[1][1], view[2][1]};
+    const glm::vec3 eye = f.camera->position;
+    setSceneUniforms(particle, f, viewProj);
+    glBindVertexArray(particleVao);
+    glBindBuffer(GL_ARRAY_BUFFER, particleVbo);
+    glEnable(GL_BLEND);
+    glDepthMask(GL_FALSE);
+    glDisable(GL_CULL_FACE);
+    for (const ParticleBatch& batch : f.particles) {
+      if (batch.particles.empty()) continue;
+      const auto& ps = batch.particles;
+      order.resize(ps.size());
+      std::iota(order.begin(), order.end(), 0u);
+      if (batch.blend == ParticleBlend::Alpha) {
+        depths.resize(ps.size());
+        for (std::size_t i = 0; i < ps.size(); ++i) {
+          const glm::vec3 d = ps[i].position - eye;
+          depths[i] = glm::dot(d, d);
+        }
+        std::sort(order.begin(), order.end(),
+                  [&](std::uint32_t a, std::uint32_t b) { return depths[a] > depths[b]; });
+      }
+      particleVerts.clear();
+      for (std::uint32_t i : order) {
+        const Particle& p = ps[i];
+        const float h = p.size * 0.5f;
+        const float c = std::cos(p.rotation) * h, s = std::sin(p.rotation) * h;
+        const glm::vec3 ax = right * c + up * s;
+        const glm::vec3 ay = -right * s + up * c;
+        const ParticleVertex v0{p.position - ax - ay, {0, 1}, p.color};
+        const ParticleVertex v1{p.position + ax - ay, {1, 1}, p.color};
+        const ParticleVertex v2{p.position + ax + ay, {1, 0}, p.color};
+        const ParticleVertex v3{p.position - ax + ay, {0, 0}, p.color};
+        particleVerts.insert(particleVerts.end(), {v0, v1, v2, v0, v2, v3});
+      }
+      glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(particleVerts.size() * sizeof(ParticleVertex)),
+                   particleVerts.data(), GL_STREAM_DRAW);
+      const GlTexture* t = textures.get(batch.texture);
+      glUniform1i(particle.loc("uUseTex"), t ? 1 : 0);
+      if (t) glBindTexture(GL_TEXTURE_2D, t->id);
+      const bool additive = batch.blend == ParticleBlend::Additive;
+      glUniform1i(particle.loc("uAdditive"), additive ? 1 : 0);
+      if (additive) glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE, GL_ZERO, GL_ONE);
+      else glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+      glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(particleVerts.size()));
+      stats.particles += static_cast<std::uint32_t>(ps.size());
+    }
+  }
+
+  void drawScene(const RenderFrame& f, RenderStats& stats) {
+    const CameraView& cam = *f.camera;
+    const float aspect = static_cast<float>(viewport.x) / static_cast<float>(std::max(viewport.y, 1));
+    const glm::mat4 proj = glm::perspective(glm::radians(cam.verticalFovDegrees), aspect,
+                                            cam.nearPlane, cam.farPlane);
+    const glm::mat4 viewProj = proj * cam.view;
+    if (f.sky.enabled) drawSky(f, viewProj);
+
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LESS);
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+    glActiveTexture(GL_TEXTURE0);
+    setSceneUniforms(mesh, f, viewProj);
+    const float len = glm::length(f.sun.direction);
+    const glm::vec3 toSun = len > 0.0f ? -f.sun.direction / len : glm::vec3(0, 1, 0);
+    glUniform3fv(mesh.loc("uToSun"), 1, glm::value_ptr(toSun));
+    const glm::vec3 sun = f.sun.color * f.sun.intensity;
+    glUniform3fv(mesh.loc("uSunColor"), 1, glm::value_ptr(sun));
+    glUniform3fv(mesh.loc("uAmbient"), 1, glm::value_ptr(f.ambient));
+
+    // Near to far lets the depth test reject hidden pixels before shading them.
+    sortByDistance(f.opaque, cam.position, false);
+    drawMeshes(f.opaque, order, false, stats);
+
+    if (!f.transparent.empty()) {
+      sortByDistance(f.transparent, cam.position, true);
+      glEnable(GL_BLEND);
+      glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+      glDepthMask(GL_FALSE);
+      drawMeshes(f.transparent, order, true, stats);
+    }
+    if (!f.particles.empty()) drawParticles(f, viewProj, stats);
+    glDepthMask(GL_TRUE);
+  }
+
+  // ---- UI ---------------------------------------------------------------------------
+
+  void pushQuad(GLuint texture, const std::optional<UiRect>& clip, glm::vec2 p0, glm::vec2 p1,
+                glm::vec2 uv0, glm::vec2 uv1, const glm::vec4& color, glm::vec2 l0, glm::vec2 l1,
+                const glm::vec4& params) {
+    const bool sameClip = !uiBatches.empty() &&
+        uiBatches.back().clip.has_value() == clip.has_value() &&
+        (!clip || (uiBatches.back().clip->x == clip->x && uiBatches.back().clip->y == clip->y &&
+                   uiBatches.back().clip->width == clip->width &&
+                   uiBatches.back().clip->height == clip->height));
+    if (uiBatches.empty() || uiBatches.back().texture != texture || !sameClip) {
+      uiBatches.push_back({texture, static_cast<GLint>(uiVerts.size()), 0, clip});
+    }
+    const UiVertex a{p0, uv0, color, l0, params};
+    const UiVertex b{{p1.x, p0.y}, {uv1.x, uv0.y}, color, {l1.x, l0.y}, params};
+    const UiVertex c{p1, uv1, color, l1, params};
+    const UiVertex d{{p0.x, p1.y}, {uv0.x, uv1.y}, color, {l0.x, l1.y}, params};
+    uiVerts.insert(uiVerts.end(), {a, b, c, a, c, d});
+    uiBatches.back().count += 6;
+  }
+
+  void addImage(const UiImage& img, const std::optional<UiRect>& clip) {
+    const UiRect& r = img.rect;
+    if (r.width <= 0.0f || r.height <= 0.0f) return;
+    if (img.fill != FillMethod::None && img.fillAmount <= 0.0f) return;
+    const GlTexture* t = textures.get(img.texture);
+    const GLuint tex = t ? t->id : white;
+    const glm::vec4 params{0.0f, static_cast<float>(static_cast<int>(img.fill)),
+                           std::clamp(img.fillAmount, 0.0f, 1.0f), img.fillInvert ? 1.0f : 0.0f};
+    const glm::vec2 pos0{r.x, r.y}, size{r.width, r.height};
+    const glm::vec2 uv0{img.uv.x, img.uv.y}, uvSize{img.uv.width, img.uv.height};
+    const bool sliced = t && (img.sliceBorder != glm::vec4(0.0f));
+    if (!sliced) {
+      pushQuad(tex, clip, pos0, pos0 + size, uv0, uv0 + uvSize, img.color, {0, 0}, {1, 1}, params);
+      return;
+    }
+    // Columns and rows of the 9 pieces: corners keep their pixel size, shrinking
+    // evenly when the rect is too small for both borders.
+    const glm::vec2 texSize = glm::vec2(t->size);
+    glm::vec2 b0{img.sliceBorder.x, img.sliceBorder.y};  // left, top
+    glm::vec2 b1{img.sliceBorder.z, img.sliceBorder.w};  // right, bottom
+    glm::vec2 s0 = b0 * img.sliceScale, s1 = b1 * img.sliceScale;
+    for (int axis = 0; axis < 2; ++axis) {
+      const float total = s0[axis] + s1[axis];
+      if (total > size[axis] && total > 0.0f) {
+        const float k = size[axis] / total;
+        s0[axis] *= k;
+        s1[axis] *= k;
+      }
+    }
+    const float xs[4] = {pos0.x, pos0.x + s0.x, pos0.x + size.x - s1.x, pos0.x + size.x};
+    const float ys[4] = {pos0.y, pos0.y + s0.y, pos0.y + size.y - s1.y, pos0.y + size.y};
+    const float us[4] = {uv0.x, uv0.x + b0.x / texSize.x, uv0.x + uvSize.x - b1.x / texSize.x,
+                         uv0.x + uvSize.x};
+    const float vs[4] = {uv0.y, uv0.y + b0.y / texSize.y, uv0.y + uvSize.y - b1.y / texSize.y,
+                         uv0.y + uvSize.y};
+    for (int row = 0; row < 3; ++row) {
+      for (int col = 0; col < 3; ++col) {
+        if (xs[col + 1] <= xs[col] || ys[row + 1] <= ys[row]) continue;
+        const glm::vec2 l0{(xs[col] - pos0.x) / size.x, (ys[row] - pos0.y) / size.y};
+        const glm::vec2 l1{(xs[col + 1] - pos0.x) / size.x, (ys[row + 1] - pos0.y) / size.y};
+        pushQuad(tex, clip, {xs[col], ys[row]}, {xs[col + 1], ys[row + 1]}, {us[col], vs[row]},
+                 {us[col + 1], vs[row + 1]}, img.color, l0, l1, params);
+      }
+    }
+  }
+
+  void addText(const UiText& text, const std::optional<UiRect>& clip) {
+    if (text.text.empty()) return;
+    TextStyle style;
+    style.font = text.font;
+    style.pixelSize = text.pixelSize;
+    style.bold = text.bold;
+    style.wrapWidth = text.wrap ? text.rect.width : 0.0f;
+    const TextLayout layout = fonts.layout(text.text, style);
+    if (!layout.font) return;
+    const BakedFont& font = *layout.font;
+    const GLuint tex = atlasTexture(font);
+    float top = text.rect.y;
+    if (text.alignV == TextAlignV::Middle) top += (text.rect.height - layout.size.y) * 0.5f;
+    if (text.alignV == TextAlignV::Bottom) top += text.rect.height - layout.size.y;
+    const glm::vec4 params{1.0f, 0.0f, 1.0f, 0.0f};
+    for (std::size_t li = 0; li < layout.lines.size(); ++li) {
+      const TextLine& line = layout.lines[li];
+      float x = text.rect.x;
+      if (text.alignH == TextAlignH::Center) x += (text.rect.width - line.width) * 0.5f;
+      if (text.alignH == TextAlignH::Right) x += text.rect.width - line.width;
+      // Whole-pixel baselines keep the glyph rows sharp.
+      x = std::round(x);
+      const float baseline = std::round(top + font.ascent + font.lineHeight * static_cast<float>(li));
+      for (std::size_t gi = line.first; gi < line.first + line.count; ++gi) {
+        const PlacedGlyph& pg = layout.glyphs[gi];
+        const BakedGlyph& g = *pg.glyph;
+        if (g.x1 <= g.x0) continue;  // spaces
+        pushQuad(tex, clip, {x + pg.x + g.x0, baseline + g.y0}, {x + pg.x + g.x1, baseline + g.y1},
+                 {g.u0, g.v0}, {g.u1, g.v1}, text.color, {0, 0}, {1, 1}, params);
+      }
+    }
+  }
+
+  void drawUi(const RenderFrame& f, RenderStats& stats) {
+    uiVerts.clear();
+    uiBatches.clear();
+    std::optional<UiRect> clip;
+    for (const UiCommand& c : f.ui) {
+      if (const auto* img = std::get_if<UiImage>(&c)) {
+        addImage(*img, clip);
+        ++stats.uiImages;
+      } else if (const auto* txt = std::get_if<UiText>(&c)) {
+        addText(*txt, clip);
+        ++stats.uiTexts;
+      } else if (const auto* cl = std::get_if<UiClip>(&c)) {
+        clip = cl->rect;
+      }
+    }
+    if (uiVerts.empty()) return;
+    glDisable(GL_DEPTH_TEST);
+    glDepthMask(GL_FALSE);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glUseProgram(ui.id);
+    const glm::mat4 proj = glm::ortho(0.0f, static_cast<float>(viewport.x),
+                                      static_cast<float>(viewport.y), 0.0f, -1.0f, 1.0f);
+    glUniformMatrix4fv(ui.loc("uProj"), 1, GL_FALSE, glm::value_ptr(proj));
+    glUniform1i(ui.loc("uTex"), 0);
+    glActiveTexture(GL_TEXTURE0);
+    glBindVertexArray(uiVao);
+    glBindBuffer(GL_ARRAY_BUFFER, uiVbo);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(uiVerts.size() * sizeof(UiVertex)),
+                 uiVerts.data(), GL_STREAM_DRAW);
+    for (const UiBatch& b : uiBatches) {
+      if (b.clip) {
+        glEnable(GL_SCISSOR_TEST);
+        const int x = static_cast<int>(std::floor(b.clip->x));
+        const int y = static_cast<int>(std::floor(b.clip->y));
+        const int w = std::max(0, static_cast<int>(std::ceil(b.clip->x + b.clip->width)) - x);
+        const int h = std::max(0, static_cast<int>(std::ceil(b.clip->y + b.clip->height)) - y);
+        glScissor(x, viewport.y - (y + h), w, h);
+      } else {
+        glDisable(GL_SCISSOR_TEST);
+      }
+      glBindTexture(GL_TEXTURE_2D, b.texture);
+      glDrawArrays(GL_TRIANGLES, b.first, b.count);
+    }
+    glDisable(GL_SCISSOR_TEST);
+  }
+};
+
+std::unique_ptr<GlRenderer> GlRenderer::create(GlRendererSettings settings) {
+  auto impl = std::make_unique<Impl>();
+  impl->settings = std::move(settings);
+  if (!impl->settings.outputSize) {
+    impl->settings.outputSize = [] {
+      GLint vp[4] = {};
+      glGetIntegerv(GL_VIEWPORT, vp);
+      return glm::ivec2(vp[2], vp[3]);
+    };
+  }
+  if (!impl->init()) return nullptr;
+  log::info(std::string("renderer: ") + reinterpret_cast<const char*>(glGetString(GL_RENDERER)) +
+            ", " + reinterpret_cast<const char*>(glGetString(GL_VERSION)));
+  return std::unique_ptr<GlRenderer>(new GlRenderer(std::move(impl)));
+}
+
+std::unique_ptr<GlRenderer> GlRenderer::create(DesktopWindow& window) {
+  GlRendererSettings s;
+  s.outputSize = [&window] { return window.drawableSize(); };
+  s.openGlEs = window.isOpenGlEs();
+  return create(std::move(s));
+}
+
+GlRenderer::GlRenderer(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+GlRenderer::~GlRenderer() = default;
+
+MeshHandle GlRenderer::createMesh(const MeshData& data) {
+  if (auto why = validateMesh(data)) {
+    log::error("renderer: mesh '" + data.name + "' refused: " + *why);
+    return {};
+  }
+  GlMesh m;
+  glm::vec3 lo(data.vertices[0].position), hi(lo);
+  for (const Vertex& v : data.vertices) {
+    lo = glm::min(lo, v.position);
+    hi = glm::max(hi, v.position);
+  }
+  m.centre = (lo + hi) * 0.5f;
+  m.indexCount = static_cast<GLsizei>(data.indices.size());
+  glGenVertexArrays(1, &m.vao);
+  glBindVertexArray(m.vao);
+  glGenBuffers(1, &m.vbo);
+  glBindBuffer(GL_ARRAY_BUFFER, m.vbo);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.vertices.size() * sizeof(Vertex)),
+               data.vertices.data(), GL_STATIC_DRAW);
+  glGenBuffers(1, &m.ebo);
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.ebo);
+  glBufferData(GL_ELEMENT_ARRAY_BUFFER,
+               static_cast<GLsizeiptr>(data.indices.size() * sizeof(std::uint32_t)),
+               data.indices.data(), GL_STATIC_DRAW);
+  setAttrib(0, 3, sizeof(Vertex), offsetof(Vertex, position));
+  setAttrib(1, 3, sizeof(Vertex), offsetof(Vertex, normal));
+  setAttrib(2, 4, sizeof(Vertex), offsetof(Vertex, color));
+  setAttrib(3, 2, sizeof(Vertex), offsetof(Vertex, uv));
+  glBindVertexArray(0);
+  return impl_->meshes.add(m);
+}
+
+void GlRenderer::destroyMesh(MeshHandle mesh) {
+  if (auto m = impl_->meshes.remove(mesh)) {
+    glDeleteVertexArrays(1, &m->vao);
+    glDeleteBuffers(1, &m->vbo);
+    glDeleteBuffers(1, &m->ebo);
+  }
+}
+
+TextureHandle GlRenderer::createTexture(const ImageData& image, const TextureSettings& settings) {
+  if (auto why = validateImage(image)) {
+    log::error("renderer: texture refused: " + *why);
+    return {};
+  }
+  GlTexture t;
+  t.size = {image.width, image.height};
+  glGenTextures(1, &t.id);
+  glBindTexture(GL_TEXTURE_2D, t.id);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, image.width, image.height, 0, GL_RGBA,
+               GL_UNSIGNED_BYTE, image.rgba.data());
+  const bool nearest = settings.filter == TextureFilter::Nearest;
+  GLint minFilter = nearest ? GL_NEAREST : GL_LINEAR;
+  if (settings.mipmaps) {
+    glGenerateMipmap(GL_TEXTURE_2D);
+    minFilter = nearest ? GL_NEAREST_MIPMAP_NEAREST : GL_LINEAR_MIPMAP_LINEAR;
+  }
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, minFilter);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, nearest ? GL_NEAREST : GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrapMode(settings.wrap));
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrapMode(settings.wrap));
+  return impl_->textures.add(t);
+}
+
+void GlRenderer::destroyTexture(TextureHandle texture) {
+  if (auto t = impl_->textures.remove(texture)) glDeleteTextures(1, &t->id);
+}
+
+glm::ivec2 GlRenderer::textureSize(TextureHandle texture) const {
+  const GlTexture* t = impl_->textures.get(texture);
+  return t ? t->size : glm::ivec2(0);
+}
+
+FontHandle GlRenderer::loadFont(const std::string& regularPath, const std::string& boldPath) {
+  return impl_->fonts.load(regularPath, boldPath);
+}
+
+glm::vec2 GlRenderer::measureText(std::string_view utf8, const TextStyle& style) {
+  return impl_->fonts.measure(utf8, style);
+}
+
+glm::ivec2 GlRenderer::outputSize() const { return impl_->settings.outputSize(); }
+
+void GlRenderer::render(const RenderFrame& frame) {
+  Impl& r = *impl_;
+  const std::uint64_t frames = stats_.frames + 1;
+  stats_ = {};
+  stats_.frames = frames;
+
+  r.viewport = glm::max(outputSize(), glm::ivec2(1));
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  glViewport(0, 0, r.viewport.x, r.viewport.y);
+  glDisable(GL_SCISSOR_TEST);
+  glDepthMask(GL_TRUE);
+  glClearColor(frame.clearColor.r, frame.clearColor.g, frame.clearColor.b, 1.0f);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  if (frame.camera) r.drawScene(frame, stats_);
+  r.drawUi(frame, stats_);
+  glBindVertexArray(0);
+
+  if (const GLenum err = glGetError(); err != GL_NO_ERROR && !r.reportedGlError) {
+    r.reportedGlError = true;  // once: a per-frame error would flood the log
+    log::error("renderer: GL error " + std::to_string(err) + " in a frame");
+  }
+}
+
+ImageData GlRenderer::readPixels() const {
+  const glm::ivec2 size = impl_->viewport.x > 0 ? impl_->viewport : outputSize();
+  ImageData img;
+  img.width = size.x;
+  img.height = size.y;
+  img.rgba.resize(static_cast<std::size_t>(size.x) * size.y * 4);
+  if (img.rgba.empty()) return img;
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+  glReadPixels(0, 0, size.x, size.y, GL_RGBA, GL_UNSIGNED_BYTE, img.rgba.data());
+  // GL's rows run bottom to top.
+  const std::size_t stride = static_cast<std::size_t>(size.x) * 4;
+  std::vector<std::uint8_t> row(stride);
+  for (int y = 0; y < size.y / 2; ++y) {
+    std::uint8_t* a = img.rgba.data() + y * stride;
+    std::uint8_t* b = img.rgba.data() + (size.y - 1 - y) * stride;
+    std::copy(a, a + stride, row.data());
+    std::copy(b, b + stride, a);
+    std::copy(row.data(), row.data() + stride, b);
+  }
+  for (std::size_t i = 3; i < img.rgba.size(); i += 4) img.rgba[i] = 255;
+  return img;
+}
+
+bool GlRenderer::screenshot(const std::string& path) {
+  if (stats_.frames == 0) {
+    log::error("renderer: screenshot before any frame was rendered: " + path);
+    return false;
+  }
+  return writePngFile(path, readPixels());
+}
+
+void GlRenderer::finish() const { glFinish(); }
+
+}  // namespace bt

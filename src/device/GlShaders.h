@@ -1,0 +1,198 @@
+#pragma once
+// Shader sources, written once for GLSL 330 core and GLSL ES 300: the renderer puts the
+// version and precision line in front.
+
+namespace bt::glsl {
+
+inline constexpr const char* kDesktopHeader = "#version 330 core\n";
+inline constexpr const char* kEsHeader =
+    "#version 300 es\nprecision highp float;\nprecision highp int;\n";
+
+// Fog shared by meshes and particles. uFog = (mode, start, end, density).
+inline constexpr const char* kFogFunction = R"(
+uniform vec4 uFog;
+uniform vec3 uFogColor;
+float fogAmount(float dist) {
+  int mode = int(uFog.x + 0.5);
+  if (mode == 1) return clamp((dist - uFog.y) / max(uFog.z - uFog.y, 0.001), 0.0, 1.0);
+  if (mode == 2) return 1.0 - exp(-uFog.w * dist);
+  if (mode == 3) { float d = uFog.w * dist; return 1.0 - exp(-d * d); }
+  return 0.0;
+}
+)";
+
+inline constexpr const char* kMeshVertex = R"(
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec4 aColor;
+layout(location = 3) in vec2 aUv;
+uniform mat4 uModel;
+uniform mat4 uViewProj;
+uniform mat3 uNormalMat;
+out vec3 vWorldPos;
+out vec3 vNormal;
+out vec4 vColor;
+out vec2 vUv;
+void main() {
+  vec4 wp = uModel * vec4(aPos, 1.0);
+  vWorldPos = wp.xyz;
+  vNormal = uNormalMat * aNormal;
+  vColor = aColor;
+  vUv = aUv;
+  gl_Position = uViewProj * wp;
+}
+)";
+
+inline constexpr const char* kMeshFragment = R"(
+in vec3 vWorldPos;
+in vec3 vNormal;
+in vec4 vColor;
+in vec2 vUv;
+uniform sampler2D uTex;
+uniform int uUseTex;
+uniform vec4 uTint;
+uniform float uAlpha;
+uniform float uCutoff;
+uniform vec3 uToSun;
+uniform vec3 uSunColor;
+uniform vec3 uAmbient;
+uniform vec3 uCamPos;
+out vec4 fragColor;
+void main() {
+  vec4 base = vColor * uTint;
+  if (uUseTex == 1) base *= texture(uTex, vUv);
+  if (base.a < uCutoff) discard;
+  vec3 n = normalize(vNormal);
+  if (!gl_FrontFacing) n = -n;
+  float diffuse = max(dot(n, uToSun), 0.0);
+  // Sky light from above is a little stronger than the bounce from below.
+  vec3 ambient = uAmbient * (0.8 + 0.2 * n.y);
+  vec3 lit = base.rgb * (ambient + uSunColor * diffuse);
+  lit = mix(lit, uFogColor, fogAmount(length(vWorldPos - uCamPos)));
+  fragColor = vec4(lit, base.a * uAlpha);
+}
+)";
+
+inline constexpr const char* kSkyVertex = R"(
+layout(location = 0) in vec2 aPos;
+out vec2 vNdc;
+void main() {
+  vNdc = aPos;
+  gl_Position = vec4(aPos, 0.0, 1.0);
+}
+)";
+
+inline constexpr const char* kSkyFragment = R"(
+in vec2 vNdc;
+uniform mat4 uInvViewProj;
+uniform vec3 uCamPos;
+uniform vec3 uTop;
+uniform vec3 uHorizon;
+uniform float uExponent;
+uniform float uFogBlend;
+uniform vec3 uFogColor;
+out vec4 fragColor;
+void main() {
+  vec4 p = uInvViewProj * vec4(vNdc, 0.5, 1.0);
+  vec3 dir = normalize(p.xyz / p.w - uCamPos);
+  float h = clamp(dir.y, 0.0, 1.0);
+  vec3 c = mix(uHorizon, uTop, pow(h, uExponent));
+  // Fogged scenery must melt into the sky at the horizon, not end at a hard line.
+  c = mix(c, uFogColor, uFogBlend * (1.0 - smoothstep(0.0, 0.3, dir.y)));
+  fragColor = vec4(c, 1.0);
+}
+)";
+
+inline constexpr const char* kParticleVertex = R"(
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec2 aUv;
+layout(location = 2) in vec4 aColor;
+uniform mat4 uViewProj;
+out vec2 vUv;
+out vec4 vColor;
+out vec3 vWorldPos;
+void main() {
+  vUv = aUv;
+  vColor = aColor;
+  vWorldPos = aPos;
+  gl_Position = uViewProj * vec4(aPos, 1.0);
+}
+)";
+
+inline constexpr const char* kParticleFragment = R"(
+in vec2 vUv;
+in vec4 vColor;
+in vec3 vWorldPos;
+uniform sampler2D uTex;
+uniform int uUseTex;
+uniform int uAdditive;
+uniform vec3 uCamPos;
+out vec4 fragColor;
+void main() {
+  vec4 c = vColor;
+  if (uUseTex == 1) {
+    c *= texture(uTex, vUv);
+  } else {
+    float r = length(vUv * 2.0 - 1.0);
+    c.a *= 1.0 - smoothstep(0.5, 1.0, r);
+  }
+  if (c.a <= 0.004) discard;
+  float f = fogAmount(length(vWorldPos - uCamPos));
+  if (uAdditive == 1) c.a *= 1.0 - f;
+  else c.rgb = mix(c.rgb, uFogColor, f);
+  fragColor = c;
+}
+)";
+
+// aParams = (mode: 0 image 1 text, fill method, fill amount, invert)
+inline constexpr const char* kUiVertex = R"(
+layout(location = 0) in vec2 aPos;
+layout(location = 1) in vec2 aUv;
+layout(location = 2) in vec4 aColor;
+layout(location = 3) in vec2 aLocal;
+layout(location = 4) in vec4 aParams;
+uniform mat4 uProj;
+out vec2 vUv;
+out vec4 vColor;
+out vec2 vLocal;
+flat out vec4 vParams;
+void main() {
+  vUv = aUv;
+  vColor = aColor;
+  vLocal = aLocal;
+  vParams = aParams;
+  gl_Position = uProj * vec4(aPos, 0.0, 1.0);
+}
+)";
+
+inline constexpr const char* kUiFragment = R"(
+in vec2 vUv;
+in vec4 vColor;
+in vec2 vLocal;
+flat in vec4 vParams;
+uniform sampler2D uTex;
+out vec4 fragColor;
+void main() {
+  int method = int(vParams.y + 0.5);
+  bool invert = vParams.w > 0.5;
+  float t = 0.0;
+  if (method == 1) {
+    t = invert ? 1.0 - vLocal.x : vLocal.x;
+  } else if (method == 2) {
+    t = invert ? vLocal.y : 1.0 - vLocal.y;
+  } else if (method == 3) {
+    vec2 d = vLocal - vec2(0.5);
+    t = atan(d.x, -d.y) / 6.28318530718;
+    if (t < 0.0) t += 1.0;
+    if (invert) t = 1.0 - t;
+  }
+  if (method != 0 && t > vParams.z) discard;
+  vec4 c = vColor;
+  vec4 s = texture(uTex, vUv);
+  if (vParams.x > 0.5) c.a *= s.r;
+  else c *= s;
+  fragColor = c;
+}
+)";
+
+}  // namespace bt::glsl

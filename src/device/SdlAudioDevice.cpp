@@ -1,0 +1,122 @@
+#include "device/SdlAudioDevice.h"
+
+#include <SDL.h>
+#include <SDL_mixer.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/log/Log.h"
+
+namespace bt {
+
+namespace {
+
+constexpr int kMusicChannel = 0;
+constexpr int kEffectsGroup = 1;
+
+int mixVolume(float v) {
+  return static_cast<int>(std::lround(std::clamp(v, 0.0f, 1.0f) * MIX_MAX_VOLUME));
+}
+
+bool openMixer(const SdlAudioSettings& s, std::string& reason) {
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+    reason = SDL_GetError();
+    return false;
+  }
+  if (Mix_OpenAudio(s.frequency, AUDIO_S16SYS, s.channels, s.bufferSamples) != 0) {
+    reason = Mix_GetError();
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::unique_ptr<SdlAudioDevice> SdlAudioDevice::create(const SdlAudioSettings& settings) {
+  std::unique_ptr<SdlAudioDevice> dev(new SdlAudioDevice());
+  std::string reason;
+  if (!openMixer(settings, reason)) {
+    // SDL doesn't fall back by itself; the override beats an SDL_AUDIODRIVER that failed.
+    log::warning("audio: no sound device (" + reason + "); playing silently");
+    SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "dummy", SDL_HINT_OVERRIDE);
+    if (!openMixer(settings, reason)) {
+      log::error("audio: even the dummy driver failed: " + reason);
+      return nullptr;
+    }
+    dev->fallback_ = true;
+  }
+  const char* driver = SDL_GetCurrentAudioDriver();
+  dev->driver_ = driver ? driver : "";
+  const int channels = Mix_AllocateChannels(std::max(settings.mixChannels, 2));
+  Mix_ReserveChannels(1);  // channel 0 only ever plays music
+  Mix_GroupChannels(1, channels - 1, kEffectsGroup);
+  log::info("audio: SDL_mixer on the " + dev->driver_ + " driver");
+  return dev;
+}
+
+SdlAudioDevice::~SdlAudioDevice() {
+  Mix_HaltChannel(-1);
+  for (Mix_Chunk* c : chunks_) Mix_FreeChunk(c);
+  Mix_CloseAudio();
+  SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  if (fallback_) SDL_ResetHint(SDL_HINT_AUDIODRIVER);
+}
+
+ClipId SdlAudioDevice::loadClip(const std::string& path) {
+  if (auto it = byPath_.find(path); it != byPath_.end()) return it->second;
+  Mix_Chunk* c = Mix_LoadWAV(path.c_str());
+  if (!c) {
+    log::error("audio: can't load " + path + ": " + Mix_GetError());
+    return {};
+  }
+  chunks_.push_back(c);
+  const ClipId id{static_cast<std::uint32_t>(chunks_.size())};
+  byPath_.emplace(path, id);
+  return id;
+}
+
+Mix_Chunk* SdlAudioDevice::chunk(ClipId clip) const {
+  if (!clip.valid() || clip.value > chunks_.size()) {
+    log::warning("audio: unknown clip id " + std::to_string(clip.value));
+    return nullptr;
+  }
+  return chunks_[clip.value - 1];
+}
+
+void SdlAudioDevice::playOneShot(ClipId clip, float volume) {
+  Mix_Chunk* c = chunk(clip);
+  if (!c) return;
+  int ch = Mix_PlayChannel(-1, c, 0);
+  if (ch < 0) {
+    // Every channel is busy: cut the one that has played longest.
+    const int oldest = Mix_GroupOldest(kEffectsGroup);
+    if (oldest >= 0) {
+      Mix_HaltChannel(oldest);
+      ch = Mix_PlayChannel(oldest, c, 0);
+    }
+  }
+  if (ch >= 0) Mix_Volume(ch, mixVolume(volume));
+}
+
+void SdlAudioDevice::playMusic(ClipId clip, bool loop, float volume) {
+  Mix_Chunk* c = chunk(clip);
+  if (!c) return;
+  Mix_HaltChannel(kMusicChannel);
+  Mix_Volume(kMusicChannel, mixVolume(volume));
+  if (Mix_PlayChannel(kMusicChannel, c, loop ? -1 : 0) < 0) {
+    log::warning(std::string("audio: music didn't start: ") + Mix_GetError());
+  }
+}
+
+void SdlAudioDevice::stopMusic() { Mix_HaltChannel(kMusicChannel); }
+
+void SdlAudioDevice::setMasterMute(bool muted) {
+  muted_ = muted;
+  Mix_MasterVolume(muted ? 0 : MIX_MAX_VOLUME);
+}
+
+int SdlAudioDevice::playingChannels() const { return Mix_Playing(-1); }
+
+}  // namespace bt
