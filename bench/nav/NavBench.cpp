@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "NavTestScenes.h"
+#include "platform/log/Log.h"
 #include "platform/nav/NavAgent.h"
 #include "platform/nav/NavMesh.h"
 
@@ -13,6 +14,12 @@ namespace {
 
 constexpr int kSize = 200;
 constexpr int kObstacles = 300;
+
+// Every bake logs a summary line; thousands of them would drown the table.
+const bool kQuiet = [] {
+  bt::log::setSink([](bt::LogLevel level, std::string_view) { (void)level; });
+  return true;
+}();
 
 const bt::test::Terrain& terrain() {
   static const bt::test::Terrain t = bt::test::rollingTerrain(kSize, kObstacles);

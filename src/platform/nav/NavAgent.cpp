@@ -72,7 +72,7 @@ struct NavAgent::State {
 
 NavAgent::NavAgent(const NavMesh& mesh, const NavAgentSettings& settings)
     : s_(std::make_unique<State>()) {
-  s_->mesh = &mesh.impl();
+  s_->mesh = mesh.impl_.get();
   s_->settings = settings;
   const bool ok = s_->corridor.init(NavMesh::Impl::kMaxPathPolys);
   assert(ok);

@@ -10,6 +10,7 @@
 //
 // The mesh must outlive the agent; use both from the same thread.
 
+#include <cstdint>
 #include <memory>
 
 #include <glm/glm.hpp>

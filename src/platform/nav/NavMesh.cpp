@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <thread>
 
@@ -545,6 +546,10 @@ std::unique_ptr<NavMesh> NavMesh::bake(const NavGeometry& geometry, const NavMes
   }
   impl->stats.bakeMilliseconds =
       std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
+  log::info("nav: baked " + std::to_string(impl->stats.polygons) + " polygons in " +
+            std::to_string(impl->stats.tiles) + " tiles from " +
+            std::to_string(geometry.triangleCount()) + " triangles in " +
+            std::to_string(static_cast<int>(impl->stats.bakeMilliseconds)) + " ms");
   return std::unique_ptr<NavMesh>(new NavMesh(std::move(impl)));
 }
 

@@ -12,7 +12,6 @@
 // Lifetime: a NavAgent keeps a pointer to its NavMesh; the mesh must outlive
 // its agents.
 
-#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -59,7 +58,7 @@ struct NavMeshStats {
   int tiles = 0;      // tiles holding polygons
   int polygons = 0;
   int islands = 0;    // groups of polygons connected to each other
-  double bakeMilliseconds = 0.0;
+  double bakeMilliseconds = 0.0;  // wall time of bake(), or of load() for a cached mesh
 };
 
 class NavMesh {
@@ -111,10 +110,9 @@ class NavMesh {
   [[nodiscard]] glm::vec3 queryExtents() const;
 
   struct Impl;
-  // For NavAgent; not part of the game-facing API.
-  [[nodiscard]] Impl& impl() const { return *impl_; }
 
  private:
+  friend class NavAgent;
   explicit NavMesh(std::unique_ptr<Impl> impl);
   std::unique_ptr<Impl> impl_;
 };

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "NavTestScenes.h"
 
 namespace bt {
@@ -242,6 +244,48 @@ TEST_F(NavAgentTest, NewDestinationReplansFromWhereItIs) {
   run(agent, 30.0f);
   EXPECT_TRUE(agent.arrived());
   EXPECT_LT(glm::distance(agent.position(), back), 0.05f);
+}
+
+}  // namespace
+}  // namespace bt
+
+namespace bt {
+namespace {
+
+// Across many tiles of rolling ground: the corridor must carry the agent over
+// tile seams and past the obstacles, on the ground the whole way.
+TEST(NavAgentTerrain, CrossesTilesAroundObstacles) {
+  const test::Terrain terrain = test::rollingTerrain(60, 40);
+  NavMeshSettings s;
+  s.tileSize = 32;
+  const auto mesh = NavMesh::bake(terrain.geometry, s);
+  ASSERT_TRUE(mesh);
+  ASSERT_GT(mesh->stats().tiles, 16);
+  const glm::vec3 a{2.0f, test::rollingHeight(2, 58), 58.0f};
+  const glm::vec3 b{58.0f, test::rollingHeight(58, 2), 2.0f};
+  ASSERT_TRUE(std::any_of(terrain.obstacles.begin(), terrain.obstacles.end(),
+                          [&](const Footprint& f) { return test::segmentCrosses(a, b, f); }))
+      << "the straight line must be blocked for this test to mean anything";
+
+  NavAgent agent(*mesh, {.speed = 6.0f, .stoppingDistance = 0.5f});
+  ASSERT_TRUE(agent.warp(a));
+  ASSERT_TRUE(agent.setDestination(b));
+  ASSERT_EQ(agent.pathStatus(), NavPathStatus::Complete);
+  float t = 0.0f;
+  while (agent.hasPath() && t < 60.0f) {
+    const glm::vec3 before = agent.position();
+    agent.update(kStep);
+    t += kStep;
+    const glm::vec3 p = agent.position();
+    EXPECT_NEAR(p.y, test::rollingHeight(p.x, p.z), 0.3f) << "t=" << t;
+    for (const Footprint& f : terrain.obstacles) {
+      const Footprint inner{f.x0 + 0.05f, f.z0 + 0.05f, f.x1 - 0.05f, f.z1 - 0.05f};
+      ASSERT_FALSE(test::segmentCrosses(before, p, inner)) << "walked through an obstacle at t=" << t;
+    }
+  }
+  EXPECT_TRUE(agent.arrived());
+  EXPECT_NEAR(agent.remainingDistance(), 0.5f, 0.01f);
+  EXPECT_LT(glm::distance(agent.position(), b), 0.6f);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -214,6 +215,9 @@ TEST(NavMesh, TerrainWithObstacles) {
 
   const glm::vec3 a{2.0f, test::rollingHeight(2, 2), 2.0f};
   const glm::vec3 b{58.0f, test::rollingHeight(58, 58), 58.0f};
+  ASSERT_TRUE(std::any_of(terrain.obstacles.begin(), terrain.obstacles.end(),
+                          [&](const Footprint& f) { return segmentCrosses(a, b, f); }))
+      << "the straight line must be blocked for this test to mean anything";
   const auto path = mesh->findPath(a, b);
   ASSERT_FALSE(path.empty());
   expectNear(path.front(), a, 0.3f, "start");
