@@ -251,3 +251,21 @@ FieldError readRecord(const TypeInfo& info, void* record, const nlohmann::json& 
 }
 
 }  // namespace bt
+
+#include "platform/core/Prefab.h"
+
+namespace bt {
+FieldError Prefab::fromScene(const nlohmann::json& v, Prefab& out, FieldReadContext& ctx) {
+  if (v.is_null()) {
+    out = {};
+    return std::nullopt;
+  }
+  if (!v.is_string()) return detail::typeError("a prefab path", v);
+  std::string why;
+  auto bp = ctx.world().prefab(v.get<std::string>(), why);
+  if (!bp) return "cannot load prefab '" + v.get<std::string>() + "': " + why;
+  out.path = v.get<std::string>();
+  out.blueprint = std::move(bp);
+  return std::nullopt;
+}
+}  // namespace bt

@@ -166,7 +166,8 @@ bool Stager::applyComponents(const json& list, GameObject& o, bool isOverride, c
         const std::string fieldName = typeName + "." + it.key();
         if (!f) return fail(file, path, "field '" + fieldName + "': unknown field");
         where_ = file + ": object '" + path + "': field '" + fieldName + "'";
-        if (auto e = f->read(c, it.value(), *this)) return fail(file, path, "field '" + fieldName + "': " + *e);
+        // The type info belongs to the most-derived type, so its fields see that object.
+        if (auto e = f->read(dynamic_cast<void*>(c), it.value(), *this)) return fail(file, path, "field '" + fieldName + "': " + *e);
       }
     }
   }

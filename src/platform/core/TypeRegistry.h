@@ -35,8 +35,10 @@ class Reflector {
  public:
   explicit Reflector(TypeInfo& info) : info_(info) {}
 
-  template <class F>
-  Reflector& field(const char* name, F T::*member) {
+  // `B` may be a base of T (fields declared in a base class).
+  template <class F, class B>
+    requires std::is_base_of_v<B, T>
+  Reflector& field(const char* name, F B::*member) {
     info_.fields.push_back(FieldInfo{name, [member](void* obj, const nlohmann::json& v, FieldReadContext& ctx) {
                                        return FieldCodec<F>::read(v, static_cast<T*>(obj)->*member, ctx);
                                      }});

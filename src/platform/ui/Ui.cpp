@@ -1,0 +1,362 @@
+#include <algorithm>
+#include <cmath>
+
+#include "platform/core/GameObject.h"
+#include "platform/log/Log.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/Graphics.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/UiSystem.h"
+
+namespace bt {
+
+namespace {
+Vec2 screenSize(const World& w) {
+  if (auto* s = w.service<ScreenInfo>()) return s->size;
+  return {1280.0f, 720.0f};
+}
+
+const Canvas* canvasOf(const GameObject& o) {
+  for (const Transform* t = &o.transform(); t; t = t->parent()) {
+    if (auto* c = t->gameObject().getComponent<Canvas>()) return c;
+  }
+  return nullptr;
+}
+}  // namespace
+
+// ---------------------------------------------------------------- layout
+
+float Canvas::scaleFactor() const {
+  const Vec2 s = screenSize(world());
+  if (referenceResolution.x <= 0 || referenceResolution.y <= 0) return 1.0f;
+  const float lw = std::log2(s.x / referenceResolution.x);
+  const float lh = std::log2(s.y / referenceResolution.y);
+  return std::exp2(lw + (lh - lw) * std::clamp(matchWidthOrHeight, 0.0f, 1.0f));
+}
+
+Rect Canvas::area() const {
+  if (worldSpace) return {0, 0, worldSize.x * 100.0f, worldSize.y * 100.0f};
+  const Vec2 s = screenSize(world());
+  const float k = scaleFactor();
+  return {0, 0, s.x / k, s.y / k};
+}
+
+Rect parentRectOf(const GameObject& object) {
+  const Transform* p = object.transform().parent();
+  if (!p) {
+    if (auto* c = object.getComponent<Canvas>()) return c->area();
+    return {0, 0, 1280.0f, 720.0f};
+  }
+  const GameObject& po = p->gameObject();
+  if (auto* c = po.getComponent<Canvas>()) {
+    // A nested canvas's own rect transform, if any, still lays it out.
+    if (auto* rt = po.getComponent<RectTransform>(); rt && po.transform().parent()) return rt->rect();
+    return c->area();
+  }
+  if (auto* rt = po.getComponent<RectTransform>()) return rt->rect();
+  return parentRectOf(po);
+}
+
+Rect RectTransform::rect() const {
+  const Rect pr = parentRectOf(gameObject());
+  const float ax0 = pr.x + pr.w * anchorMin.x, ax1 = pr.x + pr.w * anchorMax.x;
+  const float ay0 = pr.y + pr.h * anchorMin.y, ay1 = pr.y + pr.h * anchorMax.y;
+  const float w = (ax1 - ax0) + sizeDelta.x;
+  const float h = (ay1 - ay0) + sizeDelta.y;
+  // Reference point: the anchors' point at the pivot; y grows downwards.
+  const float refX = ax0 + (ax1 - ax0) * pivot.x;
+  const float refY = ay0 + (ay1 - ay0) * pivot.y;
+  const float px = refX + anchoredPosition.x;
+  const float py = refY + anchoredPosition.y;
+  return {px - w * pivot.x, py - h * pivot.y, w, h};
+}
+
+Rect RectTransform::screenRect() const {
+  const Rect r = rect();
+  const Canvas* c = canvasOf(gameObject());
+  const float k = c && !c->worldSpace ? c->scaleFactor() : 1.0f;
+  return {r.x * k, r.y * k, r.w * k, r.h * k};
+}
+
+// ---------------------------------------------------------------- graphics
+
+FieldError Sprite::fromScene(const nlohmann::json& v, Sprite& out, FieldReadContext&) {
+  if (v.is_null()) {
+    out.name.clear();
+    return std::nullopt;
+  }
+  if (!v.is_string()) return detail::typeError("a sprite name", v);
+  out.name = v.get<std::string>();
+  return std::nullopt;
+}
+
+void Image::setFillAmount(float f) { fillAmount_ = std::clamp(std::isnan(f) ? 0.0f : f, 0.0f, 1.0f); }
+
+// ---------------------------------------------------------------- buttons
+
+FieldError ButtonBinding::fromScene(const nlohmann::json& v, ButtonBinding& out, FieldReadContext& ctx) {
+  if (!v.is_object() || !v.contains("target") || !v["target"].is_string() || !v.contains("op") ||
+      !v["op"].is_string()) {
+    return detail::typeError("a binding {\"target\": id, \"component\": type, \"op\": name}", v);
+  }
+  for (auto it = v.begin(); it != v.end(); ++it) {
+    if (it.key() != "target" && it.key() != "component" && it.key() != "op" && it.key() != "arg") {
+      return "binding: unknown key '" + it.key() + "'";
+    }
+  }
+  out.op = v["op"].get<std::string>();
+  if (v.contains("arg")) {
+    if (!v["arg"].is_number_integer()) return "binding: 'arg' must be an integer";
+    out.arg = v["arg"].get<int>();
+  }
+  std::string typeName;
+  if (v.contains("component")) {
+    if (!v["component"].is_string()) return "binding: 'component' must be a type name";
+    typeName = v["component"].get<std::string>();
+    if (!ctx.types().find(typeName)) return "binding: unknown component type '" + typeName + "'";
+  }
+  ButtonBinding* target = &out;
+  const std::string id = v["target"].get<std::string>();
+  const TypeRegistry* types = &ctx.types();
+  return ctx.deferReference(id, [target, id, typeName, types](GameObject* o, Component* c) -> FieldError {
+    if (!c) {
+      if (typeName.empty()) return "binding to object '" + id + "' needs a 'component' type";
+      const TypeInfo* info = types->find(typeName);
+      for (const auto& comp : o->components()) {
+        if (comp->typeInfo() == info) {
+          c = comp.get();
+          break;
+        }
+      }
+      if (!c) return "object '" + id + "' has no " + typeName;
+    }
+    const OperationInfo* op = c->typeInfo() ? c->typeInfo()->operation(target->op) : nullptr;
+    if (!op) return "binding: " + c->typeName() + " has no operation '" + target->op + "'";
+    if (!op->takesInt && target->arg) return "binding: operation '" + target->op + "' takes no argument";
+    target->target = c->ref<Component>();
+    return std::nullopt;
+  });
+}
+
+int Button::addListener(std::function<void()> fn) {
+  const int id = nextListener_++;
+  listeners_.push_back({id, std::move(fn)});
+  return id;
+}
+
+void Button::removeListener(int id) {
+  listeners_.erase(std::remove_if(listeners_.begin(), listeners_.end(), [id](const auto& l) { return l.first == id; }),
+                   listeners_.end());
+}
+
+bool Button::isInteractable() const {
+  if (!interactable || !isActiveAndEnabled()) return false;
+  for (const Transform* t = &transform(); t; t = t->parent()) {
+    if (auto* g = t->gameObject().getComponent<CanvasGroup>(); g && g->isActiveAndEnabled() && !g->interactable) {
+      return false;
+    }
+  }
+  return true;
+}
+
+bool Button::click() {
+  if (!isInteractable()) return false;
+  Ref<Button> self = ref<Button>();
+  // Copies: a binding may switch panels or load a scene.
+  const auto bindings = onClick;
+  for (const auto& b : bindings) {
+    if (Component* c = b.target.get()) c->callOperation(b.op, b.arg.value_or(0));
+  }
+  if (!self) return true;
+  const auto listeners = listeners_;
+  for (const auto& [id, fn] : listeners) fn();
+  return true;
+}
+
+// ---------------------------------------------------------------- pointer input
+
+namespace {
+bool blocked(const GameObject& o) {
+  for (const Transform* t = &o.transform(); t; t = t->parent()) {
+    if (auto* g = t->gameObject().getComponent<CanvasGroup>(); g && g->isActiveAndEnabled() && !g->blocksRaycasts) {
+      return true;
+    }
+  }
+  return false;
+}
+
+void collect(GameObject& o, const Canvas* canvas, std::vector<UiSystem::DrawItem>& out) {
+  if (!o.activeInHierarchy()) return;
+  if (auto* nested = o.getComponent<Canvas>(); nested && nested != canvas) return;  // drawn as its own canvas
+  for (const auto& c : o.components()) {
+    if (auto* g = dynamic_cast<Graphic*>(c.get()); g && g->enabled()) out.push_back({canvas, g});
+  }
+  for (Transform* child : o.transform().children()) collect(child->gameObject(), canvas, out);
+}
+}  // namespace
+
+std::vector<UiSystem::DrawItem> UiSystem::drawList() const {
+  std::vector<Canvas*> canvases = world_.findObjectsOfType<Canvas>();
+  std::stable_sort(canvases.begin(), canvases.end(),
+                   [](const Canvas* a, const Canvas* b) { return a->sortingOrder < b->sortingOrder; });
+  std::vector<DrawItem> out;
+  for (Canvas* c : canvases) {
+    if (c->worldSpace) continue;
+    GameObject& o = c->gameObject();
+    for (const auto& comp : o.components()) {
+      if (auto* g = dynamic_cast<Graphic*>(comp.get()); g && g->enabled()) out.push_back({c, g});
+    }
+    for (Transform* child : o.transform().children()) collect(child->gameObject(), c, out);
+  }
+  return out;
+}
+
+GameObject* UiSystem::hitTest(Vec2 p) const {
+  const auto items = drawList();
+  for (auto it = items.rbegin(); it != items.rend(); ++it) {
+    Graphic* g = it->graphic;
+    if (!g->raycastTarget || !it->canvas->enabled()) continue;
+    auto* rt = g->gameObject().getComponent<RectTransform>();
+    if (!rt || !rt->screenRect().contains(p)) continue;
+    if (blocked(g->gameObject())) continue;
+    return &g->gameObject();
+  }
+  return nullptr;
+}
+
+Button* buttonFor(GameObject& element) {
+  for (Transform* t = &element.transform(); t; t = t->parent()) {
+    if (auto* b = t->gameObject().getComponent<Button>(); b && b->enabled()) return b;
+  }
+  return nullptr;
+}
+
+namespace {
+PointerHandler* handlerFor(GameObject& element, Component** owner) {
+  for (Transform* t = &element.transform(); t; t = t->parent()) {
+    for (const auto& c : t->gameObject().components()) {
+      if (auto* h = dynamic_cast<PointerHandler*>(c.get()); h && c->isActiveAndEnabled()) {
+        *owner = c.get();
+        return h;
+      }
+    }
+  }
+  return nullptr;
+}
+}  // namespace
+
+void UiSystem::pointerDown(int id, Vec2 pos) {
+  Press press;
+  if (GameObject* hit = hitTest(pos)) {
+    press.target = hit->ref();
+    Component* owner = nullptr;
+    if (PointerHandler* h = handlerFor(*hit, &owner)) {
+      press.handler = h;
+      press.handlerRef = owner->ref<Component>();
+      h->onPointerDown(id, pos);
+    }
+    if (Button* b = buttonFor(*hit); b && b->isInteractable()) {
+      b->pressed_ = true;
+      press.button = b->ref<Button>();
+    }
+  }
+  presses_[id] = std::move(press);
+}
+
+void UiSystem::pointerMove(int id, Vec2 pos) {
+  auto it = presses_.find(id);
+  if (it == presses_.end()) return;
+  if (it->second.handlerRef) it->second.handler->onPointerDrag(id, pos);
+}
+
+void UiSystem::pointerUp(int id, Vec2 pos) {
+  auto it = presses_.find(id);
+  if (it == presses_.end()) return;
+  Press press = std::move(it->second);
+  presses_.erase(it);
+  if (press.handlerRef) press.handler->onPointerUp(id, pos);
+  if (Button* b = press.button.get()) {
+    b->pressed_ = false;
+    GameObject* hit = hitTest(pos);
+    if (hit && buttonFor(*hit) == b) b->click();
+  }
+}
+
+bool UiSystem::tap(GameObject& element) {
+  auto* rt = element.getComponent<RectTransform>();
+  if (!rt) return false;
+  const Vec2 c = rt->screenRect().center();
+  GameObject* hit = hitTest(c);
+  if (!hit) return false;
+  Button* want = buttonFor(element);
+  if (want && buttonFor(*hit) != want) return false;  // covered by something else
+  const int id = 1000;
+  pointerDown(id, c);
+  pointerUp(id, c);
+  return true;
+}
+
+// ---------------------------------------------------------------- reflection
+
+void RectTransform::reflect(Reflector<RectTransform>& r) {
+  r.field("anchorMin", &RectTransform::anchorMin)
+      .field("anchorMax", &RectTransform::anchorMax)
+      .field("pivot", &RectTransform::pivot)
+      .field("anchoredPosition", &RectTransform::anchoredPosition)
+      .field("sizeDelta", &RectTransform::sizeDelta);
+}
+
+void Canvas::reflect(Reflector<Canvas>& r) {
+  r.field("referenceResolution", &Canvas::referenceResolution)
+      .field("matchWidthOrHeight", &Canvas::matchWidthOrHeight)
+      .field("sortingOrder", &Canvas::sortingOrder)
+      .field("worldSpace", &Canvas::worldSpace)
+      .field("worldSize", &Canvas::worldSize);
+}
+
+void CanvasGroup::reflect(Reflector<CanvasGroup>& r) {
+  r.field("interactable", &CanvasGroup::interactable)
+      .field("blocksRaycasts", &CanvasGroup::blocksRaycasts)
+      .field("alpha", &CanvasGroup::alpha);
+}
+
+void Image::reflect(Reflector<Image>& r) {
+  r.field("color", &Image::color)
+      .field("raycastTarget", &Image::raycastTarget)
+      .field("sprite", &Image::sprite)
+      .field("filled", &Image::filled)
+      .field("fillMethod", &Image::fillMethod)
+      .field("fillAmount", &Image::fillAmount_)
+      .field("sliced", &Image::sliced)
+      .field("preserveAspect", &Image::preserveAspect);
+}
+
+void Text::reflect(Reflector<Text>& r) {
+  r.field("color", &Text::color)
+      .field("raycastTarget", &Text::raycastTarget)
+      .field("text", &Text::text)
+      .field("fontSize", &Text::fontSize)
+      .field("bold", &Text::bold)
+      .field("alignment", &Text::alignment)
+      .field("vAlignment", &Text::vAlignment)
+      .field("wrap", &Text::wrap);
+}
+
+void Button::reflect(Reflector<Button>& r) {
+  r.field("interactable", &Button::interactable)
+      .field("onClick", &Button::onClick)
+      .field("pressedTint", &Button::pressedTint)
+      .field("disabledTint", &Button::disabledTint);
+}
+
+void registerUiComponents(TypeRegistry& types) {
+  types.add<RectTransform>("RectTransform");
+  types.add<Canvas>("Canvas");
+  types.add<CanvasGroup>("CanvasGroup");
+  types.add<Image>("Image");
+  types.add<Text>("Text");
+  types.add<Button>("Button");
+}
+
+}  // namespace bt
