@@ -190,12 +190,17 @@ void AnimationPlayer::update(double dt) {
 
 void AnimationPlayer::evaluate() {
   const std::size_t parts = model_->nodes.size() * 3;
-  // Scratch kept per call: models are tens of nodes, so this stays cheap and the player
-  // carries no hidden buffers.
-  std::vector<float> remaining(parts, 1.0f), layerSum(parts, 0.0f), total(parts, 0.0f);
-  std::vector<glm::vec4> accum(parts, glm::vec4(0.0f));
-
-  std::vector<const State*> active;
+  // Scratch buffers live in the player so that a frame's update doesn't allocate.
+  auto& remaining = scratch_.remaining;
+  auto& layerSum = scratch_.layerSum;
+  auto& total = scratch_.total;
+  auto& accum = scratch_.accum;
+  auto& active = scratch_.active;
+  remaining.assign(parts, 1.0f);
+  layerSum.assign(parts, 0.0f);
+  total.assign(parts, 0.0f);
+  accum.assign(parts, glm::vec4(0.0f));
+  active.clear();
   for (const State& s : states_) {
     if (s.info.enabled && s.info.weight > 0.0f && !s.clip->channels.empty()) active.push_back(&s);
   }

@@ -99,6 +99,11 @@ class AnimationPlayer {
   std::map<std::string, std::size_t, std::less<>> byName_;
   std::set<std::string, std::less<>> warned_;
   std::vector<NodeTransform> pose_;
+  struct Scratch {
+    std::vector<float> remaining, layerSum, total;
+    std::vector<glm::vec4> accum;
+    std::vector<const State*> active;
+  } scratch_;
 };
 
 }  // namespace bt
