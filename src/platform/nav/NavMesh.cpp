@@ -53,6 +53,23 @@ struct TileData {
   unsigned char* data = nullptr;  // dtAlloc'ed; owned by the nav mesh once added
   int size = 0;
   std::string error;
+  std::vector<std::string> warnings;  // Recast's own complaints, logged by the caller
+};
+
+// Keeps Recast's warnings and errors so the main thread can log them.
+class CollectingContext : public rcContext {
+ public:
+  explicit CollectingContext(std::vector<std::string>& out) : rcContext(true), out_(out) {
+    enableTimer(false);
+  }
+
+ protected:
+  void doLog(const rcLogCategory category, const char* msg, const int len) override {
+    if (category != RC_LOG_PROGRESS && out_.size() < 8) out_.emplace_back(msg, static_cast<std::size_t>(len));
+  }
+
+ private:
+  std::vector<std::string>& out_;
 };
 
 struct PolyMeshes {
@@ -83,7 +100,7 @@ TileData buildTile(const BakeInput& in, const std::vector<int>& tris, int tx, in
                    const float* tileMin, const float* tileMax) {
   TileData out;
   if (tris.empty()) return out;
-  rcContext ctx(false);
+  CollectingContext ctx(out.warnings);
   rcConfig cfg = in.base;
   rcVcopy(cfg.bmin, tileMin);
   rcVcopy(cfg.bmax, tileMax);
@@ -520,6 +537,7 @@ std::unique_ptr<NavMesh> NavMesh::bake(const NavGeometry& geometry, const NavMes
   std::string error = ok ? "" : "out of memory for the nav mesh";
   for (std::size_t i = 0; i < tileCount; ++i) {
     TileData& t = tiles[i];
+    for (const std::string& w : t.warnings) log::warning("nav: tile " + std::to_string(i) + ": " + w);
     if (!t.error.empty() && error.empty()) {
       error = "tile " + std::to_string(i) + ": " + t.error;
       ok = false;
