@@ -439,9 +439,13 @@ std::unique_ptr<NavMesh> NavMesh::bake(const NavGeometry& geometry, const NavMes
   cfg.cs = s.cellSize;
   cfg.ch = s.cellHeight;
   cfg.walkableSlopeAngle = s.maxSlopeDegrees;
-  cfg.walkableHeight = static_cast<int>(std::ceil(s.agentHeight / cfg.ch));
-  cfg.walkableClimb = static_cast<int>(std::floor(s.maxClimb / cfg.ch));
-  cfg.walkableRadius = static_cast<int>(std::ceil(s.agentRadius / cfg.cs));
+  // Settings are usually whole multiples of the cell (0.4 / 0.1): keep float
+  // noise from rounding them a cell the wrong way.
+  const auto cellsUp = [](float v, float cell) { return static_cast<int>(std::ceil(v / cell - 1e-3f)); };
+  const auto cellsDown = [](float v, float cell) { return static_cast<int>(std::floor(v / cell + 1e-3f)); };
+  cfg.walkableHeight = cellsUp(s.agentHeight, cfg.ch);
+  cfg.walkableClimb = cellsDown(s.maxClimb, cfg.ch);
+  cfg.walkableRadius = cellsUp(s.agentRadius, cfg.cs);
   cfg.maxEdgeLen = static_cast<int>(s.maxEdgeLength / cfg.cs);
   cfg.maxSimplificationError = s.maxEdgeError;
   cfg.minRegionArea = static_cast<int>(s.minRegionArea / (cfg.cs * cfg.cs));
@@ -459,12 +463,20 @@ std::unique_ptr<NavMesh> NavMesh::bake(const NavGeometry& geometry, const NavMes
   const int tilesX = s.tileSize > 0 ? (gridW + s.tileSize - 1) / s.tileSize : 1;
   const int tilesZ = s.tileSize > 0 ? (gridH + s.tileSize - 1) / s.tileSize : 1;
   const float tileWorld = s.tileSize > 0 ? static_cast<float>(s.tileSize) * cfg.cs : 0.0f;
-  const int tileBits = log2Ceil(static_cast<unsigned>(tilesX * tilesZ));
-  if (tileBits > 14) {
-    log::error("nav: can't bake: " + std::to_string(tilesX * tilesZ) +
+  // 32-bit polygon refs: tile bits + polygon bits may not exceed 22.
+  constexpr long long kMaxTiles = 1 << 14;
+  const long long wantedTiles = static_cast<long long>(tilesX) * tilesZ;
+  if (gridW <= 0 || gridH <= 0 || wantedTiles > kMaxTiles) {
+    log::error("nav: can't bake: " + std::to_string(wantedTiles) +
                " tiles is too many; raise the tile size or the cell size");
     return nullptr;
   }
+  if (s.tileSize == 0 && static_cast<long long>(gridW) * gridH > 4096LL * 4096LL) {
+    log::error("nav: can't bake: a single tile of " + std::to_string(gridW) + " x " +
+               std::to_string(gridH) + " cells is too big; use tiles");
+    return nullptr;
+  }
+  const int tileBits = log2Ceil(static_cast<unsigned>(wantedTiles));
 
   // Triangles go to every tile whose padded box their footprint touches.
   const std::size_t tileCount = static_cast<std::size_t>(tilesX) * static_cast<std::size_t>(tilesZ);

@@ -315,6 +315,12 @@ INSTANTIATE_TEST_SUITE_P(
                    s.tileSize = 16;
                  }),
                  "too many"},
+        BadInput{"SingleTileTooBig", wallScene(),
+                 with([](NavMeshSettings& s) {
+                   s.cellSize = 0.001f;
+                   s.tileSize = 0;
+                 }),
+                 "too big"},
         BadInput{"NothingWalkable", onlyWalls(), {}, "nothing in the geometry is walkable"}),
     [](const testing::TestParamInfo<BadInput>& info) { return std::string(info.param.name); });
 
