@@ -238,6 +238,7 @@ class Loader {
 
   bool loadImages(ModelAsset& out) {
     out.images.resize(g_.images.size());
+    images_ = &out.images;
     if (!settings_.loadImages) return true;
     for (std::size_t i = 0; i < g_.images.size(); ++i) {
       const tinygltf::Image& src = g_.images[i];
@@ -340,7 +341,7 @@ class Loader {
         const int source = tex < static_cast<int>(g_.textures.size()) ? g_.textures[tex].source : -1;
         if (source < 0 || source >= static_cast<int>(g_.images.size())) {
           warn(what + ": base colour texture " + std::to_string(tex) + " has no image; drawn untextured");
-        } else if (settings_.loadImages) {
+        } else if (settings_.loadImages && !(*images_)[source].rgba.empty()) {
           part.image = source;
         }
         if (mat.pbrMetallicRoughness.baseColorTexture.texCoord != 0) {
@@ -571,7 +572,8 @@ class Loader {
   const std::string& name_;
   const ModelLoadSettings& settings_;
   std::string error_;
-  std::vector<std::vector<int>> meshParts_;  // glTF mesh -> ModelAsset::meshes entries
+  std::vector<std::vector<int>> meshParts_;
+  const std::vector<ImageData>* images_ = nullptr;  // glTF mesh -> ModelAsset::meshes entries
 };
 
 bool skipImage(tinygltf::Image*, const int, std::string*, std::string*, int, int, const unsigned char*, int,

@@ -386,3 +386,47 @@ TEST(AnimModelLoaderErrors, DamagedBytesNeverCrash) {
 
 }  // namespace
 }  // namespace bt
+
+namespace bt {
+namespace {
+
+TEST(AnimModelLoaderFiles, BuffersAndImagesBesideTheFile) {
+  TempDir dir;
+  test::LogCapture logs;
+  GltfBuilder b = critter();
+  b.model.buffers[0].uri = "critter.bin";
+  b.model.images[0].uri = "skin.png";
+  tinygltf::TinyGLTF writer;
+  // This tinygltf only writes image files when its image writer is handed the file system.
+  tinygltf::FsCallbacks fs{&tinygltf::FileExists, &tinygltf::ExpandFilePath, &tinygltf::ReadWholeFile,
+                           &tinygltf::WriteWholeFile, nullptr};
+  writer.SetImageWriter(&tinygltf::WriteImageData, &fs);
+  const std::string path = dir.file("critter.gltf");
+  ASSERT_TRUE(writer.WriteGltfSceneToFile(&b.model, path, false, false, true, false));
+  ASSERT_TRUE(std::filesystem::exists(dir.file("critter.bin")));
+  ASSERT_TRUE(std::filesystem::exists(dir.file("skin.png")));
+
+  {
+    const ModelLoadResult r = loadModel(path);
+    ASSERT_TRUE(r.ok()) << r.error();
+    EXPECT_EQ(r.model()->images[0].rgba, kPixels);
+    EXPECT_EQ(r.model()->meshes[1].image, 0);
+  }
+
+  // A lost texture only costs the texture; a lost buffer costs the model.
+  std::filesystem::remove(dir.file("skin.png"));
+  {
+    const ModelLoadResult r = loadModel(path);
+    ASSERT_TRUE(r.ok()) << r.error();
+    EXPECT_TRUE(r.model()->images[0].rgba.empty());
+    EXPECT_EQ(r.model()->meshes[1].image, -1);
+    EXPECT_TRUE(logs.contains("critter.gltf", LogLevel::Warning));
+  }
+  std::filesystem::remove(dir.file("critter.bin"));
+  const ModelLoadResult r = loadModel(path);
+  EXPECT_FALSE(r.ok());
+  EXPECT_NE(r.error().find(path), std::string::npos) << r.error();
+}
+
+}  // namespace
+}  // namespace bt
