@@ -75,6 +75,18 @@ void World::runSystems(Phase phase) {
   }
 }
 
+namespace {
+// A failing component is reported and the frame goes on, as a player would expect.
+template <class F>
+void guarded(Component& c, const char* what, F&& f) {
+  try {
+    f();
+  } catch (const std::exception& e) {
+    log::error(c.typeName() + "." + what + " on '" + c.gameObject().name() + "' failed: " + e.what());
+  }
+}
+}  // namespace
+
 void World::runStarts() {
   // Starts requested during this pass (objects made in a start) run in it too.
   for (std::size_t i = 0; i < startQueue_.size(); ++i) {
@@ -82,7 +94,7 @@ void World::runStarts() {
     c->startQueued_ = false;
     if (c->started_ || !c->isActiveAndEnabled()) continue;
     c->started_ = true;
-    c->start();
+    guarded(*c, "start", [c] { c->start(); });
     if (!c->noUpdate_ && !c->inUpdateList_) {
       c->inUpdateList_ = true;
       updateList_.push_back(c);
@@ -111,14 +123,14 @@ void World::runUpdates(bool late) {
     Component* c = list[i];
     if (!c || !c->isActiveAndEnabled()) continue;
     if (late) {
-      c->lateUpdate();
+      guarded(*c, "lateUpdate", [c] { c->lateUpdate(); });
       if (c->noLateUpdate_) {
         c->inLateList_ = false;
         list[i] = nullptr;
         dirty = true;
       }
     } else {
-      c->update();
+      guarded(*c, "update", [c] { c->update(); });
       if (c->noUpdate_) {
         c->inUpdateList_ = false;
         list[i] = nullptr;

@@ -1,0 +1,36 @@
+#pragma once
+// Every preference key the game uses, in one place. Values are 32-bit integers;
+// an absent key reads as 0 (the shop's wipe alone reads "TotalMoney" with 20000).
+// Flags hold 1 for yes; the audio keys hold 0 for on and 1 for off.
+
+#include "platform/core/World.h"
+#include "platform/prefs/PrefStore.h"
+
+namespace bt::keys {
+
+inline constexpr const char* Level = "Level";            // the level the game scene plays in story mode
+inline constexpr const char* SavedLevel = "SavedLevel";  // the highest open level
+inline constexpr const char* Mode = "mode";              // 0 story, 1 free mode
+inline constexpr const char* ModeLock = "modelock";      // 1 once free mode is open
+inline constexpr const char* TotalMoney = "TotalMoney";  // the coin balance
+inline constexpr const char* Rated = "Rated";            // 1 once a rating was submitted
+inline constexpr const char* Music = "music";            // 0 on, 1 off
+inline constexpr const char* Sound = "sound";            // 0 on, 1 off
+inline constexpr const char* NextDay = "NextDay";        // day of the year the next daily reward is due
+inline constexpr const char* CollectedDay = "CollectedDay";  // rewards collected in this seven-day cycle
+// Skin keys come with the shop scene's list; these are the ones it uses.
+inline constexpr const char* SkinKeys[] = {"duck1", "duck2", "duck3", "duck4", "duck5"};
+// Written but read by nothing.
+inline constexpr const char* GotoPlayer = "goto_player";
+inline constexpr const char* Tutorial = "Tutorial";
+inline constexpr const char* Loading = "loading";
+inline constexpr const char* StartScene = "StartScene";
+// Read by the level control into a field nothing uses; nothing writes it.
+inline constexpr const char* Texture = "Texture";
+
+}  // namespace bt::keys
+
+namespace bt {
+// The world's preference store. Components reach the saved state only through it.
+PrefStore& prefsOf(World& world);
+}  // namespace bt
