@@ -72,9 +72,9 @@ struct SkySettings {
 
 // Colour = vertex colour x texture (white when none) x tint, lit by sun and ambient.
 struct MeshDraw {
-  MeshHandle mesh;
+  MeshHandle mesh{};
   glm::mat4 world{1.0f};
-  TextureHandle texture;  // none: untextured
+  TextureHandle texture{};  // none: untextured
   glm::vec4 tint{1.0f};
   bool twoSided = false;  // draw back faces too (counter-clockwise is the front)
 };
@@ -83,9 +83,9 @@ struct MeshDraw {
 // distance from the camera to the mesh's bounds centre. Final alpha is
 // vertex alpha x texture alpha x tint.a x alpha.
 struct TransparentDraw {
-  MeshHandle mesh;
+  MeshHandle mesh{};
   glm::mat4 world{1.0f};
-  TextureHandle texture;
+  TextureHandle texture{};
   glm::vec4 tint{1.0f};
   float alpha = 1.0f;
   bool twoSided = false;
@@ -104,7 +104,7 @@ struct Particle {
 // Alpha batches are sorted far to near within the batch; additive needs no order.
 struct ParticleBatch {
   ParticleBlend blend = ParticleBlend::Alpha;
-  TextureHandle texture;
+  TextureHandle texture{};
   std::vector<Particle> particles;
 };
 
@@ -124,7 +124,7 @@ enum class FillMethod { None, Horizontal, Vertical, Radial };
 struct UiImage {
   UiRect rect;
   glm::vec4 color{1.0f};
-  TextureHandle texture;             // none: a plain coloured rectangle
+  TextureHandle texture{};             // none: a plain coloured rectangle
   UiRect uv{0.0f, 0.0f, 1.0f, 1.0f}; // part of the texture, in 0..1 (v down)
   FillMethod fill = FillMethod::None;
   float fillAmount = 1.0f;           // 0..1
@@ -139,7 +139,7 @@ enum class TextAlignH { Left, Center, Right };
 enum class TextAlignV { Top, Middle, Bottom };
 
 struct TextStyle {
-  FontHandle font;          // none: the default font
+  FontHandle font{};          // none: the default font
   float pixelSize = 24.0f;  // rounded to whole pixels
   bool bold = false;
   float wrapWidth = 0.0f;   // > 0: break lines at spaces to stay inside this width
@@ -154,7 +154,7 @@ struct UiText {
   TextAlignV alignV = TextAlignV::Top;
   bool wrap = true;  // break at the rect's width
   bool bold = false;
-  FontHandle font;
+  FontHandle font{};
 };
 
 // Restricts the following UI commands to a rectangle (nullopt: the whole output).

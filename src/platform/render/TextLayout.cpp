@@ -5,9 +5,11 @@
 #include <fstream>
 #include <iterator>
 
+#define STBRP_STATIC
+#define STB_RECT_PACK_IMPLEMENTATION
+#include <stb_rect_pack.h>
 #define STBTT_STATIC
 #define STB_TRUETYPE_IMPLEMENTATION
-#include <stb_rect_pack.h>
 #include <stb_truetype.h>
 
 #include "platform/log/Log.h"
