@@ -190,6 +190,16 @@ bool NavAgent::hasPath() const { return s_->moving; }
 NavPathStatus NavAgent::pathStatus() const { return s_->status; }
 bool NavAgent::arrived() const { return s_->arrived; }
 float NavAgent::remainingDistance() const { return s_->remaining; }
+glm::vec3 NavAgent::steeringTarget() const {
+  if (!s_->moving) return s_->pos;
+  glm::vec3 corners[kMaxStepCorners];
+  unsigned char flags[kMaxStepCorners];
+  dtPolyRef refs[kMaxStepCorners];
+  const int n = s_->corridor.findCorners(&corners[0].x, flags, refs, kMaxStepCorners, s_->mesh->query,
+                                         &s_->mesh->filter);
+  return n > 0 ? corners[0] : s_->pos;
+}
+
 glm::vec3 NavAgent::velocity() const { return s_->vel; }
 glm::vec3 NavAgent::facing() const { return s_->facing; }
 

@@ -75,6 +75,9 @@ class NavAgent {
   // Distance along the path from the agent to its end; 0 with no path.
   // After stopping it keeps what was left (at most the stopping distance).
   [[nodiscard]] float remainingDistance() const;
+  // The corner the agent is heading for (the path end on the last leg);
+  // its position when it has no path.
+  [[nodiscard]] glm::vec3 steeringTarget() const;
   // Displacement of the last update divided by its dt (zero when it did not move).
   [[nodiscard]] glm::vec3 velocity() const;
   // Unit direction of travel in the ground plane; kept when the agent stops.

@@ -758,6 +758,31 @@ std::optional<float> NavMesh::pathLength(glm::vec3 start, glm::vec3 end) const {
   return polylineLength(path);
 }
 
+std::vector<glm::vec3> NavMesh::debugTriangles() const {
+  std::vector<glm::vec3> out;
+  const dtNavMesh& nav = *impl_->mesh;
+  for (int t = 0; t < nav.getMaxTiles(); ++t) {
+    const dtMeshTile* tile = nav.getTile(t);
+    if (!tile || !tile->header) continue;
+    for (int p = 0; p < tile->header->polyCount; ++p) {
+      const dtPoly& poly = tile->polys[p];
+      if (poly.getType() != DT_POLYTYPE_GROUND) continue;
+      const dtPolyDetail& detail = tile->detailMeshes[p];
+      for (int j = 0; j < detail.triCount; ++j) {
+        const unsigned char* tri = &tile->detailTris[(detail.triBase + static_cast<unsigned>(j)) * 4];
+        for (int k = 0; k < 3; ++k) {
+          // Detail triangles index the polygon's own vertices first, then its extra detail vertices.
+          const float* v = tri[k] < poly.vertCount
+                               ? &tile->verts[poly.verts[tri[k]] * 3]
+                               : &tile->detailVerts[(detail.vertBase + tri[k] - poly.vertCount) * 3];
+          out.emplace_back(v[0], v[1], v[2]);
+        }
+      }
+    }
+  }
+  return out;
+}
+
 const NavMeshStats& NavMesh::stats() const { return impl_->stats; }
 std::uint64_t NavMesh::key() const { return impl_->key; }
 glm::vec3 NavMesh::queryExtents() const { return impl_->extents; }

@@ -105,6 +105,10 @@ class NavMesh {
   // Length of findPath(start, end), or nothing when it is empty.
   [[nodiscard]] std::optional<float> pathLength(glm::vec3 start, glm::vec3 end) const;
 
+  // The walkable surface as a triangle list (three points per triangle), for
+  // debug drawing. Built on each call.
+  [[nodiscard]] std::vector<glm::vec3> debugTriangles() const;
+
   [[nodiscard]] const NavMeshStats& stats() const;
   [[nodiscard]] std::uint64_t key() const;
   [[nodiscard]] glm::vec3 queryExtents() const;

@@ -187,7 +187,8 @@ TEST_F(NavAgentTest, VelocityAndFacingFollowThePath) {
   ASSERT_TRUE(agent.warp(kSouth));
   ASSERT_TRUE(agent.setDestination(kNorth));
   const std::vector<glm::vec3> path = mesh().findPath(kSouth, kNorth);
-  ASSERT_GE(path.size(), 2u);
+  ASSERT_GE(path.size(), 3u);
+  EXPECT_LT(glm::distance(agent.steeringTarget(), path[1]), 1e-3f);
   agent.update(kStep);
   EXPECT_NEAR(glm::length(agent.velocity()), 2.5f, 1e-3f);
   const glm::vec3 towardCorner = glm::normalize(glm::vec3(path[1].x - kSouth.x, 0.0f, path[1].z - kSouth.z));
@@ -196,6 +197,7 @@ TEST_F(NavAgentTest, VelocityAndFacingFollowThePath) {
   EXPECT_EQ(agent.facing().y, 0.0f);
 
   run(agent, 30.0f);
+  EXPECT_EQ(agent.steeringTarget(), agent.position());
   const glm::vec3 lastFacing = agent.facing();
   agent.update(kStep);
   EXPECT_EQ(agent.velocity(), glm::vec3(0.0f));

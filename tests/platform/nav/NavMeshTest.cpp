@@ -151,6 +151,25 @@ TEST(NavMesh, SnapsPointsToTheMesh) {
   EXPECT_FALSE(mesh->isReachable({40.0f, 0.0f, 0.0f}, kNorth));
 }
 
+TEST(NavMesh, DebugTrianglesCoverTheWalkableFloor) {
+  auto mesh = bakeOrFail(islandScene(), smallTiles());
+  ASSERT_TRUE(mesh);
+  const std::vector<glm::vec3> tris = mesh->debugTriangles();
+  ASSERT_FALSE(tris.empty());
+  ASSERT_EQ(tris.size() % 3, 0u);
+  float area = 0.0f;
+  for (std::size_t i = 0; i < tris.size(); i += 3) {
+    area += 0.5f * glm::length(glm::cross(tris[i + 1] - tris[i], tris[i + 2] - tris[i]));
+    for (int k = 0; k < 3; ++k) {
+      EXPECT_NEAR(tris[i + k].y, 0.0f, 0.05f);
+      EXPECT_FALSE(kWall.contains(tris[i + k], -0.05f));
+    }
+  }
+  // Both floors (400 + 48 m^2) shrunk by the agent radius, minus the wall's clearance.
+  EXPECT_GT(area, 300.0f);
+  EXPECT_LT(area, 448.0f);
+}
+
 TEST(NavMesh, SamePointGivesATrivialPath) {
   auto mesh = bakeOrFail(wallScene(), smallTiles());
   ASSERT_TRUE(mesh);
