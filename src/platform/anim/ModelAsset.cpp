@@ -61,6 +61,35 @@ void computeWorldMatrices(const ModelAsset& model, std::span<const NodeTransform
   }
 }
 
+std::shared_ptr<const ModelAsset> withClipsFrom(const ModelAsset& model, const ModelAsset& clipSource) {
+  auto out = std::make_shared<ModelAsset>(model);
+  std::vector<int> target(clipSource.nodes.size(), -1);
+  for (std::size_t i = 0; i < clipSource.nodes.size(); ++i) target[i] = model.findNode(clipSource.nodes[i].name);
+  std::vector<bool> warned(clipSource.nodes.size(), false);
+  const std::string into = "animation: clips of '" + clipSource.path + "' on '" + model.path + "': ";
+  for (const AnimationClip& clip : clipSource.clips) {
+    if (out->findClip(clip.name)) {
+      log::warning(into + "clip '" + clip.name + "' exists already; skipped");
+      continue;
+    }
+    AnimationClip copy = clip;
+    std::erase_if(copy.channels, [&](AnimationChannel& c) {
+      const bool valid = c.node >= 0 && static_cast<std::size_t>(c.node) < target.size();
+      if (valid && target[c.node] >= 0) {
+        c.node = target[c.node];
+        return false;
+      }
+      if (valid && !warned[c.node]) {
+        warned[c.node] = true;
+        log::warning(into + "no node '" + clipSource.nodes[c.node].name + "'; its channels are dropped");
+      }
+      return true;
+    });
+    out->clips.push_back(std::move(copy));
+  }
+  return out;
+}
+
 ModelLoadResult ModelCache::load(const std::string& path) {
   std::error_code ec;
   std::string key = std::filesystem::absolute(path, ec).lexically_normal().string();

@@ -59,6 +59,12 @@ struct ModelAsset {
 void computeWorldMatrices(const ModelAsset& model, std::span<const NodeTransform> local,
                           std::vector<glm::mat4>& world);
 
+// A copy of `model` that also holds the clips of `clipSource`, their channels moved to
+// the nodes of the same name (for clips kept in their own file, or shared between
+// characters built alike). Channels on nodes that `model` lacks are dropped, and a clip
+// whose name `model` already has is skipped; both are logged once as warnings.
+[[nodiscard]] std::shared_ptr<const ModelAsset> withClipsFrom(const ModelAsset& model, const ModelAsset& clipSource);
+
 class [[nodiscard]] ModelLoadResult {
  public:
   static ModelLoadResult success(std::shared_ptr<const ModelAsset> model) {

@@ -18,7 +18,7 @@ namespace bt {
 namespace {
 
 // Keeps a hostile "count" in a buffer-less accessor from allocating gigabytes.
-constexpr std::size_t kMaxZeroFilledElements = 1u << 22;
+constexpr std::size_t kMaxZeroFilledElements = 1u << 20;
 
 float readComponent(const std::uint8_t* p, int type, bool normalized) {
   switch (type) {
@@ -159,14 +159,13 @@ class Loader {
     if (viewEnd < view.byteOffset || viewEnd > data.size()) {
       return fail(where + ": buffer view reaches past the end of its buffer");
     }
-    base = data.data() + view.byteOffset + offset;
-    if (count == 0) return true;
     // Every element needs at least one byte, so a count beyond the view's length is bad
-    // and the products below cannot overflow.
-    if (count > view.byteLength || offset > view.byteLength ||
-        (count - 1) * stride + elementSize > view.byteLength - offset) {
+    // and the product below cannot overflow.
+    if (offset > view.byteLength ||
+        (count > 0 && (count > view.byteLength || (count - 1) * stride + elementSize > view.byteLength - offset))) {
       return fail(where + ": data reaches past the end of its buffer view");
     }
+    base = data.data() + view.byteOffset + offset;
     return true;
   }
 

@@ -292,3 +292,47 @@ TEST(AnimPlayerSettings, ActionClipMovedToAHigherLayerAfterPlay) {
 
 }  // namespace
 }  // namespace bt
+
+namespace bt {
+namespace {
+
+TEST(AnimClipSharing, ClipsMoveToNodesOfTheSameName) {
+  test::LogCapture logs;
+  // The target names its nodes in another order and lacks nothing but "tail".
+  auto target = std::make_shared<ModelAsset>();
+  target->path = "skin2";
+  target->nodes.resize(2);
+  target->nodes[0].name = "head";
+  target->nodes[1].name = "body";
+  target->nodes[0].parent = 1;
+  ASSERT_EQ(target->finishHierarchy(), "");
+  target->clips.push_back(test::clip("idle", {}));
+
+  auto source = std::make_shared<ModelAsset>(*test::makeRig());
+  source->nodes.push_back({});
+  source->nodes.back().name = "tail";
+  source->clips.push_back(test::clip(
+      "wag", {test::channel(2, AnimPath::Scale, {0, 1}, {glm::vec4(1), glm::vec4(2)}),
+              test::channel(0, AnimPath::Translation, {0, 1}, {glm::vec4(0), glm::vec4(0, 3, 0, 0)})}));
+
+  const auto merged = withClipsFrom(*target, *source);
+  EXPECT_EQ(merged->nodes.size(), 2u);
+  EXPECT_EQ(logs.count("clip 'idle' exists already"), 1);
+  EXPECT_EQ(logs.count("no node 'tail'"), 1);
+  const AnimationClip* nod = merged->findClip("nod");
+  ASSERT_NE(nod, nullptr);
+  EXPECT_EQ(nod->channels[0].node, 0);  // "head" is node 0 here
+  const AnimationClip* wag = merged->findClip("wag");
+  ASSERT_NE(wag, nullptr);
+  ASSERT_EQ(wag->channels.size(), 1u);
+  EXPECT_EQ(wag->channels[0].node, 1);
+
+  AnimationPlayer p(merged);
+  p.play("wag");
+  p.update(0.5);
+  EXPECT_NEAR(p.pose()[1].translation.y, 1.5f, 1e-5f);
+  EXPECT_EQ(target->clips.size(), 1u);  // the original is left alone
+}
+
+}  // namespace
+}  // namespace bt
