@@ -1,0 +1,80 @@
+#include "app/CommandLine.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+
+namespace bt {
+
+std::string usage() {
+  return "usage: burrowtide [options]\n"
+         "  --data-dir DIR     where the saved state and local service files live\n"
+         "  --headless         no window; fixed 1/60 s frames, as fast as possible\n"
+         "  --scene NAME       start in this scene instead of \"splash\"\n"
+         "  --frames N         stop after N frames\n"
+         "  --seconds S        stop after S seconds of frames (simulated when headless)\n"
+         "  --screenshot FILE  write a PNG of the last frame\n"
+         "  --autoplay         let the test bot play the stored level\n"
+         "  --offline          the local ad and analytics services see no network\n"
+         "  --log FILE         also write the log to FILE\n"
+         "  --help             show this text\n";
+}
+
+ParsedOptions parseCommandLine(const std::vector<std::string>& args) {
+  ParsedOptions out;
+  Options& o = out.options;
+  auto needValue = [&](std::size_t& i, const std::string& name) -> const std::string* {
+    if (i + 1 >= args.size()) {
+      out.error = "option " + name + " needs a value";
+      return nullptr;
+    }
+    return &args[++i];
+  };
+  for (std::size_t i = 0; i < args.size() && out.error.empty(); ++i) {
+    const std::string& a = args[i];
+    if (a == "--headless") {
+      o.headless = true;
+    } else if (a == "--autoplay") {
+      o.autoplay = true;
+    } else if (a == "--offline") {
+      o.offline = true;
+    } else if (a == "--help" || a == "-h") {
+      o.help = true;
+    } else if (a == "--data-dir" || a == "--scene" || a == "--screenshot" || a == "--log") {
+      const std::string* v = needValue(i, a);
+      if (!v) break;
+      if (v->empty()) {
+        out.error = "option " + a + " needs a non-empty value";
+        break;
+      }
+      (a == "--data-dir" ? o.dataDir : a == "--scene" ? o.scene : a == "--screenshot" ? o.screenshot : o.logFile) = *v;
+    } else if (a == "--frames") {
+      const std::string* v = needValue(i, a);
+      if (!v) break;
+      char* end = nullptr;
+      errno = 0;
+      const long n = std::strtol(v->c_str(), &end, 10);
+      if (v->empty() || *end != '\0' || errno != 0 || n < 0) {
+        out.error = "--frames needs a whole number of frames, got '" + *v + "'";
+        break;
+      }
+      o.frames = n;
+    } else if (a == "--seconds") {
+      const std::string* v = needValue(i, a);
+      if (!v) break;
+      char* end = nullptr;
+      errno = 0;
+      const double s = std::strtod(v->c_str(), &end);
+      if (v->empty() || *end != '\0' || errno != 0 || !std::isfinite(s) || s < 0) {
+        out.error = "--seconds needs a number of seconds, got '" + *v + "'";
+        break;
+      }
+      o.seconds = s;
+    } else {
+      out.error = "unknown option '" + a + "'";
+    }
+  }
+  return out;
+}
+
+}  // namespace bt

@@ -1,0 +1,31 @@
+#pragma once
+// The game's command line.
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace bt {
+
+struct Options {
+  std::string dataDir;     // empty: the XDG data home
+  bool headless = false;   // no window, fixed 1/60 s steps, as fast as it can
+  std::string scene;       // start here instead of "splash"
+  std::optional<long> frames;
+  std::optional<double> seconds;
+  std::string screenshot;  // PNG of the last frame
+  bool autoplay = false;   // the test bot plays the stored level
+  bool offline = false;    // the local services see no network
+  std::string logFile;
+  bool help = false;
+};
+
+struct ParsedOptions {
+  Options options;
+  std::string error;  // empty when the line was fine
+};
+
+ParsedOptions parseCommandLine(const std::vector<std::string>& args);
+std::string usage();
+
+}  // namespace bt

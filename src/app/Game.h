@@ -1,0 +1,44 @@
+#pragma once
+// Builds the engine and the game's services and runs the frame loop.
+
+#include <filesystem>
+#include <memory>
+
+#include "app/CommandLine.h"
+#include "platform/core/World.h"
+#include "platform/prefs/PrefStore.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/UiSystem.h"
+
+namespace bt {
+
+// Where the game's assets are: $BT_ASSET_DIR, next to the executable, or the source tree.
+std::filesystem::path findAssetDir(const char* argv0);
+
+class Game {
+ public:
+  Game(Options options, std::filesystem::path assetDir);
+  ~Game();
+
+  // Process exit code: 0 when the run ended as asked.
+  int run();
+
+  World& world() { return *world_; }
+
+ private:
+  bool boot();
+  int runHeadless();
+  bool finished(long frames, double seconds) const;
+
+  Options options_;
+  std::filesystem::path assetDir_;
+  TypeRegistry types_;
+  std::unique_ptr<PrefStore> prefs_;
+  ScreenInfo screen_;
+  std::unique_ptr<World> world_;
+  std::unique_ptr<UiSystem> ui_;
+};
+
+void registerAllComponents(TypeRegistry& types);
+
+}  // namespace bt
