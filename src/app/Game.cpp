@@ -3,19 +3,12 @@
 #include <cstdlib>
 #include <unistd.h>
 
-#include "boot/Register.h"
-#include "level/Register.h"
+#include "app/Services.h"
 #include "platform/log/Log.h"
 #include "platform/prefs/DataDir.h"
 #include "platform/prefs/SqlitePrefStore.h"
 
 namespace bt {
-
-void registerAllComponents(TypeRegistry& types) {
-  registerUiComponents(types);
-  registerBootComponents(types);
-  registerLevelComponents(types);
-}
 
 std::filesystem::path findAssetDir(const char* argv0) {
   namespace fs = std::filesystem;
@@ -35,6 +28,9 @@ Game::Game(Options options, std::filesystem::path assetDir)
 Game::~Game() {
   // Objects go before the services they use.
   world_.reset();
+  if (services_) {
+    while (!services_->keepAlive.empty()) services_->keepAlive.pop_back();
+  }
 }
 
 bool Game::boot() {
@@ -47,6 +43,8 @@ bool Game::boot() {
   world_->setService<ScreenInfo>(&screen_);
   ui_ = std::make_unique<UiSystem>(*world_);
   world_->setService<UiSystem>(ui_.get());
+  services_ = std::make_unique<ServiceContext>(ServiceContext{*world_, options_, dataDir, assetDir_, {}});
+  installServices(*services_);
   if (!world_->loadSceneTable("scenes/scenes.json")) return false;
   const std::string first = options_.scene.empty() ? "splash" : options_.scene;
   if (!world_->hasScene(first)) {

@@ -12,6 +12,8 @@
 
 namespace bt {
 
+struct ServiceContext;
+
 // Where the game's assets are: $BT_ASSET_DIR, next to the executable, or the source tree.
 std::filesystem::path findAssetDir(const char* argv0);
 
@@ -37,6 +39,7 @@ class Game {
   ScreenInfo screen_;
   std::unique_ptr<World> world_;
   std::unique_ptr<UiSystem> ui_;
+  std::unique_ptr<ServiceContext> services_;
 };
 
 void registerAllComponents(TypeRegistry& types);

@@ -1,0 +1,15 @@
+// Every component type the scenes may name. Each area registers its own;
+// add one line per area here.
+#include "app/Game.h"
+#include "boot/Register.h"
+#include "level/Register.h"
+
+namespace bt {
+
+void registerAllComponents(TypeRegistry& types) {
+  registerUiComponents(types);
+  registerBootComponents(types);
+  registerLevelComponents(types);
+}
+
+}  // namespace bt
