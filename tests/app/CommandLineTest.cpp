@@ -1,0 +1,34 @@
+#include <gtest/gtest.h>
+
+#include "app/CommandLine.h"
+
+namespace bt {
+namespace {
+
+TEST(CommandLine, ReadsEveryOption) {
+  auto p = parseCommandLine({"--data-dir", "/tmp/x", "--headless", "--scene", "MainScene", "--frames", "12",
+                             "--seconds", "2.5", "--screenshot", "s.png", "--autoplay", "--offline", "--log", "l.txt"});
+  ASSERT_EQ(p.error, "");
+  EXPECT_EQ(p.options.dataDir, "/tmp/x");
+  EXPECT_TRUE(p.options.headless);
+  EXPECT_EQ(p.options.scene, "MainScene");
+  EXPECT_EQ(p.options.frames, 12);
+  EXPECT_DOUBLE_EQ(*p.options.seconds, 2.5);
+  EXPECT_EQ(p.options.screenshot, "s.png");
+  EXPECT_TRUE(p.options.autoplay);
+  EXPECT_TRUE(p.options.offline);
+  EXPECT_EQ(p.options.logFile, "l.txt");
+}
+
+TEST(CommandLine, RejectsBadLines) {
+  const std::vector<std::vector<std::string>> bad = {
+      {"--bogus"}, {"--frames"}, {"--frames", "ten"}, {"--frames", "-1"}, {"--seconds", "nan"},
+      {"--seconds", "1x"}, {"--scene", ""}, {"--data-dir"}, {"positional"},
+  };
+  for (const auto& args : bad) {
+    EXPECT_NE(parseCommandLine(args).error, "") << args[0];
+  }
+}
+
+}  // namespace
+}  // namespace bt
