@@ -201,6 +201,8 @@ void DesktopWindow::setRelativeMouse(bool on) {
 
 void DesktopWindow::present() { SDL_GL_SwapWindow(window_); }
 
+void DesktopWindow::makeCurrent() { SDL_GL_MakeCurrent(window_, context_); }
+
 glm::vec2 DesktopWindow::toPixels(float x, float y) const {
   const glm::ivec2 ws = windowSize();
   const glm::ivec2 ds = drawableSize();

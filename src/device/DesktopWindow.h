@@ -47,6 +47,8 @@ class DesktopWindow {
 
   // Shows the frame drawn since the last present.
   void present();
+  // Makes this window's GL context current again (only needed with several windows).
+  void makeCurrent();
 
   // Drawable size in pixels (larger than the window size on high-DPI screens).
   [[nodiscard]] glm::ivec2 drawableSize() const;

@@ -122,7 +122,7 @@ struct UiRect {
 enum class FillMethod { None, Horizontal, Vertical, Radial };
 
 struct UiImage {
-  UiRect rect;
+  UiRect rect{};
   glm::vec4 color{1.0f};
   TextureHandle texture{};             // none: a plain coloured rectangle
   UiRect uv{0.0f, 0.0f, 1.0f, 1.0f}; // part of the texture, in 0..1 (v down)
@@ -146,7 +146,7 @@ struct TextStyle {
 };
 
 struct UiText {
-  UiRect rect;
+  UiRect rect{};
   std::string text;  // UTF-8; '\n' breaks a line
   float pixelSize = 24.0f;
   glm::vec4 color{1.0f};

@@ -1,0 +1,525 @@
+#include <gtest/gtest.h>
+
+#include <dlfcn.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include <glm/gtc/matrix_transform.hpp>
+
+#include "device/DesktopWindow.h"
+#include "device/GlRenderer.h"
+#include "device/demo/DemoScene.h"
+#include "platform/render/ImageFile.h"
+#include "platform/render/NullRenderer.h"
+#include "support/LogCapture.h"
+
+namespace bt {
+namespace {
+
+// Big enough for the demo's panel and banner not to overlap.
+constexpr int kWidth = 960;
+constexpr int kHeight = 540;
+
+glm::ivec4 pixel(const ImageData& img, int x, int y) {
+  const std::size_t i = (static_cast<std::size_t>(y) * img.width + x) * 4;
+  return {img.rgba[i], img.rgba[i + 1], img.rgba[i + 2], img.rgba[i + 3]};
+}
+
+glm::ivec3 bytes(glm::vec4 c) { return glm::ivec3(glm::round(glm::vec3(c) * 255.0f)); }
+
+bool near(glm::ivec4 p, glm::ivec3 c, int tolerance = 2) {
+  return std::abs(p.r - c.r) <= tolerance && std::abs(p.g - c.g) <= tolerance &&
+         std::abs(p.b - c.b) <= tolerance;
+}
+
+struct InkBox {
+  int count = 0;
+  int minX = 1 << 30, minY = 1 << 30, maxX = -1, maxY = -1;
+};
+
+// Pixels brighter than `threshold` in the red channel inside a region.
+InkBox ink(const ImageData& img, int x0, int y0, int x1, int y1, int threshold = 128) {
+  InkBox b;
+  for (int y = std::max(y0, 0); y < std::min(y1, img.height); ++y) {
+    for (int x = std::max(x0, 0); x < std::min(x1, img.width); ++x) {
+      if (pixel(img, x, y).r > threshold) {
+        ++b.count;
+        b.minX = std::min(b.minX, x);
+        b.maxX = std::max(b.maxX, x);
+        b.minY = std::min(b.minY, y);
+        b.maxY = std::max(b.maxY, y);
+      }
+    }
+  }
+  return b;
+}
+
+class GlFixture : public ::testing::Test {
+ protected:
+  static void openWindow(bool es) {
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    // Keeps Mesa loaded until exit, so LeakSanitizer doesn't blame the unloaded driver.
+    dlopen("/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so", RTLD_NOW | RTLD_NODELETE);
+    DesktopWindowSettings s;
+    s.width = kWidth;
+    s.height = kHeight;
+    s.openGlEs = es;
+    s.vsync = false;
+    window_ = DesktopWindow::create(s).release();
+    if (window_) renderer_ = GlRenderer::create(*window_).release();
+  }
+  static void SetUpTestSuite() { openWindow(false); }
+  static void TearDownTestSuite() {
+    delete renderer_;
+    delete window_;
+    renderer_ = nullptr;
+    window_ = nullptr;
+  }
+  void SetUp() override {
+    if (!window_ || !renderer_) GTEST_SKIP() << "no GL context with the offscreen driver";
+  }
+
+  static RenderFrame uiOnly() {
+    RenderFrame f;
+    f.clearColor = {0, 0, 0, 1};
+    return f;
+  }
+
+  ImageData draw(const RenderFrame& f) {
+    renderer_->render(f);
+    return renderer_->readPixels();
+  }
+
+  static DesktopWindow* window_;
+  static GlRenderer* renderer_;
+};
+DesktopWindow* GlFixture::window_ = nullptr;
+GlRenderer* GlFixture::renderer_ = nullptr;
+
+using DeviceGlRendererTest = GlFixture;
+
+TEST_F(DeviceGlRendererTest, DemoSceneDrawsPanelAndTextWhereTheyBelong) {
+  test::LogCapture logs;
+  demo::DemoScene scene(*renderer_);
+  RenderFrame f;
+  scene.fill(f, 0.0f, renderer_->outputSize());
+  const ImageData img = draw(f);
+  ASSERT_EQ(img.width, kWidth);
+  ASSERT_EQ(img.height, kHeight);
+  EXPECT_EQ(renderer_->stats().skippedDraws, 0u);
+  EXPECT_GE(renderer_->stats().triangles, scene.triangleCount());
+  EXPECT_GT(renderer_->stats().particles, 0u);
+
+  // The 3D scene covers the screen: (almost) nothing is left in the clear colour.
+  const glm::ivec3 clear = bytes(f.clearColor);
+  int cleared = 0;
+  for (int y = 0; y < img.height; ++y) {
+    for (int x = 0; x < img.width; ++x) cleared += near(pixel(img, x, y), clear, 1);
+  }
+  EXPECT_LT(cleared, img.width * img.height / 100);
+
+  // The panel's corners, away from any text, are exactly the panel colour.
+  const UiRect p = demo::DemoScene::kPanel;
+  const glm::ivec3 panel = bytes(demo::DemoScene::kPanelColor);
+  for (auto [x, y] : {std::pair{p.x + 3, p.y + 3}, std::pair{p.x + p.width - 4, p.y + 3},
+                      std::pair{p.x + 3, p.y + p.height - 4},
+                      std::pair{p.x + p.width - 4, p.y + p.height - 4}}) {
+    EXPECT_TRUE(near(pixel(img, static_cast<int>(x), static_cast<int>(y)), panel))
+        << "at " << x << "," << y;
+  }
+
+  // Title-coloured (yellow) pixels exist only inside the box the layout promises.
+  const UiRect t = demo::DemoScene::kTitle;
+  const glm::vec2 size = renderer_->measureText("Burrowtide", {.pixelSize = 32, .bold = true});
+  const float bx = t.x + (t.width - size.x) / 2, by = t.y + (t.height - size.y) / 2;
+  int inside = 0, outside = 0;
+  for (int y = static_cast<int>(p.y); y < static_cast<int>(p.y + p.height); ++y) {
+    for (int x = static_cast<int>(p.x); x < static_cast<int>(p.x + p.width); ++x) {
+      const glm::ivec4 c = pixel(img, x, y);
+      const bool yellow = c.r > 180 && c.g > 190 && c.b < 100;
+      if (!yellow) continue;
+      const bool inBox = x >= bx - 2 && x <= bx + size.x + 2 && y >= by - 2 && y <= by + size.y + 2;
+      (inBox ? inside : outside) += 1;
+    }
+  }
+  EXPECT_GT(inside, 200);
+  EXPECT_EQ(outside, 0);
+}
+
+TEST_F(DeviceGlRendererTest, WithoutCameraOnlyClearAndUi) {
+  RenderFrame f = uiOnly();
+  f.clearColor = {0.2f, 0.4f, 0.6f, 1};
+  MeshData m;
+  m.vertices.resize(3);
+  m.indices = {0, 1, 2};
+  const MeshHandle h = renderer_->createMesh(m);
+  f.opaque.push_back({.mesh = h});
+  f.ui.push_back(UiImage{.rect = {10, 10, 20, 20}, .color = {1, 0, 0, 1}});
+  const ImageData img = draw(f);
+  EXPECT_TRUE(near(pixel(img, 300, 200), bytes(f.clearColor)));
+  EXPECT_TRUE(near(pixel(img, 15, 15), {255, 0, 0}));
+  EXPECT_EQ(renderer_->stats().meshDraws, 0u);
+  renderer_->destroyMesh(h);
+}
+
+struct AlignCase {
+  const char* name;
+  TextAlignH h;
+  TextAlignV v;
+};
+
+void PrintTo(const AlignCase& c, std::ostream* os) { *os << c.name; }
+
+class DeviceGlTextAlignTest : public GlFixture, public ::testing::WithParamInterface<AlignCase> {};
+
+TEST_P(DeviceGlTextAlignTest, InkSitsOnTheRequestedSide) {
+  const UiRect r{100, 60, 400, 200};
+  RenderFrame f = uiOnly();
+  f.ui.push_back(UiText{.rect = r, .text = "HHHH", .pixelSize = 40, .color = {1, 1, 1, 1},
+                        .alignH = GetParam().h, .alignV = GetParam().v});
+  const ImageData img = draw(f);
+  const InkBox b = ink(img, 0, 0, img.width, img.height);
+  ASSERT_GT(b.count, 100);
+  const float line = renderer_->measureText("HHHH", {.pixelSize = 40}).y;
+  // Never outside the rect.
+  EXPECT_GE(b.minX, r.x);
+  EXPECT_LE(b.maxX, r.x + r.width);
+  EXPECT_GE(b.minY, r.y);
+  EXPECT_LE(b.maxY, r.y + r.height);
+  const float cx = (b.minX + b.maxX) / 2.0f, cy = (b.minY + b.maxY) / 2.0f;
+  switch (GetParam().h) {
+    case TextAlignH::Left: EXPECT_NEAR(b.minX, r.x, 5); break;
+    case TextAlignH::Center: EXPECT_NEAR(cx, r.x + r.width / 2, 3); break;
+    case TextAlignH::Right: EXPECT_NEAR(b.maxX, r.x + r.width, 5); break;
+  }
+  switch (GetParam().v) {
+    case TextAlignV::Top: EXPECT_LT(b.minY, r.y + line * 0.35f); break;
+    case TextAlignV::Middle: EXPECT_NEAR(cy, r.y + r.height / 2, line * 0.2f); break;
+    case TextAlignV::Bottom: EXPECT_GT(b.maxY, r.y + r.height - line * 0.45f); break;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DeviceGlTextAlignTest,
+    ::testing::Values(AlignCase{"left_top", TextAlignH::Left, TextAlignV::Top},
+                      AlignCase{"center_middle", TextAlignH::Center, TextAlignV::Middle},
+                      AlignCase{"right_bottom", TextAlignH::Right, TextAlignV::Bottom},
+                      AlignCase{"center_top", TextAlignH::Center, TextAlignV::Top},
+                      AlignCase{"right_middle", TextAlignH::Right, TextAlignV::Middle},
+                      AlignCase{"left_bottom", TextAlignH::Left, TextAlignV::Bottom}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(DeviceGlRendererTest, WrappedTextStaysInsideItsWidth) {
+  const std::string text = "Collect every berry on the island before the tide comes back in";
+  const UiRect r{40, 20, 200, 300};
+  RenderFrame f = uiOnly();
+  f.ui.push_back(UiText{.rect = r, .text = text, .pixelSize = 20, .wrap = true});
+  ImageData img = draw(f);
+  InkBox b = ink(img, 0, 0, img.width, img.height);
+  EXPECT_LE(b.maxX, r.x + r.width);
+  const glm::vec2 measured = renderer_->measureText(text, {.pixelSize = 20, .wrapWidth = r.width});
+  EXPECT_GE(measured.y, 3 * 20.0f);  // three lines or more
+  EXPECT_LE(b.maxY, r.y + measured.y);
+  EXPECT_GT(b.maxY - b.minY, measured.y * 0.7f);
+
+  // The same text unwrapped is one line running past the rect.
+  f.ui[0] = UiText{.rect = r, .text = text, .pixelSize = 20, .wrap = false};
+  img = draw(f);
+  b = ink(img, 0, 0, img.width, img.height);
+  EXPECT_GT(b.maxX, r.x + r.width);
+  EXPECT_LT(b.maxY - b.minY, 25);
+}
+
+TEST_F(DeviceGlRendererTest, MeasuresLikeTheHeadlessRenderer) {
+  NullRenderer headless;
+  for (const TextStyle& s : {TextStyle{.pixelSize = 14}, TextStyle{.pixelSize = 24, .bold = true},
+                             TextStyle{.pixelSize = 18, .wrapWidth = 120}}) {
+    const std::string text = "Daily reward: 250 coins, come back tomorrow";
+    EXPECT_EQ(renderer_->measureText(text, s), headless.measureText(text, s));
+  }
+}
+
+struct FillCase {
+  const char* name;
+  FillMethod method;
+  float amount;
+  bool invert;
+  // Expected paint at the centres of the four quadrants: top-left, top-right,
+  // bottom-left, bottom-right.
+  bool tl, tr, bl, br;
+};
+
+void PrintTo(const FillCase& c, std::ostream* os) { *os << c.name; }
+
+class DeviceGlFillTest : public GlFixture, public ::testing::WithParamInterface<FillCase> {};
+
+TEST_P(DeviceGlFillTest, PaintsOnlyTheFilledPart) {
+  const FillCase& c = GetParam();
+  const UiRect r{100, 100, 100, 100};
+  RenderFrame f = uiOnly();
+  f.ui.push_back(UiImage{.rect = r, .color = {1, 1, 1, 1}, .fill = c.method,
+                         .fillAmount = c.amount, .fillInvert = c.invert});
+  const ImageData img = draw(f);
+  auto painted = [&](int x, int y) { return pixel(img, x, y).r > 128; };
+  EXPECT_EQ(painted(125, 125), c.tl);
+  EXPECT_EQ(painted(175, 125), c.tr);
+  EXPECT_EQ(painted(125, 175), c.bl);
+  EXPECT_EQ(painted(175, 175), c.br);
+  EXPECT_FALSE(painted(95, 150));  // never outside the rect
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DeviceGlFillTest,
+    ::testing::Values(
+        FillCase{"none", FillMethod::None, 0.1f, false, true, true, true, true},
+        FillCase{"horizontal_half", FillMethod::Horizontal, 0.5f, false, true, false, true, false},
+        FillCase{"horizontal_inverted", FillMethod::Horizontal, 0.5f, true, false, true, false, true},
+        FillCase{"vertical_from_bottom", FillMethod::Vertical, 0.5f, false, false, false, true, true},
+        FillCase{"vertical_inverted", FillMethod::Vertical, 0.5f, true, true, true, false, false},
+        FillCase{"radial_quarter_clockwise", FillMethod::Radial, 0.25f, false, false, true, false, false},
+        FillCase{"radial_three_quarters", FillMethod::Radial, 0.75f, false, false, true, true, true},
+        FillCase{"radial_quarter_anticlockwise", FillMethod::Radial, 0.25f, true, true, false, false, false},
+        FillCase{"empty", FillMethod::Horizontal, 0.0f, false, false, false, false, false},
+        FillCase{"full", FillMethod::Radial, 1.0f, false, true, true, true, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(DeviceGlRendererTest, NineSliceKeepsCornersAndStretchesTheMiddle) {
+  // 8x8 texture: a 2-pixel red border around a green middle.
+  ImageData tex{8, 8, std::vector<std::uint8_t>(8 * 8 * 4, 255)};
+  for (int y = 0; y < 8; ++y) {
+    for (int x = 0; x < 8; ++x) {
+      const bool border = x < 2 || y < 2 || x >= 6 || y >= 6;
+      std::uint8_t* p = &tex.rgba[(y * 8 + x) * 4];
+      p[0] = border ? 255 : 0;
+      p[1] = border ? 0 : 255;
+      p[2] = 0;
+    }
+  }
+  const TextureHandle t =
+      renderer_->createTexture(tex, {TextureFilter::Nearest, TextureWrap::Clamp, false});
+  RenderFrame f = uiOnly();
+  UiImage img{.rect = {100, 100, 200, 100}, .texture = t, .sliceBorder = {2, 2, 2, 2},
+              .sliceScale = 4.0f};
+  f.ui.push_back(img);
+  const ImageData out = draw(f);
+  // The border is 2 texels x 4 = 8 pixels wide on every side, whatever the rect's size.
+  EXPECT_TRUE(near(pixel(out, 104, 150), {255, 0, 0}));
+  EXPECT_TRUE(near(pixel(out, 295, 150), {255, 0, 0}));
+  EXPECT_TRUE(near(pixel(out, 200, 104), {255, 0, 0}));
+  EXPECT_TRUE(near(pixel(out, 200, 195), {255, 0, 0}));
+  EXPECT_TRUE(near(pixel(out, 110, 150), {0, 255, 0}));
+  EXPECT_TRUE(near(pixel(out, 289, 150), {0, 255, 0}));
+  EXPECT_TRUE(near(pixel(out, 200, 150), {0, 255, 0}));
+  renderer_->destroyTexture(t);
+}
+
+TEST_F(DeviceGlRendererTest, ClipLimitsTheFollowingCommands) {
+  RenderFrame f = uiOnly();
+  f.ui.push_back(UiClip{UiRect{0, 0, 150, 400}});
+  f.ui.push_back(UiImage{.rect = {100, 100, 100, 100}, .color = {1, 1, 1, 1}});
+  f.ui.push_back(UiClip{});
+  f.ui.push_back(UiImage{.rect = {300, 100, 50, 50}, .color = {1, 1, 1, 1}});
+  const ImageData img = draw(f);
+  EXPECT_GT(pixel(img, 140, 150).r, 128);
+  EXPECT_LT(pixel(img, 160, 150).r, 10);
+  EXPECT_GT(pixel(img, 320, 120).r, 128);
+}
+
+// A camera at the origin looking down -Z at quads straight ahead.
+RenderFrame lookingDownZ() {
+  RenderFrame f;
+  f.clearColor = {0, 0, 0, 1};
+  CameraView cam;
+  cam.view = glm::lookAt(glm::vec3(0, 0, 0), glm::vec3(0, 0, -1), glm::vec3(0, 1, 0));
+  f.camera = cam;
+  f.sky.enabled = false;
+  f.sun = {{0, 0, -1}, {1, 1, 1}, 1.0f};  // straight onto the quads' faces
+  f.ambient = {0, 0, 0};
+  return f;
+}
+
+MeshData quadFacingZ(float half) {
+  MeshData m;
+  m.name = "quad";
+  const glm::vec3 n{0, 0, 1};
+  m.vertices = {{{-half, -half, 0}, n, {1, 1, 1, 1}, {0, 1}},
+                {{half, -half, 0}, n, {1, 1, 1, 1}, {1, 1}},
+                {{half, half, 0}, n, {1, 1, 1, 1}, {1, 0}},
+                {{-half, half, 0}, n, {1, 1, 1, 1}, {0, 0}}};
+  m.indices = {0, 1, 2, 0, 2, 3};
+  return m;
+}
+
+TEST_F(DeviceGlRendererTest, TransparentDrawsBlendFarToNearWhateverTheSubmissionOrder) {
+  const MeshHandle quad = renderer_->createMesh(quadFacingZ(1.0f));
+  RenderFrame f = lookingDownZ();
+  const glm::mat4 nearW = glm::translate(glm::mat4(1.0f), {0, 0, -3});
+  const glm::mat4 farW = glm::translate(glm::mat4(1.0f), {0, 0, -6});
+  f.transparent.push_back({.mesh = quad, .world = nearW, .tint = {0, 0, 1, 1}, .alpha = 0.5f});
+  f.transparent.push_back({.mesh = quad, .world = farW, .tint = {1, 0, 0, 1}, .alpha = 0.5f});
+  const glm::ivec4 c = pixel(draw(f), kWidth / 2, kHeight / 2);
+  // Blue over (red over black): red 64, blue 128. The wrong order would swap them.
+  EXPECT_NEAR(c.r, 64, 3);
+  EXPECT_NEAR(c.b, 128, 3);
+  renderer_->destroyMesh(quad);
+}
+
+TEST_F(DeviceGlRendererTest, OpaqueDepthAndLinearFog) {
+  const MeshHandle quad = renderer_->createMesh(quadFacingZ(1.0f));
+  RenderFrame f = lookingDownZ();
+  f.fog = {FogMode::Linear, {0.0f, 1.0f, 0.0f}, 10.0f, 20.0f, 0.0f};
+  // Near quad drawn last but must win by depth; it sits before the fog starts.
+  f.opaque.push_back({.mesh = quad, .world = glm::translate(glm::mat4(1.0f), {0, 0, -8}),
+                      .tint = {1, 0, 0, 1}});
+  f.opaque.push_back({.mesh = quad, .world = glm::translate(glm::mat4(1.0f), {0, 0, -5}),
+                      .tint = {1, 1, 1, 1}});
+  glm::ivec4 c = pixel(draw(f), kWidth / 2, kHeight / 2);
+  EXPECT_TRUE(near(c, {255, 255, 255}, 3)) << c.r << " " << c.g << " " << c.b;
+
+  // Past the fog's end only the fog colour is left.
+  f.opaque.clear();
+  f.opaque.push_back({.mesh = quad, .world = glm::scale(glm::translate(glm::mat4(1.0f), {0, 0, -30}),
+                                                        glm::vec3(10)),
+                      .tint = {1, 0, 0, 1}});
+  c = pixel(draw(f), kWidth / 2, kHeight / 2);
+  EXPECT_TRUE(near(c, {0, 255, 0}, 2)) << c.r << " " << c.g << " " << c.b;
+
+  // Halfway through the fog: an even mix.
+  f.opaque[0].world = glm::scale(glm::translate(glm::mat4(1.0f), {0, 0, -15}), glm::vec3(5));
+  c = pixel(draw(f), kWidth / 2, kHeight / 2);
+  EXPECT_NEAR(c.r, 128, 4);
+  EXPECT_NEAR(c.g, 128, 4);
+  renderer_->destroyMesh(quad);
+}
+
+TEST_F(DeviceGlRendererTest, SunLightsFacesTurnedTowardsIt) {
+  const MeshHandle quad = renderer_->createMesh(quadFacingZ(1.0f));
+  RenderFrame f = lookingDownZ();
+  f.ambient = {0.2f, 0.2f, 0.2f};
+  f.opaque.push_back({.mesh = quad, .world = glm::translate(glm::mat4(1.0f), {0, 0, -3})});
+  const glm::ivec4 lit = pixel(draw(f), kWidth / 2, kHeight / 2);
+  f.sun.direction = {0, 0, 1};  // from behind the quad
+  const glm::ivec4 unlit = pixel(draw(f), kWidth / 2, kHeight / 2);
+  EXPECT_GT(lit.r, 250);
+  // Ambient only (with the slight sky-over-ground weighting of a side-facing normal).
+  EXPECT_NEAR(unlit.r, 0.2 * 0.8 * 255, 3);
+  renderer_->destroyMesh(quad);
+}
+
+TEST_F(DeviceGlRendererTest, SkyGradientRunsFromHorizonToTop) {
+  RenderFrame f;
+  CameraView cam;
+  cam.view = glm::lookAt(glm::vec3(0), glm::vec3(0, 0.6f, -1), glm::vec3(0, 1, 0));
+  cam.verticalFovDegrees = 90;
+  f.camera = cam;
+  f.sky = {true, {0, 0, 1}, {1, 1, 1}, 1.0f};
+  const ImageData img = draw(f);
+  const glm::ivec4 top = pixel(img, kWidth / 2, 2);
+  const glm::ivec4 low = pixel(img, kWidth / 2, kHeight - 3);
+  EXPECT_LT(top.r, low.r);  // bluer up high
+  EXPECT_EQ(top.b, 255);
+  EXPECT_GT(low.r, 200);
+}
+
+TEST_F(DeviceGlRendererTest, ParticlesFaceTheCamera) {
+  RenderFrame f = lookingDownZ();
+  ParticleBatch b;
+  b.blend = ParticleBlend::Additive;
+  b.particles.push_back({{0, 0, -5}, 1.0f, {1, 0.5f, 0, 1}, 0});
+  f.particles.push_back(b);
+  const ImageData img = draw(f);
+  const glm::ivec4 centre = pixel(img, kWidth / 2, kHeight / 2);
+  EXPECT_GT(centre.r, 240);
+  EXPECT_NEAR(centre.g, 128, 4);
+  // A soft disc: the quad's corner stays dark.
+  const float halfPx = 0.5f / (5 * std::tan(glm::radians(30.0f))) * kHeight / 2;
+  EXPECT_LT(pixel(img, kWidth / 2 + static_cast<int>(halfPx * 0.9f),
+                  kHeight / 2 + static_cast<int>(halfPx * 0.9f)).r, 10);
+  EXPECT_EQ(renderer_->stats().particles, 1u);
+}
+
+TEST_F(DeviceGlRendererTest, StaleHandlesAreSkipped) {
+  test::LogCapture logs;
+  const MeshHandle quad = renderer_->createMesh(quadFacingZ(1.0f));
+  const TextureHandle tex = renderer_->createTexture({1, 1, {255, 0, 0, 255}});
+  renderer_->destroyMesh(quad);
+  renderer_->destroyTexture(tex);
+  RenderFrame f = lookingDownZ();
+  f.opaque.push_back({.mesh = quad, .texture = tex});
+  f.ui.push_back(UiImage{.rect = {0, 0, 10, 10}, .texture = tex});
+  (void)draw(f);
+  EXPECT_EQ(renderer_->stats().skippedDraws, 1u);
+  EXPECT_EQ(renderer_->stats().meshDraws, 0u);
+}
+
+TEST_F(DeviceGlRendererTest, ScreenshotWritesAReadablePng) {
+  demo::DemoScene scene(*renderer_);
+  RenderFrame f;
+  scene.fill(f, 1.0f, renderer_->outputSize());
+  renderer_->render(f);
+  const ImageData pixels = renderer_->readPixels();
+  const std::string path = ::testing::TempDir() + "/device-screenshot.png";
+  std::filesystem::remove(path);
+  ASSERT_TRUE(renderer_->screenshot(path));
+  const auto loaded = loadImageFile(path);
+  ASSERT_TRUE(loaded.has_value());
+  EXPECT_EQ(loaded->width, kWidth);
+  EXPECT_EQ(loaded->height, kHeight);
+  EXPECT_EQ(loaded->rgba, pixels.rgba);
+  // Top row of the image is the top of the screen: the banner sits at the top right.
+  EXPECT_TRUE(near(pixel(*loaded, kWidth - 30, 25), {242, 242, 242}));
+}
+
+TEST_F(DeviceGlRendererTest, FollowsWindowResize) {
+  window_->setSize(400, 300);
+  RenderFrame f = uiOnly();
+  const glm::ivec2 size = renderer_->outputSize();
+  EXPECT_EQ(size, glm::ivec2(400, 300));
+  // A square in the bottom-right corner of the new size.
+  f.ui.push_back(UiImage{.rect = {static_cast<float>(size.x - 20), static_cast<float>(size.y - 20), 20, 20},
+                         .color = {1, 1, 1, 1}});
+  const ImageData img = draw(f);
+  EXPECT_EQ(img.width, 400);
+  EXPECT_EQ(img.height, 300);
+  EXPECT_GT(pixel(img, 395, 295).r, 200);
+  EXPECT_LT(pixel(img, 375, 275).r, 10);
+  EXPECT_TRUE(window_->pollEvents().windowSize == glm::ivec2(400, 300));
+  window_->setSize(kWidth, kHeight);
+}
+
+TEST_F(DeviceGlRendererTest, LoadsTexturesFromPngFiles) {
+  test::LogCapture logs;
+  ImageData img{2, 2, {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 128}};
+  const std::string path = ::testing::TempDir() + "/device-tex.png";
+  ASSERT_TRUE(writePngFile(path, img));
+  const auto back = loadImageFile(path);
+  ASSERT_TRUE(back.has_value());
+  EXPECT_EQ(back->rgba, img.rgba);
+  const TextureHandle t = renderer_->createTexture(*back);
+  EXPECT_EQ(renderer_->textureSize(t), glm::ivec2(2, 2));
+  renderer_->destroyTexture(t);
+
+  logs.expectError("can't read");
+  EXPECT_FALSE(loadImageFile(::testing::TempDir() + "/no-such.png").has_value());
+}
+
+class DeviceGlEsTest : public GlFixture {
+ protected:
+  static void SetUpTestSuite() { openWindow(true); }
+};
+
+TEST_F(DeviceGlEsTest, SameShadersRunOnOpenGlEs) {
+  if (!window_->isOpenGlEs()) GTEST_SKIP() << "no OpenGL ES context here";
+  demo::DemoScene scene(*renderer_);
+  RenderFrame f;
+  scene.fill(f, 0.0f, renderer_->outputSize());
+  const ImageData img = draw(f);
+  const UiRect p = demo::DemoScene::kPanel;
+  EXPECT_TRUE(near(pixel(img, static_cast<int>(p.x + 3), static_cast<int>(p.y + 3)),
+                   bytes(demo::DemoScene::kPanelColor)));
+  EXPECT_GT(ink(img, 0, 0, img.width, img.height).count, 1000);
+}
+
+}  // namespace
+}  // namespace bt

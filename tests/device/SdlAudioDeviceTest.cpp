@@ -1,0 +1,120 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+#include <vector>
+
+#include "device/SdlAudioDevice.h"
+#include "support/LogCapture.h"
+
+namespace bt {
+namespace {
+
+// A mono 16-bit sine WAV, written by hand so the test needs no asset.
+std::string writeSine(const std::string& name, float seconds) {
+  const std::string path = ::testing::TempDir() + "/" + name;
+  const int rate = 22050;
+  const int n = static_cast<int>(rate * seconds);
+  std::vector<std::int16_t> samples(n);
+  for (int i = 0; i < n; ++i) {
+    samples[i] = static_cast<std::int16_t>(12000 * std::sin(2 * 3.14159265 * 440 * i / rate));
+  }
+  std::ofstream out(path, std::ios::binary);
+  auto u32 = [&](std::uint32_t v) { out.write(reinterpret_cast<const char*>(&v), 4); };
+  auto u16 = [&](std::uint16_t v) { out.write(reinterpret_cast<const char*>(&v), 2); };
+  const std::uint32_t bytes = static_cast<std::uint32_t>(n * 2);
+  out.write("RIFF", 4);
+  u32(36 + bytes);
+  out.write("WAVEfmt ", 8);
+  u32(16);
+  u16(1);
+  u16(1);
+  u32(rate);
+  u32(rate * 2);
+  u16(2);
+  u16(16);
+  out.write("data", 4);
+  u32(bytes);
+  out.write(reinterpret_cast<const char*>(samples.data()), bytes);
+  return path;
+}
+
+TEST(DeviceSdlAudioTest, FallsBackToTheDummyDriverWhenNoDeviceOpens) {
+  setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+  test::LogCapture logs;
+  auto audio = SdlAudioDevice::create();
+  ASSERT_NE(audio, nullptr);
+  EXPECT_TRUE(audio->usingFallback());
+  EXPECT_EQ(audio->driver(), "dummy");
+  EXPECT_TRUE(logs.contains("no sound device", LogLevel::Warning));
+
+  const ClipId clip = audio->loadClip(writeSine("beep.wav", 0.5f));
+  ASSERT_TRUE(clip.valid());
+  EXPECT_EQ(audio->loadClip(writeSine("beep.wav", 0.5f)), clip);
+  audio->playOneShot(clip, 0.8f);
+  audio->playMusic(clip, true, 0.3f);
+  EXPECT_EQ(audio->playingChannels(), 2);
+  audio->stopMusic();
+  EXPECT_EQ(audio->playingChannels(), 1);
+
+  logs.expectError("can't load");
+  EXPECT_FALSE(audio->loadClip(::testing::TempDir() + "/missing.wav").valid());
+  audio->playOneShot(ClipId{42});  // plays nothing, warns
+  EXPECT_TRUE(logs.contains("unknown clip id", LogLevel::Warning));
+}
+
+TEST(DeviceSdlAudioTest, MoreOneShotsThanChannelsCutTheOldestButNeverTheMusic) {
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  SdlAudioSettings s;
+  s.mixChannels = 4;  // music + 3 effects
+  auto audio = SdlAudioDevice::create(s);
+  ASSERT_NE(audio, nullptr);
+  const ClipId clip = audio->loadClip(writeSine("long.wav", 2.0f));
+  audio->playMusic(clip);
+  for (int i = 0; i < 6; ++i) audio->playOneShot(clip);
+  EXPECT_EQ(audio->playingChannels(), 4);
+}
+
+// The disk driver writes the mixed output to a file: proof that the sound really played,
+// and that muting silences it.
+class DeviceSdlAudioDiskTest : public ::testing::TestWithParam<bool> {};
+
+TEST_P(DeviceSdlAudioDiskTest, OutputCarriesTheSoundUnlessMuted) {
+  const bool muted = GetParam();
+  const std::string out = ::testing::TempDir() + (muted ? "/muted.raw" : "/played.raw");
+  std::filesystem::remove(out);
+  setenv("SDL_AUDIODRIVER", "disk", 1);
+  setenv("SDL_DISKAUDIOFILE", out.c_str(), 1);
+  {
+    auto audio = SdlAudioDevice::create();
+    ASSERT_NE(audio, nullptr);
+    if (audio->driver() != "disk") GTEST_SKIP() << "no disk audio driver in this SDL";
+    const ClipId clip = audio->loadClip(writeSine("tone.wav", 0.3f));
+    audio->setMasterMute(muted);
+    audio->playOneShot(clip, 1.0f);
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+  }
+  std::ifstream in(out, std::ios::binary);
+  std::vector<char> data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ASSERT_GT(data.size(), 1000u);
+  int peak = 0;
+  for (std::size_t i = 0; i + 1 < data.size(); i += 2) {
+    std::int16_t v;
+    std::memcpy(&v, &data[i], 2);
+    peak = std::max(peak, std::abs(static_cast<int>(v)));
+  }
+  if (muted) EXPECT_EQ(peak, 0);
+  else EXPECT_GT(peak, 5000);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, DeviceSdlAudioDiskTest, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "muted" : "audible"; });
+
+}  // namespace
+}  // namespace bt
