@@ -75,6 +75,10 @@ struct ColliderSettings {
   LayerMask layers = kDefaultLayer;
   // For a trigger: the layers whose colliders it reports. Ignored otherwise.
   LayerMask triggerMask = kAllLayers;
+  // Whether trigger volumes report this (non-trigger) collider. Level geometry
+  // usually turns it off, so a trigger resting on the ground doesn't report
+  // the ground.
+  bool seenByTriggers = true;
 };
 
 // An upright capsule moved with collide-and-slide. Its position is the capsule's

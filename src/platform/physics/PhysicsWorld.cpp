@@ -305,6 +305,7 @@ ColliderId PhysicsWorld::createCollider(const ColliderSettings& s) {
   c.userValue = s.userValue;
   c.layers = s.layers;
   c.triggerMask = s.triggerMask;
+  c.seenByTriggers = s.seenByTriggers;
   c.position = s.position;
   c.rotation = glm::normalize(s.rotation);
   if (c.trigger) {
@@ -515,7 +516,8 @@ std::vector<TriggerEvent> PhysicsWorld::updateTriggers() {
     auto* ghost = static_cast<btGhostObject*>(t.object.get());
     for (int i = 0; i < ghost->getNumOverlappingObjects(); ++i) {
       Collider* o = colliderOf(ghost->getOverlappingObject(i));
-      if (!o || o->trigger || !o->inWorld || (o->layers & t.triggerMask) == 0) continue;
+      if (!o || o->trigger || !o->seenByTriggers || !o->inWorld || (o->layers & t.triggerMask) == 0)
+        continue;
       if (w.overlapsNow(t, *o)) now.insert({t.id(), o->id()});
     }
   }

@@ -40,6 +40,7 @@ struct Collider {
   std::uint64_t userValue = 0;
   LayerMask layers = kDefaultLayer;
   LayerMask triggerMask = kAllLayers;
+  bool seenByTriggers = true;
   glm::vec3 position{0.0f};
   glm::quat rotation{1.0f, 0.0f, 0.0f, 0.0f};
   // Where the Bullet shape's origin sits in the collider's frame (heightfields

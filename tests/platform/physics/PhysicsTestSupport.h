@@ -17,6 +17,7 @@ inline ColliderId addFloor(PhysicsWorld& w, float top = 0.0f, float halfSize = 5
   s.shape = BoxShape{{halfSize, 0.5f, halfSize}};
   s.position = {0.0f, top - 0.5f, 0.0f};
   s.tag = "Ground";
+  s.seenByTriggers = false;
   return w.createCollider(s);
 }
 
