@@ -1,14 +1,14 @@
 #pragma once
 // Plays a model's clips on one model instance and blends them into a pose.
 //
-// The rules follow the classic legacy animation component that the game's components
-// were written against:
+// The rules are the ones the game's components expect:
 //  - Each clip has a state: time, speed, weight, layer, wrap mode, enabled.
 //  - play(name): the clip plays at weight 1 at once; every other clip of its layer
 //    stops. A clip that is already playing continues where it is (no restart).
 //  - crossFade(name, t): the clip fades in to weight 1 over t seconds while the other
-//    clips of its layer fade out (and stop when they reach 0). A clip already playing
-//    continues where it is.
+//    clips of its layer fade out (and stop when they reach 0). Weights move at a fixed
+//    rate of 1 per fade time, so asking again every frame doesn't slow the fade and a
+//    clip caught half-way needs half the time. A clip already playing continues.
 //  - Layers: a higher layer takes its share of the weight first (its weights' sum, at
 //    most 1); lower layers share the rest. So a layer-1 clip at weight 1 hides layer 0
 //    while it plays; when a Once clip ends it stops and layer 0 shows again.
