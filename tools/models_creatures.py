@@ -2,7 +2,7 @@
 import math
 
 from btgen import vec as V
-from btgen.glb import Model, Node
+from btgen.glb import Model, Node, FPS
 from btgen.mesh import sphere, lathe, tube, cone, cylinder, icosphere, box, srgb, mix
 
 TAU = 2 * math.pi
@@ -227,7 +227,14 @@ def bake_final(m, clip_name, new_name=None, keep=None):
     """Make the end pose of a clip the model's rest pose (for death bodies) and keep only
     that clip, re-expressed relative to the new rest so it still plays from standing."""
     clip = next(c for c in m.clips if c.name == clip_name)
-    end = clip.pose(clip.duration)
+    # sample the clip on the key grid now: its ground correction reads the rest pose,
+    # which is about to change
+    keys = max(2, int(round(clip.duration * FPS)) + 1)
+    cache = {}
+    for i in range(keys):
+        t = clip.duration * i / (keys - 1)
+        cache[round(t, 9)] = clip.pose(t)
+    end = cache[round(clip.duration, 9)]
     finals = {}
     for n in m.root.walk():
         if n.name in end:
@@ -235,9 +242,13 @@ def bake_final(m, clip_name, new_name=None, keep=None):
             t, r, s = m.node_pose(n, end)
             finals[n.name] = (old, (t, r, s))
             n.t, n.r, n.s = t, r, s
-    f = clip.pose
+    def f(t):
+        return cache[round(t, 9)]
 
     def rel(t):
+        return _rel(t)
+
+    def _rel(t):
         out = {}
         for nm, ch in f(t).items():
             (ot, orr, os_), (nt, nr, ns) = finals[nm]
@@ -251,8 +262,23 @@ def bake_final(m, clip_name, new_name=None, keep=None):
                 o["s"] = tuple(a * b / c for a, b, c in zip(os_, ch["s"], ns))
             out[nm] = o
         return out
+    # settle the end pose exactly on the ground, easing that correction in over the clip
+    lo, _ = m.bounds()
+    dy = -lo[1]
+    tops = {c.name for c in m.root.children}
+    for c in m.root.children:
+        c.t = (c.t[0], c.t[1] + dy, c.t[2])
+
+    def rel_grounded(t):
+        out = rel(t)
+        k = ease(t / clip.duration) - 1.0
+        for nm in tops:
+            if nm in out:
+                o = out[nm]["t"]
+                out[nm]["t"] = (o[0], o[1] + dy * k, o[2])
+        return out
     m.clips = []
-    m.clip(new_name or clip_name, clip.duration, rel, loop=False)
+    m.clip(new_name or clip_name, clip.duration, rel_grounded, loop=False)
     return m
 
 

@@ -53,7 +53,22 @@ class Model:
         self.materials[name] = dict(texture=texture, emissive=emissive, blend=blend, color=color,
                                     double_sided=double_sided)
 
-    def clip(self, name, duration, pose, loop=True):
+    def clip(self, name, duration, pose, loop=True, keep_above_ground=True):
+        """keep_above_ground lifts the root's children in any key whose pose would push
+        a part through the floor (a leg swinging down, a body rolling over)."""
+        if keep_above_ground:
+            raw = pose
+
+            def pose(t, raw=raw):
+                p = raw(t)
+                lo, _ = self.bounds(p)
+                if lo[1] < 0:
+                    p = {k: dict(v) for k, v in p.items()}
+                    for c in self.root.children:
+                        ch = p.setdefault(c.name, {})
+                        off = ch.get("t", (0.0, 0.0, 0.0))
+                        ch["t"] = (off[0], off[1] - lo[1], off[2])
+                return p
         self.clips.append(Clip(name, duration, pose, loop))
 
     # ---- evaluation helpers used by the manifest, the checker and the previewer ----
