@@ -1,0 +1,186 @@
+#include "platform/view/SceneRenderer.h"
+
+#include <fstream>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/core/GameObject.h"
+#include "platform/log/Log.h"
+#include "platform/render/ImageFile.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/Graphics.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/UiSystem.h"
+
+namespace bt {
+
+void Environment::reflect(Reflector<Environment>& r) {
+  r.field("sunDirection", &Environment::sunDirection)
+      .field("sunColor", &Environment::sunColor)
+      .field("sunIntensity", &Environment::sunIntensity)
+      .field("ambient", &Environment::ambient)
+      .field("fogColor", &Environment::fogColor)
+      .field("fogStart", &Environment::fogStart)
+      .field("fogEnd", &Environment::fogEnd)
+      .field("skyTop", &Environment::skyTop)
+      .field("skyHorizon", &Environment::skyHorizon)
+      .field("clearColor", &Environment::clearColor);
+}
+
+SceneRenderer::SceneRenderer(World& world, IRenderer& renderer, std::filesystem::path assetDir)
+    : world_(world), renderer_(renderer), assetDir_(std::move(assetDir)) {}
+
+int SceneRenderer::addContributor(Contributor fn) {
+  const int id = nextId_++;
+  contributors_[id] = std::move(fn);
+  return id;
+}
+
+int SceneRenderer::addOverlay(Contributor fn) {
+  const int id = nextId_++;
+  overlays_[id] = std::move(fn);
+  return id;
+}
+
+void SceneRenderer::remove(int id) {
+  contributors_.erase(id);
+  overlays_.erase(id);
+}
+
+TextureHandle SceneRenderer::texture(const std::string& assetPath) {
+  if (auto it = textures_.find(assetPath); it != textures_.end()) return it->second;
+  TextureHandle h{};
+  const std::filesystem::path file = assetDir_ / assetPath;
+  std::error_code ec;
+  if (!std::filesystem::exists(file, ec)) {
+    // Scenes may name art that isn't made yet: a plain quad stands in.
+    log::warning("missing texture " + assetPath);
+  } else if (auto img = loadImageFile(file.string())) {
+    h = renderer_.createTexture(*img);
+  }
+  textures_[assetPath] = h;
+  return h;
+}
+
+void SceneRenderer::loadSpriteBorders() {
+  bordersLoaded_ = true;
+  std::ifstream in(assetDir_ / "ui" / "ui.json");
+  if (!in) return;
+  try {
+    const auto j = nlohmann::json::parse(in);
+    for (auto it = j.at("sprites").begin(); it != j.at("sprites").end(); ++it) {
+      if (it.value().contains("slice")) {
+        const auto& s = it.value()["slice"];
+        borders_[it.key()] = {s.at(0).get<float>(), s.at(1).get<float>(), s.at(2).get<float>(), s.at(3).get<float>()};
+      }
+    }
+  } catch (const std::exception& e) {
+    log::warning(std::string("ui/ui.json: ") + e.what());
+  }
+}
+
+TextureHandle SceneRenderer::sprite(const std::string& name, glm::vec4* border) {
+  if (!bordersLoaded_) loadSpriteBorders();
+  if (border) {
+    auto it = borders_.find(name);
+    *border = it == borders_.end() ? glm::vec4(0.0f) : it->second;
+  }
+  return texture("ui/" + name + ".png");
+}
+
+namespace {
+float groupAlpha(const GameObject& o) {
+  float a = 1.0f;
+  for (const Transform* t = &o.transform(); t; t = t->parent()) {
+    if (auto* g = t->gameObject().getComponent<CanvasGroup>(); g && g->isActiveAndEnabled()) a *= g->alpha;
+  }
+  return a;
+}
+
+UiRect toUi(const Rect& r) { return {r.x, r.y, r.w, r.h}; }
+}  // namespace
+
+void SceneRenderer::addUi(RenderFrame& frame) {
+  auto* ui = world_.service<UiSystem>();
+  if (!ui) return;
+  for (const auto& item : ui->drawList()) {
+    if (!item.canvas->enabled()) continue;
+    Graphic* g = item.graphic;
+    auto* rt = g->gameObject().getComponent<RectTransform>();
+    if (!rt) continue;
+    const Rect r = rt->screenRect();
+    glm::vec4 colour = g->color.vec();
+    colour.a *= groupAlpha(g->gameObject());
+    if (auto* img = dynamic_cast<Image*>(g)) {
+      if (auto* b = img->gameObject().getComponent<Button>()) {
+        if (!b->isInteractable()) {
+          colour *= b->disabledTint.vec();
+        } else if (b->pressed()) {
+          colour *= b->pressedTint.vec();
+        }
+      }
+      UiImage cmd;
+      cmd.rect = toUi(r);
+      cmd.color = colour;
+      if (img->sprite) {
+        glm::vec4 border{0.0f};
+        cmd.texture = sprite(img->sprite.name, &border);
+        if (img->sliced) {
+          cmd.sliceBorder = border;
+          cmd.sliceScale = item.canvas->scaleFactor() * 0.5f;
+        }
+      }
+      if (img->filled) {
+        cmd.fill = img->fillMethod == 1 ? FillMethod::Vertical
+                   : img->fillMethod == 2 ? FillMethod::Radial
+                                          : FillMethod::Horizontal;
+        cmd.fillAmount = img->fillAmount();
+      }
+      frame.ui.push_back(std::move(cmd));
+    } else if (auto* text = dynamic_cast<Text*>(g)) {
+      if (text->text.empty()) continue;
+      UiText cmd;
+      cmd.rect = toUi(r);
+      cmd.text = text->text;
+      cmd.pixelSize = text->fontSize * item.canvas->scaleFactor();
+      cmd.color = colour;
+      cmd.alignH = text->alignment == 0 ? TextAlignH::Left : text->alignment == 2 ? TextAlignH::Right : TextAlignH::Center;
+      cmd.alignV = text->vAlignment == 0 ? TextAlignV::Top : text->vAlignment == 2 ? TextAlignV::Bottom : TextAlignV::Middle;
+      cmd.wrap = text->wrap;
+      cmd.bold = text->bold;
+      frame.ui.push_back(std::move(cmd));
+    }
+  }
+}
+
+const RenderFrame& SceneRenderer::buildFrame() {
+  frame_.clear();
+  frame_.camera.reset();
+  if (auto* env = world_.findObjectOfType<Environment>()) {
+    frame_.sun.direction = env->sunDirection;
+    frame_.sun.color = Vec3(env->sunColor.vec());
+    frame_.sun.intensity = env->sunIntensity;
+    frame_.ambient = Vec3(env->ambient.vec());
+    frame_.fog.mode = FogMode::Linear;
+    frame_.fog.color = Vec3(env->fogColor.vec());
+    frame_.fog.start = env->fogStart;
+    frame_.fog.end = env->fogEnd;
+    frame_.sky.enabled = true;
+    frame_.sky.topColor = Vec3(env->skyTop.vec());
+    frame_.sky.horizonColor = Vec3(env->skyHorizon.vec());
+    frame_.clearColor = env->clearColor.vec();
+  } else {
+    frame_.fog.mode = FogMode::None;
+    frame_.clearColor = {0.08f, 0.1f, 0.1f, 1.0f};
+  }
+  if (camera_) frame_.camera = camera_();
+  for (auto& [id, fn] : contributors_) fn(frame_, *this);
+  addUi(frame_);
+  for (auto& [id, fn] : overlays_) fn(frame_, *this);
+  return frame_;
+}
+
+void SceneRenderer::render() { renderer_.render(buildFrame()); }
+
+}  // namespace bt

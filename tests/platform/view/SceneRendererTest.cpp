@@ -1,0 +1,92 @@
+#include <gtest/gtest.h>
+
+#include "platform/core/World.h"
+#include "platform/render/NullRenderer.h"
+#include "platform/ui/UiSystem.h"
+#include "platform/view/SceneRenderer.h"
+#include "support/LogCapture.h"
+
+namespace bt::test {
+namespace {
+
+struct ViewFixture : ::testing::Test {
+  TypeRegistry types;
+  std::unique_ptr<World> world;
+  ScreenInfo screen;
+  NullRenderer renderer;
+  std::unique_ptr<UiSystem> ui;
+  std::unique_ptr<SceneRenderer> view;
+  LogCapture logs;
+  ViewFixture() {
+    registerUiComponents(types);
+    types.add<Environment>("Environment");
+    const char* assets = std::getenv("BT_ASSET_DIR");
+    world = std::make_unique<World>(WorldSettings{assets ? assets : ".", &types});
+    world->setService(&screen);
+    ui = std::make_unique<UiSystem>(*world);
+    world->setService(ui.get());
+    view = std::make_unique<SceneRenderer>(*world, renderer, assets ? assets : ".");
+  }
+};
+
+TEST_F(ViewFixture, CanvasesBecomeUiCommandsInDrawOrderWithScreenRects) {
+  ASSERT_TRUE(world->loadSceneFromText(R"({"objects": [
+    {"name": "Env", "components": [ {"type": "Environment", "fields": {"fogEnd": 99}} ]},
+    {"name": "Top", "components": [ {"type": "Canvas", "fields": {"sortingOrder": 5}} ], "children": [
+      {"name": "Badge", "components": [ {"type": "RectTransform", "fields": {"sizeDelta": [10, 10]}}, {"type": "Image"} ]} ]},
+    {"name": "Hud", "components": [ {"type": "Canvas"} ], "children": [
+      {"name": "Panel", "components": [
+        {"type": "RectTransform", "fields": {"anchorMin": [0, 0], "anchorMax": [0, 0], "pivot": [0, 0],
+                                            "anchoredPosition": [100, 50], "sizeDelta": [400, 200]}},
+        {"type": "Image", "fields": {"sprite": "panel", "sliced": true, "color": "#ffffffcc"}} ],
+       "children": [
+        {"name": "Title", "components": [
+          {"type": "RectTransform", "fields": {"anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0]}},
+          {"type": "Text", "fields": {"text": "Paused", "fontSize": 40}} ]},
+        {"name": "Bar", "components": [
+          {"type": "RectTransform"}, {"type": "Image", "fields": {"filled": true, "fillAmount": 0.25}} ]} ]},
+      {"name": "Hidden", "active": false, "components": [ {"type": "RectTransform"}, {"type": "Image"} ]} ]}
+  ]})"));
+  screen.size = {2560, 1440};
+  const RenderFrame& f = view->buildFrame();
+  EXPECT_EQ(f.fog.mode, FogMode::Linear);
+  EXPECT_FLOAT_EQ(f.fog.end, 99.0f);
+  ASSERT_EQ(f.ui.size(), 4u);  // panel, title, bar from the lower canvas, then the badge on top
+  const auto& panel = std::get<UiImage>(f.ui[0]);
+  EXPECT_FLOAT_EQ(panel.rect.x, 200.0f);
+  EXPECT_FLOAT_EQ(panel.rect.width, 800.0f);
+  EXPECT_TRUE(panel.texture.valid());
+  EXPECT_NE(panel.sliceBorder, glm::vec4(0.0f));
+  EXPECT_NEAR(panel.color.a, 0.8f, 0.01f);
+  const auto& title = std::get<UiText>(f.ui[1]);
+  EXPECT_EQ(title.text, "Paused");
+  EXPECT_FLOAT_EQ(title.pixelSize, 80.0f);  // scaled with the screen
+  EXPECT_EQ(title.alignH, TextAlignH::Center);
+  const auto& bar = std::get<UiImage>(f.ui[2]);
+  EXPECT_EQ(bar.fill, FillMethod::Horizontal);
+  EXPECT_FLOAT_EQ(bar.fillAmount, 0.25f);
+  EXPECT_FALSE(std::get<UiImage>(f.ui[3]).texture.valid());
+}
+
+TEST_F(ViewFixture, ContributorsAddContentAndAMissingSpriteDrawsAPlainQuad) {
+  ASSERT_TRUE(world->loadSceneFromText(R"({"objects": [
+    {"name": "Hud", "components": [ {"type": "Canvas"} ], "children": [
+      {"name": "X", "components": [ {"type": "RectTransform"}, {"type": "Image", "fields": {"sprite": "no_such_sprite"}} ]} ]}
+  ]})"));
+  int calls = 0;
+  view->addContributor([&](RenderFrame& f, SceneRenderer&) {
+    ++calls;
+    f.opaque.push_back({});
+  });
+  view->setCameraProvider([] { return CameraView{}; });
+  view->render();
+  ASSERT_NE(renderer.lastFrame(), nullptr);
+  EXPECT_EQ(calls, 1);
+  EXPECT_TRUE(renderer.lastFrame()->camera.has_value());
+  EXPECT_EQ(renderer.lastFrame()->opaque.size(), 1u);
+  EXPECT_FALSE(std::get<UiImage>(renderer.lastFrame()->ui.at(0)).texture.valid());
+  EXPECT_TRUE(logs.contains("missing texture ui/no_such_sprite.png", LogLevel::Warning));
+}
+
+}  // namespace
+}  // namespace bt::test
