@@ -1,12 +1,19 @@
 #include "app/Game.h"
 
 #include <cstdlib>
-#include <unistd.h>
 
 #include "app/Services.h"
+#include "device/DesktopWindow.h"
+#include "device/FrameLimiter.h"
+#include "device/GlRenderer.h"
+#include "device/SdlAudioDevice.h"
+#include "platform/audio/NullAudioDevice.h"
+#include "platform/input/DeviceInput.h"
 #include "platform/log/Log.h"
 #include "platform/prefs/DataDir.h"
 #include "platform/prefs/SqlitePrefStore.h"
+#include "platform/render/NullRenderer.h"
+#include "platform/view/SceneRenderer.h"
 
 namespace bt {
 
@@ -26,25 +33,54 @@ Game::Game(Options options, std::filesystem::path assetDir)
     : options_(std::move(options)), assetDir_(std::move(assetDir)) {}
 
 Game::~Game() {
-  // Objects go before the services they use.
+  // Objects go before the services they use, and those before the device.
   world_.reset();
   if (services_) {
     while (!services_->keepAlive.empty()) services_->keepAlive.pop_back();
   }
+  view_.reset();
+  audio_.reset();
+  renderer_.reset();
+  window_.reset();
 }
 
-bool Game::boot() {
+bool Game::openWindow() {
+  window_ = DesktopWindow::create();
+  if (!window_) {
+    log::error("cannot open a window (is there a display? try --headless, or SDL_VIDEODRIVER=offscreen)");
+    return false;
+  }
+  renderer_ = GlRenderer::create(*window_);
+  if (!renderer_) {
+    log::error("cannot start the renderer");
+    return false;
+  }
+  audio_ = SdlAudioDevice::create();
+  return true;
+}
+
+bool Game::setUp() {
   registerAllComponents(types_);
-  const std::filesystem::path dataDir =
-      options_.dataDir.empty() ? defaultDataDir() : std::filesystem::path(options_.dataDir);
-  prefs_ = SqlitePrefStore::open(dataDir);
+  dataDir_ = options_.dataDir.empty() ? defaultDataDir() : std::filesystem::path(options_.dataDir);
+  prefs_ = SqlitePrefStore::open(dataDir_);
+  if (!options_.headless && !openWindow()) return false;
+  if (!renderer_) renderer_ = std::make_unique<NullRenderer>();
+  if (!audio_) audio_ = std::make_unique<NullAudioDevice>();
+
   world_ = std::make_unique<World>(WorldSettings{assetDir_, &types_});
   world_->setService<PrefStore>(prefs_.get());
   world_->setService<ScreenInfo>(&screen_);
+  world_->setService<IAudioDevice>(audio_.get());
   ui_ = std::make_unique<UiSystem>(*world_);
   world_->setService<UiSystem>(ui_.get());
-  services_ = std::make_unique<ServiceContext>(ServiceContext{*world_, options_, dataDir, assetDir_, {}});
+  view_ = std::make_unique<SceneRenderer>(*world_, *renderer_, assetDir_);
+  world_->setService<SceneRenderer>(view_.get());
+  services_ = std::make_unique<ServiceContext>(ServiceContext{*world_, options_, dataDir_, assetDir_, {}});
   installServices(*services_);
+  return loadFirstScene();
+}
+
+bool Game::loadFirstScene() {
   if (!world_->loadSceneTable("scenes/scenes.json")) return false;
   const std::string first = options_.scene.empty() ? "splash" : options_.scene;
   if (!world_->hasScene(first)) {
@@ -52,7 +88,7 @@ bool Game::boot() {
     return false;
   }
   if (!world_->loadSceneNow(first)) return false;
-  log::info("started in scene '" + first + "', data in " + dataDir.string());
+  log::info("started in scene '" + first + "', data in " + dataDir_.string());
   return true;
 }
 
@@ -70,20 +106,60 @@ int Game::runHeadless() {
   if (!options_.frames && !options_.seconds) {
     log::warning("headless run without --frames or --seconds: running until the game quits");
   }
+  if (!options_.screenshot.empty()) log::warning("--screenshot needs a window; none is written when headless");
   while (!finished(frames, seconds)) {
     world_->step(kStep);
+    view_->buildFrame();  // the same work as a windowed frame, minus drawing
     ++frames;
     seconds += kStep;
   }
   return 0;
 }
 
-int Game::run() {
-  if (!boot()) return 1;
-  if (!options_.headless) {
-    log::warning("no window in this build yet: running headless");
+void Game::routePointers(const DeviceInput& in) {
+  // The mouse is pointer 0; touches follow with their own ids.
+  if (in.mouse.pressed(MouseButton::Left)) ui_->pointerDown(0, in.mousePosition);
+  if (in.mouse.held(MouseButton::Left) && in.mouseDelta != glm::vec2(0.0f)) ui_->pointerMove(0, in.mousePosition);
+  if (in.mouse.released(MouseButton::Left)) ui_->pointerUp(0, in.mousePosition);
+  for (const Touch& t : in.touches) {
+    const int id = int(t.id % 100000) + 1;
+    switch (t.phase) {
+      case TouchPhase::Began: ui_->pointerDown(id, t.position); break;
+      case TouchPhase::Moved: ui_->pointerMove(id, t.position); break;
+      case TouchPhase::Ended: ui_->pointerUp(id, t.position); break;
+      case TouchPhase::Stationary: break;
+    }
   }
-  return runHeadless();
+}
+
+int Game::runWindowed() {
+  FrameLimiter limiter;
+  long frames = 0;
+  double seconds = 0.0;
+  while (!finished(frames, seconds)) {
+    const DeviceInput& in = window_->pollEvents();
+    if (in.quitRequested) break;
+    if (in.keys.pressed(Key::F11)) window_->setFullscreen(!window_->fullscreen());
+    screen_.size = glm::vec2(renderer_->outputSize());
+    world_->setService<const DeviceInput>(&in);
+    routePointers(in);
+    const double dt = limiter.waitForNextFrame();
+    world_->step(dt);
+    view_->render();
+    window_->present();
+    ++frames;
+    seconds += dt;
+  }
+  if (!options_.screenshot.empty()) {
+    if (!renderer_->screenshot(options_.screenshot)) return 1;
+    log::info("screenshot written to " + options_.screenshot);
+  }
+  return 0;
+}
+
+int Game::run() {
+  if (!setUp()) return 1;
+  return options_.headless ? runHeadless() : runWindowed();
 }
 
 }  // namespace bt

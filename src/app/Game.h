@@ -1,5 +1,6 @@
 #pragma once
-// Builds the engine and the game's services and runs the frame loop.
+// Builds the engine and the game's services and runs the frame loop, in a
+// window (the desktop device layer) or headless.
 
 #include <filesystem>
 #include <memory>
@@ -13,6 +14,11 @@
 namespace bt {
 
 struct ServiceContext;
+class IAudioDevice;
+class IRenderer;
+class SceneRenderer;
+class DesktopWindow;
+struct DeviceInput;
 
 // Where the game's assets are: $BT_ASSET_DIR, next to the executable, or the source tree.
 std::filesystem::path findAssetDir(const char* argv0);
@@ -28,17 +34,26 @@ class Game {
   World& world() { return *world_; }
 
  private:
-  bool boot();
+  bool setUp();
+  bool openWindow();
+  bool loadFirstScene();
   int runHeadless();
+  int runWindowed();
+  void routePointers(const DeviceInput& in);
   bool finished(long frames, double seconds) const;
 
   Options options_;
   std::filesystem::path assetDir_;
+  std::filesystem::path dataDir_;
   TypeRegistry types_;
   std::unique_ptr<PrefStore> prefs_;
   ScreenInfo screen_;
+  std::unique_ptr<DesktopWindow> window_;
+  std::unique_ptr<IRenderer> renderer_;
+  std::unique_ptr<IAudioDevice> audio_;
   std::unique_ptr<World> world_;
   std::unique_ptr<UiSystem> ui_;
+  std::unique_ptr<SceneRenderer> view_;
   std::unique_ptr<ServiceContext> services_;
 };
 

@@ -157,7 +157,7 @@ class World {
   // ---- Services (physics, input, audio...) by type, set by the app ----
   template <class S>
   void setService(S* service) {
-    services_[typeid(S)] = service;
+    services_[typeid(S)] = const_cast<std::remove_const_t<S>*>(service);
   }
   template <class S>
   S* service() const {
