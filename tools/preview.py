@@ -20,12 +20,11 @@ TILE = 200
 
 
 def to_srgb(c):
-    c = max(0.0, min(1.0, c))
-    return c * 12.92 if c <= 0.0031308 else 1.055 * c ** (1 / 2.4) - 0.055
+    return max(0.0, min(1.0, c))  # like the game's renderer: colours are display values already
 
 
 def srgb_to_lin(c):
-    return c / 12.92 if c <= 0.04045 else ((c + 0.055) / 1.055) ** 2.4
+    return c
 
 
 def render(scene, pose, view, extent, centre, label_bg):
@@ -68,7 +67,7 @@ def render(scene, pose, view, extent, centre, label_bg):
             if not ds:
                 continue  # back face: a hole here means a winding bug
             n = V.mul(n, -1)
-        lam = 0.45 + 0.55 * max(0.0, V.dot(n, light))
+        lam = 0.5 * (0.8 + 0.2 * n[1]) + 0.65 * max(0.0, V.dot(n, light))
         q = [project(p) for p in ps]
         x0 = max(0, int(min(a[0] for a in q)))
         x1 = min(W - 1, int(max(a[0] for a in q)) + 1)

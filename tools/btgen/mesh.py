@@ -287,13 +287,10 @@ class Mesh:
 
 
 def srgb(hexstr, a=1.0):
-    """'#rrggbb' in sRGB -> linear floats (glTF vertex colours are linear)."""
+    """'#rrggbb' -> floats as written. The engine's renderer treats vertex colours and
+    textures alike as display colours (no linear conversion), so they are stored as is."""
     h = hexstr.lstrip("#")
-    out = []
-    for i in range(3):
-        c = int(h[2 * i:2 * i + 2], 16) / 255.0
-        out.append(c / 12.92 if c <= 0.04045 else ((c + 0.055) / 1.055) ** 2.4)
-    return (out[0], out[1], out[2], a)
+    return (int(h[0:2], 16) / 255.0, int(h[2:4], 16) / 255.0, int(h[4:6], 16) / 255.0, a)
 
 
 def mix(c0, c1, t):
