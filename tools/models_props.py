@@ -263,9 +263,9 @@ def burrow():
     rng = random.Random(570)
     m, p = simple("burrow")
     grass_c, earth, earth_d = srgb("#5d8f36"), srgb("#8a6238"), srgb("#5e3f22")
-    sh = mound(rng, 0.95, 0.5, 14, 0.04)
-    cut = 0.5
-    sh.map(lambda q: (q[0], q[1], min(q[2], cut + 0.0 * q[1])))
+    sh = mound(rng, 1.05, 0.68, 14, 0.04)
+    cut = 0.55  # the front is cut flat: the door sits on that face, sized for an adult rabbit
+    sh.map(lambda q: (q[0], q[1], min(q[2], cut)))
 
     def col(q, n):
         if q[2] >= cut - 1e-6 and abs(n[2]) > 0.6:
@@ -273,23 +273,24 @@ def burrow():
         return mix(earth, grass_c, min(1.0, max(0.0, n[1]) * 1.6))
     p.add_shape(sh, col)
     # the hole: a dark arch on the cut face with an earthen lip
-    hole = []
     segs = 10
+    hw, hh = 0.3, 0.34
     verts = [(0.0, 0.0, cut + 0.004)]
     for k in range(segs + 1):
         a = math.pi * k / segs
-        verts.append((0.22 * math.cos(a), 0.2 * math.sin(a), cut + 0.004))
+        verts.append((hw * math.cos(a), hh * math.sin(a), cut + 0.004))
     faces = [(0, k + 1, k + 2) for k in range(segs)]
     p.add_shape(Shape(verts, faces), srgb("#140c07"))
-    arch = [(0.26 * math.cos(math.pi * k / 8), 0.24 * math.sin(math.pi * k / 8), cut + 0.01) for k in range(9)]
-    p.add_shape(tube(arch, [0.045] * 9, 4), earth_d)
+    arch = [((hw + 0.04) * math.cos(math.pi * k / 8), (hh + 0.04) * math.sin(math.pi * k / 8), cut + 0.01)
+            for k in range(9)]
+    p.add_shape(tube(arch, [0.05] * 9, 4), earth_d)
     # a fan of trodden earth in front of the door
-    fan = disc(10, 0.32, 0.006).scale(1.0, 1.0, 0.6).move(0, 0, cut + 0.08)
+    fan = disc(10, 0.4, 0.006).scale(1.0, 1.0, 0.6).move(0, 0, cut + 0.1)
     p.add_shape(fan, mix(earth, earth_d, 0.3))
     for i in range(3):
         a = rng.uniform(-1, 1)
-        p.add_shape(icosphere(0, 1).jitter(rng, 0.1).scale(0.06, 0.04, 0.05).move(0.3 * a + 0.35, 0.02, cut + 0.15 + 0.1 * i),
-                    srgb("#8d8a80"))
+        p.add_shape(icosphere(0, 1).jitter(rng, 0.1).scale(0.06, 0.04, 0.05)
+                    .move(0.3 * a + 0.45, 0.02, cut + 0.15 + 0.1 * i), srgb("#8d8a80"))
     return finish(m)
 
 
