@@ -85,6 +85,7 @@ struct GlMesh {
   GLuint vao = 0, vbo = 0, ebo = 0;
   GLsizei indexCount = 0;
   glm::vec3 centre{0.0f};  // of the bounding box, model space
+  float radius = 0.0f;     // bounding sphere around centre
 };
 
 struct GlTexture {
@@ -108,6 +109,7 @@ struct UiVertex {
 
 struct UiBatch {
   GLuint texture = 0;
+  bool fill = false;
   GLint first = 0;
   GLsizei count = 0;
   std::optional<UiRect> clip;
@@ -131,7 +133,9 @@ void setAttrib(GLuint index, GLint size, GLsizei stride, std::size_t offset) {
 
 struct GlRenderer::Impl {
   GlRendererSettings settings;
-  Program mesh, sky, particle, ui;
+  // Variants by #define, not uniform branches (see the fog note in GlShaders.h).
+  Program meshPlain, meshTextured, meshCutout, sky, particle, ui, uiFill;
+  Program* mesh = nullptr;  // the mesh variant bound now
   HandlePool<MeshTag, GlMesh> meshes;
   HandlePool<TextureTag, GlTexture> textures;
   FontLibrary fonts;
@@ -146,6 +150,10 @@ struct GlRenderer::Impl {
   std::vector<std::uint32_t> order;
   std::vector<float> depths;
   glm::ivec2 viewport{0};
+  glm::mat4 viewProj{1.0f};
+  glm::vec4 planes[6];
+  std::uint64_t frameNumber = 0;
+  std::uint64_t meshFrame[3] = {0, 0, 0};  // frame whose uniforms each mesh variant holds
   bool reportedGlError = false;
 
   ~Impl() {
@@ -159,14 +167,22 @@ struct GlRenderer::Impl {
     glDeleteTextures(1, &white);
     for (GLuint vao : {skyVao, particleVao, uiVao}) glDeleteVertexArrays(1, &vao);
     for (GLuint vbo : {skyVbo, particleVbo, uiVbo}) glDeleteBuffers(1, &vbo);
-    for (Program* p : {&mesh, &sky, &particle, &ui}) {
+    for (Program* p : {&meshPlain, &meshTextured, &meshCutout, &sky, &particle, &ui, &uiFill}) {
       if (p->id) glDeleteProgram(p->id);
     }
   }
 
   bool init() {
     const std::string header = settings.openGlEs ? glsl::kEsHeader : glsl::kDesktopHeader;
-    if (!link(mesh, header, {glsl::kMeshVertex}, {glsl::kFogFunction, glsl::kMeshFragment}, "mesh") ||
+    const std::string textured = header + "#define TEXTURED 1\n";
+    const std::string cutout = textured + "#define CUTOUT 1\n";
+    const std::string fill = header + "#define FILL 1\n";
+    if (!link(meshPlain, header, {glsl::kMeshVertex}, {glsl::kFogFunction, glsl::kMeshFragment}, "mesh") ||
+        !link(meshTextured, textured, {glsl::kMeshVertex},
+              {glsl::kFogFunction, glsl::kMeshFragment}, "textured mesh") ||
+        !link(meshCutout, cutout, {glsl::kMeshVertex}, {glsl::kFogFunction, glsl::kMeshFragment},
+              "cut-out mesh") ||
+        !link(uiFill, fill, {glsl::kUiVertex}, {glsl::kUiFragment}, "ui fill") ||
         !link(sky, header, {glsl::kSkyVertex}, {glsl::kSkyFragment}, "sky") ||
         !link(particle, header, {glsl::kParticleVertex},
               {glsl::kFogFunction, glsl::kParticleFragment}, "particle") ||
@@ -240,16 +256,28 @@ struct GlRenderer::Impl {
     glUseProgram(p.id);
     glUniformMatrix4fv(p.loc("uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj));
     glUniform3fv(p.loc("uCamPos"), 1, glm::value_ptr(f.camera->position));
-    const float mode = static_cast<float>(static_cast<int>(f.fog.mode));
-    glUniform4f(p.loc("uFog"), mode, f.fog.start, f.fog.end, f.fog.density);
+    glm::vec4 fog{0.0f};
+    switch (f.fog.mode) {
+      case FogMode::Linear: {
+        const float span = std::max(f.fog.end - f.fog.start, 0.001f);
+        fog = {1.0f / span, -f.fog.start / span, 0.0f, 0.0f};
+        break;
+      }
+      case FogMode::Exponential: fog.z = f.fog.density; break;
+      case FogMode::ExponentialSquared: fog.w = f.fog.density * f.fog.density; break;
+      case FogMode::None: break;
+    }
+    glUniform4fv(p.loc("uFog"), 1, glm::value_ptr(fog));
     glUniform3fv(p.loc("uFogColor"), 1, glm::value_ptr(f.fog.color));
     glUniform1i(p.loc("uTex"), 0);
   }
 
   void drawSky(const RenderFrame& f, const glm::mat4& viewProj) {
-    glDisable(GL_DEPTH_TEST);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
     glDepthMask(GL_FALSE);
     glDisable(GL_BLEND);
+    glDisable(GL_CULL_FACE);
     glUseProgram(sky.id);
     const glm::mat4 inv = glm::inverse(viewProj);
     glUniformMatrix4fv(sky.loc("uInvViewProj"), 1, GL_FALSE, glm::value_ptr(inv));
@@ -263,9 +291,54 @@ struct GlRenderer::Impl {
     glDrawArrays(GL_TRIANGLES, 0, 3);
   }
 
+  // Planes of the view volume (inward normals), from the combined matrix.
+  void buildFrustum() {
+    const glm::mat4 m = glm::transpose(viewProj);
+    planes[0] = m[3] + m[0];
+    planes[1] = m[3] - m[0];
+    planes[2] = m[3] + m[1];
+    planes[3] = m[3] - m[1];
+    planes[4] = m[3] + m[2];
+    planes[5] = m[3] - m[2];
+    for (auto& p : planes) p /= glm::length(glm::vec3(p));
+  }
+
+  // Off-screen draws would still cost their whole vertex work on llvmpipe.
+  bool visible(const GlMesh& m, const glm::mat4& world) const {
+    const glm::vec3 c = glm::vec3(world * glm::vec4(m.centre, 1.0f));
+    const float scale = std::sqrt(std::max({glm::dot(glm::vec3(world[0]), glm::vec3(world[0])),
+                                            glm::dot(glm::vec3(world[1]), glm::vec3(world[1])),
+                                            glm::dot(glm::vec3(world[2]), glm::vec3(world[2]))}));
+    const float r = m.radius * scale;
+    for (const auto& p : planes) {
+      if (glm::dot(glm::vec3(p), c) + p.w < -r) return false;
+    }
+    return true;
+  }
+
+  // Binds a mesh program, setting the frame's uniforms the first time it is used.
+  void useMesh(Program& p, const RenderFrame& f) {
+    const std::size_t slot = &p == &meshPlain ? 0 : &p == &meshTextured ? 1 : 2;
+    if (meshFrame[slot] == frameNumber) {
+      if (mesh != &p) glUseProgram(p.id);
+      mesh = &p;
+      return;
+    }
+    mesh = &p;
+    meshFrame[slot] = frameNumber;
+    setSceneUniforms(p, f, viewProj);
+    const float len = glm::length(f.sun.direction);
+    const glm::vec3 toSun = len > 0.0f ? -f.sun.direction / len : glm::vec3(0, 1, 0);
+    glUniform3fv(p.loc("uToSun"), 1, glm::value_ptr(toSun));
+    const glm::vec3 sun = f.sun.color * f.sun.intensity;
+    glUniform3fv(p.loc("uSunColor"), 1, glm::value_ptr(sun));
+    glUniform3fv(p.loc("uAmbient"), 1, glm::value_ptr(f.ambient));
+    glUniform1f(p.loc("uCutoff"), 0.5f);
+  }
+
   template <typename Draw>
-  void drawMeshes(const std::vector<Draw>& draws, const std::vector<std::uint32_t>& sequence,
-                  bool transparent, RenderStats& stats) {
+  void drawMeshes(const RenderFrame& f, const std::vector<Draw>& draws,
+                  const std::vector<std::uint32_t>& sequence, bool transparent, RenderStats& stats) {
     bool culling = true;
     glEnable(GL_CULL_FACE);
     for (std::uint32_t i : sequence) {
@@ -275,22 +348,26 @@ struct GlRenderer::Impl {
         ++stats.skippedDraws;
         continue;
       }
+      if (!visible(*m, d.world)) {
+        ++stats.culledDraws;
+        continue;
+      }
+      const GlTexture* t = textures.get(d.texture);
+      // Opaque textures cut out their clear texels (leaves, fences).
+      useMesh(!t ? meshPlain : transparent ? meshTextured : meshCutout, f);
+      Program& p = *mesh;
       if (d.twoSided == culling) {
         culling = !d.twoSided;
         if (culling) glEnable(GL_CULL_FACE);
         else glDisable(GL_CULL_FACE);
       }
-      glUniformMatrix4fv(mesh.loc("uModel"), 1, GL_FALSE, glm::value_ptr(d.world));
+      glUniformMatrix4fv(p.loc("uModel"), 1, GL_FALSE, glm::value_ptr(d.world));
       const glm::mat3 normalMat = glm::inverseTranspose(glm::mat3(d.world));
-      glUniformMatrix3fv(mesh.loc("uNormalMat"), 1, GL_FALSE, glm::value_ptr(normalMat));
-      glUniform4fv(mesh.loc("uTint"), 1, glm::value_ptr(d.tint));
+      glUniformMatrix3fv(p.loc("uNormalMat"), 1, GL_FALSE, glm::value_ptr(normalMat));
+      glUniform4fv(p.loc("uTint"), 1, glm::value_ptr(d.tint));
       float alpha = 1.0f;
       if constexpr (requires { d.alpha; }) alpha = d.alpha;
-      glUniform1f(mesh.loc("uAlpha"), alpha);
-      const GlTexture* t = textures.get(d.texture);
-      glUniform1i(mesh.loc("uUseTex"), t ? 1 : 0);
-      // Opaque textures cut out their clear texels (leaves, fences).
-      glUniform1f(mesh.loc("uCutoff"), transparent ? 0.002f : (t ? 0.5f : -1.0f));
+      glUniform1f(p.loc("uAlpha"), alpha);
       if (t) glBindTexture(GL_TEXTURE_2D, t->id);
       glBindVertexArray(m->vao);
       glDrawElements(GL_TRIANGLES, m->indexCount, GL_UNSIGNED_INT, nullptr);
@@ -372,32 +449,32 @@ struct GlRenderer::Impl {
     const float aspect = static_cast<float>(viewport.x) / static_cast<float>(std::max(viewport.y, 1));
     const glm::mat4 proj = glm::perspective(glm::radians(cam.verticalFovDegrees), aspect,
                                             cam.nearPlane, cam.farPlane);
-    const glm::mat4 viewProj = proj * cam.view;
-    if (f.sky.enabled) drawSky(f, viewProj);
+    viewProj = proj * cam.view;
+    buildFrustum();
+    ++frameNumber;
+    mesh = nullptr;
 
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LESS);
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
     glActiveTexture(GL_TEXTURE0);
-    setSceneUniforms(mesh, f, viewProj);
-    const float len = glm::length(f.sun.direction);
-    const glm::vec3 toSun = len > 0.0f ? -f.sun.direction / len : glm::vec3(0, 1, 0);
-    glUniform3fv(mesh.loc("uToSun"), 1, glm::value_ptr(toSun));
-    const glm::vec3 sun = f.sun.color * f.sun.intensity;
-    glUniform3fv(mesh.loc("uSunColor"), 1, glm::value_ptr(sun));
-    glUniform3fv(mesh.loc("uAmbient"), 1, glm::value_ptr(f.ambient));
-
     // Near to far lets the depth test reject hidden pixels before shading them.
     sortByDistance(f.opaque, cam.position, false);
-    drawMeshes(f.opaque, order, false, stats);
+    drawMeshes(f, f.opaque, order, false, stats);
+    // The sky only shades what the scenery left uncovered.
+    if (f.sky.enabled) {
+      drawSky(f, viewProj);
+      mesh = nullptr;  // the sky program is bound now
+    }
+    glDepthFunc(GL_LESS);
 
     if (!f.transparent.empty()) {
       sortByDistance(f.transparent, cam.position, true);
       glEnable(GL_BLEND);
       glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
       glDepthMask(GL_FALSE);
-      drawMeshes(f.transparent, order, true, stats);
+      drawMeshes(f, f.transparent, order, true, stats);
     }
     if (!f.particles.empty()) drawParticles(f, viewProj, stats);
     glDepthMask(GL_TRUE);
@@ -413,8 +490,10 @@ struct GlRenderer::Impl {
         (!clip || (uiBatches.back().clip->x == clip->x && uiBatches.back().clip->y == clip->y &&
                    uiBatches.back().clip->width == clip->width &&
                    uiBatches.back().clip->height == clip->height));
-    if (uiBatches.empty() || uiBatches.back().texture != texture || !sameClip) {
-      uiBatches.push_back({texture, static_cast<GLint>(uiVerts.size()), 0, clip});
+    const bool fill = params.y > 0.5f;
+    if (uiBatches.empty() || uiBatches.back().texture != texture || uiBatches.back().fill != fill ||
+        !sameClip) {
+      uiBatches.push_back({texture, fill, static_cast<GLint>(uiVerts.size()), 0, clip});
     }
     const UiVertex a{p0, uv0, color, l0, params};
     const UiVertex b{{p1.x, p0.y}, {uv1.x, uv0.y}, color, {l1.x, l0.y}, params};
@@ -524,11 +603,14 @@ struct GlRenderer::Impl {
     glDisable(GL_CULL_FACE);
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-    glUseProgram(ui.id);
     const glm::mat4 proj = glm::ortho(0.0f, static_cast<float>(viewport.x),
                                       static_cast<float>(viewport.y), 0.0f, -1.0f, 1.0f);
-    glUniformMatrix4fv(ui.loc("uProj"), 1, GL_FALSE, glm::value_ptr(proj));
-    glUniform1i(ui.loc("uTex"), 0);
+    for (Program* p : {&uiFill, &ui}) {
+      glUseProgram(p->id);
+      glUniformMatrix4fv(p->loc("uProj"), 1, GL_FALSE, glm::value_ptr(proj));
+      glUniform1i(p->loc("uTex"), 0);
+    }
+    bool fillBound = false;
     glActiveTexture(GL_TEXTURE0);
     glBindVertexArray(uiVao);
     glBindBuffer(GL_ARRAY_BUFFER, uiVbo);
@@ -544,6 +626,10 @@ struct GlRenderer::Impl {
         glScissor(x, viewport.y - (y + h), w, h);
       } else {
         glDisable(GL_SCISSOR_TEST);
+      }
+      if (b.fill != fillBound) {
+        glUseProgram(b.fill ? uiFill.id : ui.id);
+        fillBound = b.fill;
       }
       glBindTexture(GL_TEXTURE_2D, b.texture);
       glDrawArrays(GL_TRIANGLES, b.first, b.count);
@@ -590,6 +676,7 @@ MeshHandle GlRenderer::createMesh(const MeshData& data) {
     hi = glm::max(hi, v.position);
   }
   m.centre = (lo + hi) * 0.5f;
+  for (const Vertex& v : data.vertices) m.radius = std::max(m.radius, glm::length(v.position - m.centre));
   m.indexCount = static_cast<GLsizei>(data.indices.size());
   glGenVertexArrays(1, &m.vao);
   glBindVertexArray(m.vao);

@@ -8,16 +8,16 @@ inline constexpr const char* kDesktopHeader = "#version 330 core\n";
 inline constexpr const char* kEsHeader =
     "#version 300 es\nprecision highp float;\nprecision highp int;\n";
 
-// Fog shared by meshes and particles. uFog = (mode, start, end, density).
+// Fog shared by meshes and particles, one formula for every mode (the renderer sets the
+// terms): llvmpipe runs both sides of a branch, so a switch on the mode would cost all
+// of them. uFog = (linear scale, linear offset, exp term, exp-squared term).
 inline constexpr const char* kFogFunction = R"(
 uniform vec4 uFog;
 uniform vec3 uFogColor;
 float fogAmount(float dist) {
-  int mode = int(uFog.x + 0.5);
-  if (mode == 1) return clamp((dist - uFog.y) / max(uFog.z - uFog.y, 0.001), 0.0, 1.0);
-  if (mode == 2) return 1.0 - exp(-uFog.w * dist);
-  if (mode == 3) { float d = uFog.w * dist; return 1.0 - exp(-d * d); }
-  return 0.0;
+  float linear = clamp(dist * uFog.x + uFog.y, 0.0, 1.0);
+  float expo = 1.0 - exp(-(uFog.z * dist + uFog.w * dist * dist));
+  return max(linear, expo);
 }
 )";
 
@@ -49,7 +49,6 @@ in vec3 vNormal;
 in vec4 vColor;
 in vec2 vUv;
 uniform sampler2D uTex;
-uniform int uUseTex;
 uniform vec4 uTint;
 uniform float uAlpha;
 uniform float uCutoff;
@@ -60,8 +59,14 @@ uniform vec3 uCamPos;
 out vec4 fragColor;
 void main() {
   vec4 base = vColor * uTint;
-  if (uUseTex == 1) base *= texture(uTex, vUv);
+#ifdef TEXTURED
+  base *= texture(uTex, vUv);
+#endif
+#ifdef CUTOUT
+  // Only the cut-out variant discards: a discard anywhere in a shader stops the
+  // rasteriser from skipping hidden pixels before shading them.
   if (base.a < uCutoff) discard;
+#endif
   vec3 n = normalize(vNormal);
   if (!gl_FrontFacing) n = -n;
   float diffuse = max(dot(n, uToSun), 0.0);
@@ -78,7 +83,8 @@ layout(location = 0) in vec2 aPos;
 out vec2 vNdc;
 void main() {
   vNdc = aPos;
-  gl_Position = vec4(aPos, 0.0, 1.0);
+  // On the far plane: drawn after the opaque scene, only uncovered pixels pass the depth test.
+  gl_Position = vec4(aPos, 1.0, 1.0);
 }
 )";
 
@@ -173,6 +179,8 @@ flat in vec4 vParams;
 uniform sampler2D uTex;
 out vec4 fragColor;
 void main() {
+#ifdef FILL
+  // Only fills pay for this (and for the discard).
   int method = int(vParams.y + 0.5);
   bool invert = vParams.w > 0.5;
   float t = 0.0;
@@ -187,6 +195,7 @@ void main() {
     if (invert) t = 1.0 - t;
   }
   if (method != 0 && t > vParams.z) discard;
+#endif
   vec4 c = vColor;
   vec4 s = texture(uTex, vUv);
   if (vParams.x > 0.5) c.a *= s.r;

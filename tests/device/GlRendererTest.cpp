@@ -108,7 +108,9 @@ TEST_F(DeviceGlRendererTest, DemoSceneDrawsPanelAndTextWhereTheyBelong) {
   ASSERT_EQ(img.width, kWidth);
   ASSERT_EQ(img.height, kHeight);
   EXPECT_EQ(renderer_->stats().skippedDraws, 0u);
-  EXPECT_GE(renderer_->stats().triangles, scene.triangleCount());
+  EXPECT_EQ(renderer_->stats().meshDraws + renderer_->stats().culledDraws,
+            f.opaque.size() + f.transparent.size());
+  EXPECT_GT(renderer_->stats().culledDraws, 0u);  // the camera sees part of the island
   EXPECT_GT(renderer_->stats().particles, 0u);
 
   // The 3D scene covers the screen: (almost) nothing is left in the clear colour.
@@ -390,6 +392,24 @@ TEST_F(DeviceGlRendererTest, OpaqueDepthAndLinearFog) {
   c = pixel(draw(f), kWidth / 2, kHeight / 2);
   EXPECT_NEAR(c.r, 128, 4);
   EXPECT_NEAR(c.g, 128, 4);
+  renderer_->destroyMesh(quad);
+}
+
+TEST_F(DeviceGlRendererTest, CullsOnlyWhatIsWhollyOutsideTheView) {
+  const MeshHandle quad = renderer_->createMesh(quadFacingZ(1.0f));
+  RenderFrame f = lookingDownZ();
+  auto at = [](glm::vec3 p, float scale) {
+    return glm::scale(glm::translate(glm::mat4(1.0f), p), glm::vec3(scale));
+  };
+  f.opaque.push_back({.mesh = quad, .world = at({0, 0, 5}, 1)});     // behind the camera
+  f.opaque.push_back({.mesh = quad, .world = at({40, 0, -5}, 1)});   // far off to the right
+  f.opaque.push_back({.mesh = quad, .world = at({0, 0, -600}, 1)});  // beyond the far plane
+  // Centre off screen, but scaled up so its left edge reaches into the view.
+  f.opaque.push_back({.mesh = quad, .world = at({12, 0, -5}, 10), .tint = {1, 0, 0, 1}});
+  const ImageData img = draw(f);
+  EXPECT_EQ(renderer_->stats().culledDraws, 3u);
+  EXPECT_EQ(renderer_->stats().meshDraws, 1u);
+  EXPECT_GT(pixel(img, kWidth - 5, kHeight / 2).r, 200);
   renderer_->destroyMesh(quad);
 }
 

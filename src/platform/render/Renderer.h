@@ -195,6 +195,7 @@ struct RenderStats {
   std::uint32_t uiImages = 0;       // last frame
   std::uint32_t uiTexts = 0;        // last frame
   std::uint32_t skippedDraws = 0;   // last frame: draws with a missing mesh
+  std::uint32_t culledDraws = 0;    // last frame: draws outside the view (not drawn)
 };
 
 // ---- the interface -----------------------------------------------------------------

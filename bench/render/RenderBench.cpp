@@ -1,0 +1,94 @@
+// Frame cost of the GL renderer at 1280x720 on the offscreen driver, glFinish per frame.
+// "Time" is the wall time of a frame (1 / fps); "CPU" is the submitting thread's share.
+// Mesa's llvmpipe uses LP_NUM_THREADS rasteriser threads (default: all cores):
+//   LP_NUM_THREADS=2 bt_render_bench
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <memory>
+
+#include "device/DesktopWindow.h"
+#include "device/GlRenderer.h"
+#include "device/demo/DemoScene.h"
+
+namespace {
+
+struct Context {
+  std::unique_ptr<bt::DesktopWindow> window;
+  std::unique_ptr<bt::GlRenderer> renderer;
+};
+
+Context& context() {
+  static Context c = [] {
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    Context ctx;
+    bt::DesktopWindowSettings s;
+    s.width = 1280;
+    s.height = 720;
+    s.vsync = false;
+    ctx.window = bt::DesktopWindow::create(s);
+    if (ctx.window) ctx.renderer = bt::GlRenderer::create(*ctx.window);
+    return ctx;
+  }();
+  return c;
+}
+
+// The busy level: ~45k triangles of trees and rocks on a terrain, 200 particles, a UI.
+bt::demo::SceneSettings busy() {
+  bt::demo::SceneSettings s;
+  s.trees = 200;
+  s.rocks = 40;
+  s.particles = 200;
+  return s;
+}
+
+void runScene(benchmark::State& state, const bt::demo::SceneSettings& settings, bool camera) {
+  Context& c = context();
+  if (!c.renderer) {
+    state.SkipWithError("no GL context");
+    return;
+  }
+  bt::demo::DemoScene scene(*c.renderer, settings);
+  bt::RenderFrame frame;
+  float t = 0.0f;
+  for (auto _ : state) {
+    scene.fill(frame, t, c.renderer->outputSize());
+    if (!camera) frame.camera.reset();
+    c.renderer->render(frame);
+    c.renderer->finish();
+    t += 1.0f / 60.0f;
+  }
+  state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()),
+                                             benchmark::Counter::kIsRate);
+  state.counters["triangles"] = c.renderer->stats().triangles;
+  state.counters["culled"] = c.renderer->stats().culledDraws;
+}
+
+void BM_BusyScene(benchmark::State& state) { runScene(state, busy(), true); }
+BENCHMARK(BM_BusyScene)->UseRealTime()->Unit(benchmark::kMillisecond)->MinTime(3.0);
+
+// The same at a quarter of the pixels: shows how much of the frame is pixel work.
+void BM_BusySceneQuarterPixels(benchmark::State& state) {
+  Context& c = context();
+  if (c.window) c.window->setSize(640, 360);
+  runScene(state, busy(), true);
+  if (c.window) c.window->setSize(1280, 720);
+}
+BENCHMARK(BM_BusySceneQuarterPixels)->UseRealTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+void BM_BusySceneNoUi(benchmark::State& state) {
+  auto s = busy();
+  s.ui = false;
+  runScene(state, s, true);
+}
+BENCHMARK(BM_BusySceneNoUi)->UseRealTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+void BM_SmallScene(benchmark::State& state) { runScene(state, {}, true); }
+BENCHMARK(BM_SmallScene)->UseRealTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// Menus: the clear and the UI only.
+void BM_UiOnly(benchmark::State& state) { runScene(state, busy(), false); }
+BENCHMARK(BM_UiOnly)->UseRealTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+}  // namespace
