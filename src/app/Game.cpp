@@ -14,6 +14,7 @@
 #include "platform/prefs/SqlitePrefStore.h"
 #include "platform/render/NullRenderer.h"
 #include "platform/view/SceneRenderer.h"
+#include "platform/view/WorldDrawing.h"
 
 namespace bt {
 
@@ -75,6 +76,7 @@ bool Game::setUp() {
   world_->setService<UiSystem>(ui_.get());
   view_ = std::make_unique<SceneRenderer>(*world_, *renderer_, assetDir_);
   world_->setService<SceneRenderer>(view_.get());
+  addWorldDrawing(*view_);
   services_ = std::make_unique<ServiceContext>(ServiceContext{*world_, options_, dataDir_, assetDir_, {}});
   installServices(*services_);
   return loadFirstScene();

@@ -3,6 +3,8 @@
 #include "app/Game.h"
 #include "boot/Register.h"
 #include "level/Register.h"
+#include "platform/terrain/Scatter.h"
+#include "platform/view/SceneRenderer.h"
 
 namespace bt {
 
@@ -10,6 +12,8 @@ void registerAllComponents(TypeRegistry& types) {
   registerUiComponents(types);
   registerBootComponents(types);
   registerLevelComponents(types);
+  registerTerrainComponents(types);
+  types.add<Environment>("Environment");
 }
 
 }  // namespace bt
