@@ -36,6 +36,9 @@ def err(msg):
     print("ERROR", msg)
 
 
+loops = {}  # model -> names of clips the manifest marks as looping
+
+
 def check_glb(path, name):
     with open(path, "rb") as f:
         data = f.read()
@@ -118,6 +121,15 @@ def check_glb(path, name):
         for ch in an["channels"]:
             if ch["target"]["path"] not in ("translation", "rotation", "scale"):
                 err("%s/%s: unexpected channel path" % (name, an["name"]))
+        if an["name"] in loops.get(name, set()):
+            for s in an["samplers"]:
+                vs = gltf_read.read_accessor(gl, sc.bin, s["output"])
+                same = all(abs(a - b) <= 1e-4 for a, b in zip(vs[0], vs[-1]))
+                if len(vs[0]) == 4:  # q and -q are the same rotation
+                    same = same or all(abs(a + b) <= 1e-4 for a, b in zip(vs[0], vs[-1]))
+                if not same:
+                    err("%s/%s: looping clip does not end where it starts" % (name, an["name"]))
+                    break
     for c in REQUIRED_CLIPS.get(name, []):
         if c not in clip_names:
             err("%s: missing clip %s" % (name, c))
@@ -145,6 +157,8 @@ def main():
     mdir = os.path.join(ASSETS, "models")
     with open(os.path.join(mdir, "manifest.json")) as f:
         manifest = json.load(f)["models"]
+    for name, m in manifest.items():
+        loops[name] = {c["name"] for c in m["clips"] if c["loop"]}
     files = sorted(f[:-4] for f in os.listdir(mdir) if f.endswith(".glb"))
     total = 0
     for name in files:

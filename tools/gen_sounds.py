@@ -203,21 +203,30 @@ def music():
         for b in (0, 2.5, 4, 6, 6.5):
             mix_into(out, tone(note_hz(root - 12 if b != 6.5 else root - 5), 0.9 * beat * 2, MR, "tri",
                                0.01, 0.35), at(bar * 4 + b), 0.22, wrap=True)
-    # melody: an 8-bar phrase, the second time varied
+    # melody: an 8-bar phrase that walks the pentatonic scale and lands on chord tones on
+    # the beat; played twice, the second time with a few notes changed
+    def chord_at(b):
+        return chords[int(b // 8) % 4][1]
     phrase = []
     b = 0.0
+    idx = 2
     while b < 32:
-        dur = rng.choice((0.5, 0.5, 1.0, 1.0, 1.5, 2.0))
-        if rng.random() < 0.2:
-            b += dur
+        dur = rng.choice((0.5, 0.5, 1.0, 1.0, 1.5, 2.0)) if b % 8 < 6 else 2.0
+        if rng.random() < 0.15 and b % 8 < 6:
+            b += 0.5
             continue
-        phrase.append((b, rng.choice(pent), dur))
+        idx = max(0, min(len(pent) - 1, idx + rng.choice((-2, -1, -1, 1, 1, 2))))
+        note = pent[idx]
+        if b == int(b):  # on the beat: snap to the nearest chord tone
+            tones = [t + o for t in chord_at(b) for o in (0, 12)]
+            note = min(tones, key=lambda t: (abs(t - note), t))
+        phrase.append((b, note, dur))
         b += dur
     for rep in range(2):
         for b0, note, dur in phrase:
             if b0 + rep * 32 >= 64:
                 continue
-            if rep == 1 and rng.random() < 0.3:
+            if rep == 1 and b0 != int(b0) and rng.random() < 0.4:
                 note = rng.choice(pent)
             mix_into(out, tone(note_hz(note), 0.9, MR, "marimba", 0.002, 0.22), at(b0 + rep * 32), 0.16, wrap=True)
             if rng.random() < 0.25:  # an echo a dotted eighth later, softer

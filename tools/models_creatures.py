@@ -371,7 +371,7 @@ def add_scorpion_clips(m):
             p["Jaw_" + s] = {"r": (0, side * (12 + 12 * S(ph * 2 + side)), 0)}
             p["Arm_" + s] = {"r": (3 * S(ph), side * 5 * S(ph + 0.7), 0)}
         for j, n in enumerate(tails):
-            p[n] = {"r": (3 * S(ph - j * 0.6), 4 * S(ph * 0.5 + j * 0.3), 0)}
+            p[n] = {"r": (3 * S(ph - j * 0.6), 4 * S(ph + j * 0.3), 0)}
         return full(p)
 
     def attack(t):
