@@ -91,15 +91,16 @@ float Terrain::baseHeight(float lx, float lz) const {
   h += smooth01((edge - 0.72f) / 0.28f) * edgeRise;
   // Flatten clearings and paths so they read as places to walk.
   const Vec2 p{lx, lz};
-  for (const auto& f : flats) {
-    const float t = smooth01((glm::length(p - f.center) - f.radius) / 6.0f);
-    h = glm::mix(f.height, h, t);
-  }
+  // Paths first: a clearing they cross keeps its own height.
   for (const auto& path : paths) {
     for (std::size_t i = 0; i + 1 < path.points.size(); ++i) {
       const float d = segmentDistance(p, path.points[i], path.points[i + 1]) - path.width * 0.5f;
       if (d < 4.0f) h = glm::mix(h * 0.35f, h, smooth01(d / 4.0f));
     }
+  }
+  for (const auto& f : flats) {
+    const float t = smooth01((glm::length(p - f.center) - f.radius) / 6.0f);
+    h = glm::mix(f.height, h, t);
   }
   if (pondRadius > 0) {
     const float d = glm::length(p - pondCenter) / pondRadius;
