@@ -3,6 +3,7 @@
 #include "app/Game.h"
 #include "boot/Register.h"
 #include "level/Register.h"
+#include "platform/scene/WorldKit.h"
 #include "platform/terrain/Scatter.h"
 #include "platform/view/SceneRenderer.h"
 
@@ -12,6 +13,7 @@ void registerAllComponents(TypeRegistry& types) {
   registerUiComponents(types);
   registerBootComponents(types);
   registerLevelComponents(types);
+  registerKitComponents(types);
   registerTerrainComponents(types);
   types.add<Environment>("Environment");
 }

@@ -1,0 +1,146 @@
+#pragma once
+// The touch-controls kit: named axes, named buttons and keys, merged each frame
+// from three kinds of source.
+//
+//   - the script: what tests and the bot set (ScriptedInput, through script());
+//   - the device snapshot handed over by the app each frame (setDeviceInput);
+//   - on-screen controls (Joystick, TouchPad, TouchButton) that register here.
+//
+// The merge runs in a FrameStart system, so every update of a frame sees the
+// same values. "Down" and "Up" are true for exactly the one frame in which the
+// merged state changed; a press and release that both happen between two frames
+// gives Down and Up in the same frame. Axes from several sources add up;
+// "Horizontal" and "Vertical" are then kept within -1..1, look axes ("Mouse X",
+// "Mouse Y") are per-frame amounts and are not clamped.
+//
+// Main thread only. Destroy the world before the kit (the world's objects may
+// still talk to the kit while they go); a kit destroyed first leaves its frame
+// system inert but its service pointer set, so don't step the world after that.
+
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/core/Math.h"
+#include "platform/input/DeviceInput.h"
+
+namespace bt {
+
+class World;
+
+namespace input {
+inline constexpr const char* kHorizontal = "Horizontal";
+inline constexpr const char* kVertical = "Vertical";
+inline constexpr const char* kMouseX = "Mouse X";
+inline constexpr const char* kMouseY = "Mouse Y";
+inline constexpr const char* kJump = "Jump";
+inline constexpr const char* kSprint = "Sprint";
+inline constexpr const char* kFire1 = "Fire1";
+inline constexpr const char* kEating = "Eating";
+}  // namespace input
+
+// Programmable input. Values set here are taken at the next frame start.
+// Held buttons and keys stay held until released; axes keep their value until
+// set again (look axes too: set them back to 0 to stop turning).
+class ScriptedInput {
+ public:
+  void setAxis(std::string_view name, float value);
+  void pressButton(std::string_view name);
+  void releaseButton(std::string_view name);
+  void setButton(std::string_view name, bool held) { held ? pressButton(name) : releaseButton(name); }
+  // Press and release before the next frame: Down and Up both show in that frame.
+  void tapButton(std::string_view name);
+  void pressKey(Key key);
+  void releaseKey(Key key);
+  void tapKey(Key key);
+  // Axes to 0, everything released.
+  void releaseAll();
+
+ private:
+  friend class InputKit;
+  std::map<std::string, float, std::less<>> axes_;
+  std::set<std::string, std::less<>> held_;
+  std::set<std::string, std::less<>> pressedSinceFrame_;
+  std::set<Key> keysHeld_;
+  std::set<Key> keysPressedSinceFrame_;
+};
+
+// An on-screen control feeding the kit (joystick, track pad, button).
+class InputControl {
+ public:
+  virtual ~InputControl() = default;
+  // Adds this control's axis values (look axes: the amount since the last call).
+  virtual void contributeAxes(std::map<std::string, float, std::less<>>& axes) = 0;
+  // Adds the buttons held now, and those pressed at all since the last call.
+  virtual void contributeButtons(std::set<std::string, std::less<>>& held,
+                                 std::set<std::string, std::less<>>& pressed) = 0;
+};
+
+struct InputKitSettings {
+  float mouseSensitivity = 0.1f;       // "Mouse X/Y" per pixel of mouse movement
+  float gamepadLookSpeed = 20.0f;      // "Mouse X/Y" per second at full right-stick deflection
+  float gamepadDeadZone = 0.15f;       // stick values below this read as 0
+  bool mouseLookOnlyOffUi = true;      // a left-button drag that began over UI doesn't turn the view
+};
+
+class InputKit {
+ public:
+  // Installs the frame-start merge into `world`.
+  explicit InputKit(World& world, InputKitSettings settings = {});
+  ~InputKit();
+  InputKit(const InputKit&) = delete;
+  InputKit& operator=(const InputKit&) = delete;
+
+  // ---- what the game reads ----
+  [[nodiscard]] float GetAxis(std::string_view name) const;
+  [[nodiscard]] bool GetButton(std::string_view name) const;
+  [[nodiscard]] bool GetButtonDown(std::string_view name) const;
+  [[nodiscard]] bool GetButtonUp(std::string_view name) const;
+  [[nodiscard]] bool GetKey(Key key) const;
+  [[nodiscard]] bool GetKeyDown(Key key) const;
+  [[nodiscard]] bool GetKeyUp(Key key) const;
+
+  // ---- sources ----
+  ScriptedInput& script() { return script_; }
+  // The device layer's snapshot for the coming frame (copied). Call before World::step.
+  void setDeviceInput(const DeviceInput& snapshot);
+  // On-screen controls register while they are live (see Joystick.h).
+  void addControl(InputControl* control);
+  void removeControl(InputControl* control);
+
+  InputKitSettings& settings() { return settings_; }
+
+  // The merge; the FrameStart system calls it. Public for tests of a world-less kit.
+  void beginFrame(float unscaledDeltaTime);
+
+ private:
+  struct ButtonState {
+    bool held = false;
+    bool down = false;
+    bool up = false;
+  };
+  void mergeDevice(std::map<std::string, float, std::less<>>& axes, std::set<std::string, std::less<>>& held,
+                   std::set<std::string, std::less<>>& pressed, std::set<Key>& keysHeld, std::set<Key>& keysPressed,
+                   float dt);
+  static void advance(ButtonState& s, bool heldNow, bool pressedSince);
+  void warnUnknown(std::string_view name) const;
+
+  World* world_;
+  std::shared_ptr<InputKit*> token_;  // the frame system runs only while this lives
+  InputKitSettings settings_;
+  ScriptedInput script_;
+  DeviceInput device_;
+  bool haveDevice_ = false;
+  bool mouseDownOverUi_ = false;
+  std::vector<InputControl*> controls_;
+
+  std::map<std::string, float, std::less<>> axes_;
+  std::map<std::string, ButtonState, std::less<>> buttons_;
+  std::map<Key, ButtonState> keys_;
+  mutable std::set<std::string, std::less<>> warned_;
+};
+
+}  // namespace bt

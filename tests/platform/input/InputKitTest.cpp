@@ -1,0 +1,362 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/core/World.h"
+#include "platform/input/InputKit.h"
+#include "platform/input/OnScreenControls.h"
+#include "platform/scene/WorldKit.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/Graphics.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/UiSystem.h"
+#include "support/LogCapture.h"
+
+namespace bt::test {
+namespace {
+
+// What the game's updates see of one button, frame by frame.
+class ButtonProbe : public Component {
+ public:
+  std::string button = "Jump";
+  std::vector<std::string> seen;  // "H" held, "D" down, "U" up, joined per frame
+
+ protected:
+  void update() override {
+    auto* kit = world().service<InputKit>();
+    std::string s;
+    if (kit->GetButton(button)) s += "H";
+    if (kit->GetButtonDown(button)) s += "D";
+    if (kit->GetButtonUp(button)) s += "U";
+    seen.push_back(s.empty() ? "-" : s);
+  }
+};
+
+struct KitFixture : ::testing::Test {
+  TypeRegistry types;
+  ScreenInfo screen;
+  LogCapture logs;
+  std::unique_ptr<InputKit> kitOwner;  // declared first: the world goes first
+  std::unique_ptr<World> world;
+  std::unique_ptr<UiSystem> ui;
+  InputKit* kit = nullptr;
+
+  KitFixture() {
+    registerUiComponents(types);
+    registerKitComponents(types);
+    types.add<ButtonProbe>("ButtonProbe");
+    world = std::make_unique<World>(WorldSettings{{}, &types});
+    world->setService(&screen);
+    ui = std::make_unique<UiSystem>(*world);
+    world->setService(ui.get());
+    kitOwner = std::make_unique<InputKit>(*world);
+    kit = kitOwner.get();
+    world->setService(kit);
+  }
+  void frame() { world->step(1.0 / 60.0); }
+  ButtonProbe& probe(const std::string& button) {
+    auto& p = world->createObject("probe").addComponent<ButtonProbe>();
+    p.button = button;
+    return p;
+  }
+  // A canvas at 1280 x 720 (scale 1) with one element of `size` centred at `centre`.
+  GameObject& element(Vec2 centre, Vec2 size) {
+    auto& canvas = world->createObject("Canvas");
+    canvas.addComponent<Canvas>();
+    auto& o = world->createObject("control", &canvas.transform());
+    auto& rt = o.addComponent<RectTransform>();
+    rt.anchorMin = rt.anchorMax = {0.0f, 0.0f};
+    rt.anchoredPosition = centre;
+    rt.sizeDelta = size;
+    o.addComponent<Image>();
+    return o;
+  }
+};
+
+// ---------------------------------------------------------------- edges
+
+struct EdgeSource {
+  const char* name;
+  std::function<void(KitFixture&)> setup;
+  std::function<void(KitFixture&)> press;
+  std::function<void(KitFixture&)> release;
+};
+
+void PrintTo(const EdgeSource& s, std::ostream* os) { *os << s.name; }
+
+class ButtonEdges : public KitFixture, public ::testing::WithParamInterface<EdgeSource> {};
+
+TEST_P(ButtonEdges, PressAndReleaseShowForExactlyOneFrame) {
+  const EdgeSource& src = GetParam();
+  src.setup(*this);
+  auto& p = probe("Jump");
+  frame();
+  src.press(*this);
+  frame();
+  frame();
+  frame();
+  src.release(*this);
+  frame();
+  frame();
+  EXPECT_EQ(p.seen, (std::vector<std::string>{"-", "HD", "H", "H", "U", "-"}));
+}
+
+DeviceInput keyboard(bool space) {
+  DeviceInput d;
+  if (space) d.keys.press(Key::Space);
+  return d;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sources, ButtonEdges,
+    ::testing::Values(
+        EdgeSource{"Script", [](KitFixture&) {}, [](KitFixture& f) { f.kit->script().pressButton("Jump"); },
+                   [](KitFixture& f) { f.kit->script().releaseButton("Jump"); }},
+        // The device hands over a fresh snapshot before every frame; the held key stays held.
+        EdgeSource{"DeviceKey",
+                   [](KitFixture& f) {
+                     f.world->addSystem(World::Phase::EndOfFrame, [&f] {
+                       if (f.kit->GetButton("Jump")) {
+                         DeviceInput d;
+                         d.keys.heldNow[std::size_t(Key::Space)] = true;
+                         f.kit->setDeviceInput(d);
+                       }
+                     });
+                   },
+                   [](KitFixture& f) { f.kit->setDeviceInput(keyboard(true)); },
+                   [](KitFixture& f) {
+                     DeviceInput d;
+                     d.keys.heldNow[std::size_t(Key::Space)] = true;
+                     d.keys.release(Key::Space);
+                     f.kit->setDeviceInput(d);
+                   }},
+        EdgeSource{"OnScreenButton",
+                   [](KitFixture& f) {
+                     auto& b = f.element({200, 600}, {100, 100});
+                     b.addComponent<TouchButton>().buttonName = "Jump";
+                   },
+                   [](KitFixture& f) { f.ui->pointerDown(1, {200, 600}); },
+                   [](KitFixture& f) { f.ui->pointerUp(1, {200, 600}); }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(KitFixture, TapBetweenFramesGivesDownAndUpInTheSameFrameOnly) {
+  auto& p = probe("Fire1");
+  frame();
+  kit->script().tapButton("Fire1");
+  frame();
+  frame();
+  EXPECT_EQ(p.seen, (std::vector<std::string>{"-", "DU", "-"}));
+}
+
+TEST_F(KitFixture, TwoSourcesHoldingOneButtonReleaseOnlyWhenBothLetGo) {
+  auto& b = element({200, 600}, {100, 100});
+  b.addComponent<TouchButton>().buttonName = "Sprint";
+  auto& p = probe("Sprint");
+  kit->script().pressButton("Sprint");
+  frame();
+  ui->pointerDown(1, {200, 600});
+  frame();
+  kit->script().releaseButton("Sprint");
+  frame();
+  ui->pointerUp(1, {200, 600});
+  frame();
+  EXPECT_EQ(p.seen, (std::vector<std::string>{"HD", "H", "H", "U"}));
+}
+
+TEST_F(KitFixture, KeysHaveOneFrameEdgesFromScriptAndDevice) {
+  std::vector<std::string> seen;
+  world->addSystem(World::Phase::PostUpdate, [&] {
+    std::string s;
+    for (Key k : {Key::Escape, Key::N, Key::LeftShift}) {
+      s += kit->GetKey(k) ? "H" : "";
+      s += kit->GetKeyDown(k) ? "D" : "";
+      s += kit->GetKeyUp(k) ? "U" : "";
+      s += "|";
+    }
+    seen.push_back(s);
+  });
+  kit->script().pressKey(Key::Escape);
+  DeviceInput d;
+  d.keys.press(Key::N);
+  kit->setDeviceInput(d);
+  frame();
+  kit->script().releaseKey(Key::Escape);
+  kit->script().tapKey(Key::LeftShift);
+  frame();  // the snapshot was not renewed: N stays held, without a second press
+  frame();
+  EXPECT_EQ(seen, (std::vector<std::string>{"HD|HD||", "U|H|DU|", "|H||"}));
+}
+
+TEST_F(KitFixture, OnlyKnownOrSeenNamesAreSilentAndTheOthersWarnOnce) {
+  frame();
+  EXPECT_EQ(kit->GetAxis("Horizontal"), 0.0f);
+  EXPECT_FALSE(kit->GetButton("Eating"));
+  EXPECT_FALSE(kit->GetButtonDown("Jumpp"));
+  EXPECT_FALSE(kit->GetButton("Jumpp"));
+  EXPECT_EQ(logs.count("'Jumpp'"), 1);
+  EXPECT_EQ(logs.count("no control is named"), 1);
+}
+
+// ---------------------------------------------------------------- device mapping
+
+TEST_F(KitFixture, DeviceKeysMouseAndGamepadMapToTheNamedControls) {
+  DeviceInput d;
+  d.keys.press(Key::D);
+  d.keys.press(Key::W);
+  d.keys.press(Key::E);
+  d.mouseDelta = {30.0f, -20.0f};  // right and up on the screen
+  d.gamepadConnected = true;
+  d.gamepadAxes[std::size_t(GamepadAxis::LeftY)] = 0.5f;  // added to W, then clamped
+  d.gamepadAxes[std::size_t(GamepadAxis::LeftX)] = 0.1f;  // inside the dead zone
+  d.gamepad.press(GamepadButton::A);
+  kit->setDeviceInput(d);
+  frame();
+  EXPECT_FLOAT_EQ(kit->GetAxis("Horizontal"), 1.0f);
+  EXPECT_FLOAT_EQ(kit->GetAxis("Vertical"), 1.0f);
+  EXPECT_FLOAT_EQ(kit->GetAxis("Mouse X"), 3.0f);
+  EXPECT_FLOAT_EQ(kit->GetAxis("Mouse Y"), 2.0f);
+  EXPECT_TRUE(kit->GetButtonDown("Eating"));
+  EXPECT_TRUE(kit->GetButtonDown("Jump"));
+  EXPECT_FALSE(kit->GetButton("Fire1"));
+  frame();  // no new snapshot: the look movement was this frame's only
+  EXPECT_FLOAT_EQ(kit->GetAxis("Mouse X"), 0.0f);
+  EXPECT_TRUE(kit->GetButton("Eating"));
+  EXPECT_FALSE(kit->GetButtonDown("Eating"));
+}
+
+TEST_F(KitFixture, ALeftClickOnAnOnScreenControlIsNotFire1AndDoesNotTurnTheView) {
+  element({640, 360}, {200, 200}).addComponent<TouchButton>().buttonName = "Jump";
+  DeviceInput d;
+  d.mousePosition = {640, 360};
+  d.mouse.press(MouseButton::Left);
+  kit->setDeviceInput(d);
+  frame();
+  EXPECT_FALSE(kit->GetButton("Fire1"));
+  d.mouse.beginFrame();
+  d.mouseDelta = {50.0f, 0.0f};
+  kit->setDeviceInput(d);
+  frame();
+  EXPECT_FLOAT_EQ(kit->GetAxis("Mouse X"), 0.0f);
+  d.mousePosition = {10, 10};  // off the UI
+  d.mouse.release(MouseButton::Left);
+  kit->setDeviceInput(d);
+  frame();
+  d.mouse.beginFrame();
+  d.mouse.press(MouseButton::Left);
+  kit->setDeviceInput(d);
+  frame();
+  EXPECT_TRUE(kit->GetButtonDown("Fire1"));
+  EXPECT_FLOAT_EQ(kit->GetAxis("Mouse X"), 5.0f);
+}
+
+// ---------------------------------------------------------------- joystick and pad
+
+struct JoystickFixture : KitFixture {
+  GameObject* stick = nullptr;
+  Joystick* joystick = nullptr;
+  RectTransform* knob = nullptr;
+  const Vec2 centre{200.0f, 500.0f};
+  JoystickFixture() {
+    stick = &element(centre, {300, 300});
+    auto& k = world->createObject("knob", &stick->transform());
+    knob = &k.addComponent<RectTransform>();
+    k.addComponent<Image>();
+    joystick = &stick->addComponent<Joystick>();
+    joystick->radius = 100.0f;
+    joystick->knob = knob->ref<RectTransform>();
+  }
+};
+
+TEST_F(JoystickFixture, DragGivesAxesWithinTheRadiusAndReleaseReturnsToZero) {
+  struct Case {
+    Vec2 drag;  // screen pixels from the centre (y down)
+    float h, v;
+    Vec2 knobAt;
+  };
+  const Case cases[] = {
+      {{50, 0}, 0.5f, 0.0f, {50, 0}},          // half right
+      {{0, -100}, 0.0f, 1.0f, {0, -100}},      // full up
+      {{0, 300}, 0.0f, -1.0f, {0, 100}},       // beyond the radius: full down, knob at the rim
+      {{-30, 40}, -0.3f, -0.4f, {-30, 40}},
+  };
+  ui->pointerDown(7, centre);
+  for (const Case& c : cases) {
+    ui->pointerMove(7, centre + c.drag);
+    frame();
+    EXPECT_NEAR(kit->GetAxis("Horizontal"), c.h, 1e-5f) << c.drag.x << "," << c.drag.y;
+    EXPECT_NEAR(kit->GetAxis("Vertical"), c.v, 1e-5f) << c.drag.x << "," << c.drag.y;
+    EXPECT_NEAR(knob->anchoredPosition.x, c.knobAt.x, 1e-3f);
+    EXPECT_NEAR(knob->anchoredPosition.y, c.knobAt.y, 1e-3f);
+  }
+  ui->pointerUp(7, centre + Vec2(0, 300));
+  frame();
+  EXPECT_EQ(kit->GetAxis("Horizontal"), 0.0f);
+  EXPECT_EQ(kit->GetAxis("Vertical"), 0.0f);
+  EXPECT_EQ(knob->anchoredPosition, Vec2(0.0f));
+}
+
+TEST_F(JoystickFixture, HidingTheJoystickWhileHeldLetsGo) {
+  ui->pointerDown(1, centre);
+  ui->pointerMove(1, centre + Vec2(0, -100));
+  frame();
+  ASSERT_FLOAT_EQ(kit->GetAxis("Vertical"), 1.0f);
+  stick->setActive(false);
+  frame();
+  EXPECT_EQ(kit->GetAxis("Vertical"), 0.0f);
+  EXPECT_EQ(knob->anchoredPosition, Vec2(0.0f));
+  ui->pointerMove(1, centre + Vec2(0, -100));  // the old finger no longer steers
+  stick->setActive(true);
+  frame();
+  EXPECT_EQ(kit->GetAxis("Vertical"), 0.0f);
+}
+
+TEST_F(JoystickFixture, ASecondFingerDoesNotTakeTheStick) {
+  ui->pointerDown(1, centre);
+  ui->pointerMove(1, centre + Vec2(100, 0));
+  ui->pointerDown(2, centre);
+  ui->pointerMove(2, centre + Vec2(-100, 0));
+  ui->pointerUp(2, centre);
+  frame();
+  EXPECT_FLOAT_EQ(kit->GetAxis("Horizontal"), 1.0f);
+}
+
+TEST_F(KitFixture, TrackPadMovementIsLookForTheFrameItHappenedIn) {
+  auto& pad = element({900, 360}, {600, 600});
+  pad.addComponent<TouchPad>().sensitivity = 0.1f;
+  ui->pointerDown(3, {900, 360});
+  ui->pointerMove(3, {920, 360});
+  ui->pointerMove(3, {940, 330});  // 40 right, 30 up in all
+  frame();
+  EXPECT_FLOAT_EQ(kit->GetAxis("Mouse X"), 4.0f);
+  EXPECT_FLOAT_EQ(kit->GetAxis("Mouse Y"), 3.0f);
+  frame();  // finger resting
+  EXPECT_EQ(kit->GetAxis("Mouse X"), 0.0f);
+  EXPECT_EQ(kit->GetAxis("Mouse Y"), 0.0f);
+}
+
+TEST_F(KitFixture, OnScreenControlsLoadFromSceneData) {
+  ASSERT_TRUE(world->loadSceneFromText(R"({"objects": [
+    {"name": "Canvas", "components": [ {"type": "Canvas"} ], "children": [
+      {"id": "stick", "name": "Stick", "components": [
+        {"type": "RectTransform", "fields": {"anchorMin": [0, 1], "anchorMax": [0, 1], "anchoredPosition": [200, -200],
+                                            "sizeDelta": [240, 240]}},
+        {"type": "Image"},
+        {"type": "Joystick", "fields": {"radius": 80, "knob": "knob"}} ], "children": [
+        {"id": "knob", "name": "Knob", "components": [ {"type": "RectTransform"}, {"type": "Image"} ]} ]},
+      {"name": "Jump", "components": [
+        {"type": "RectTransform", "fields": {"anchorMin": [1, 1], "anchorMax": [1, 1], "anchoredPosition": [-150, -150]}},
+        {"type": "Image"},
+        {"type": "TouchButton", "fields": {"buttonName": "Jump"}} ]} ]}
+  ]})"));
+  ui->pointerDown(1, {200, 520});
+  ui->pointerMove(1, {280, 520});
+  ui->pointerDown(2, {1130, 570});
+  frame();
+  EXPECT_FLOAT_EQ(kit->GetAxis("Horizontal"), 1.0f);
+  EXPECT_TRUE(kit->GetButtonDown("Jump"));
+}
+
+}  // namespace
+}  // namespace bt::test
