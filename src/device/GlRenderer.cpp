@@ -177,11 +177,10 @@ struct GlRenderer::Impl {
     const std::string textured = header + "#define TEXTURED 1\n";
     const std::string cutout = textured + "#define CUTOUT 1\n";
     const std::string fill = header + "#define FILL 1\n";
-    if (!link(meshPlain, header, {glsl::kMeshVertex}, {glsl::kFogFunction, glsl::kMeshFragment}, "mesh") ||
-        !link(meshTextured, textured, {glsl::kMeshVertex},
-              {glsl::kFogFunction, glsl::kMeshFragment}, "textured mesh") ||
-        !link(meshCutout, cutout, {glsl::kMeshVertex}, {glsl::kFogFunction, glsl::kMeshFragment},
-              "cut-out mesh") ||
+    const auto meshFs = {glsl::kFogFunction, glsl::kMeshFragment};
+    if (!link(meshPlain, header, {glsl::kMeshVertex}, meshFs, "mesh") ||
+        !link(meshTextured, textured, {glsl::kMeshVertex}, meshFs, "textured mesh") ||
+        !link(meshCutout, cutout, {glsl::kMeshVertex}, meshFs, "cut-out mesh") ||
         !link(uiFill, fill, {glsl::kUiVertex}, {glsl::kUiFragment}, "ui fill") ||
         !link(sky, header, {glsl::kSkyVertex}, {glsl::kSkyFragment}, "sky") ||
         !link(particle, header, {glsl::kParticleVertex},

@@ -21,6 +21,8 @@ float fogAmount(float dist) {
 }
 )";
 
+// The normal is made unit length per vertex only: on llvmpipe every per-pixel
+// instruction shows in the frame time, and flat low-poly faces look the same.
 inline constexpr const char* kMeshVertex = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
@@ -29,14 +31,15 @@ layout(location = 3) in vec2 aUv;
 uniform mat4 uModel;
 uniform mat4 uViewProj;
 uniform mat3 uNormalMat;
-out vec3 vWorldPos;
+uniform vec3 uCamPos;
+out vec3 vFromEye;
 out vec3 vNormal;
 out vec4 vColor;
 out vec2 vUv;
 void main() {
   vec4 wp = uModel * vec4(aPos, 1.0);
-  vWorldPos = wp.xyz;
-  vNormal = uNormalMat * aNormal;
+  vFromEye = wp.xyz - uCamPos;
+  vNormal = normalize(uNormalMat * aNormal);
   vColor = aColor;
   vUv = aUv;
   gl_Position = uViewProj * wp;
@@ -44,7 +47,7 @@ void main() {
 )";
 
 inline constexpr const char* kMeshFragment = R"(
-in vec3 vWorldPos;
+in vec3 vFromEye;
 in vec3 vNormal;
 in vec4 vColor;
 in vec2 vUv;
@@ -55,7 +58,6 @@ uniform float uCutoff;
 uniform vec3 uToSun;
 uniform vec3 uSunColor;
 uniform vec3 uAmbient;
-uniform vec3 uCamPos;
 out vec4 fragColor;
 void main() {
   vec4 base = vColor * uTint;
@@ -67,13 +69,12 @@ void main() {
   // rasteriser from skipping hidden pixels before shading them.
   if (base.a < uCutoff) discard;
 #endif
-  vec3 n = normalize(vNormal);
-  if (!gl_FrontFacing) n = -n;
+  vec3 n = gl_FrontFacing ? vNormal : -vNormal;
   float diffuse = max(dot(n, uToSun), 0.0);
   // Sky light from above is a little stronger than the bounce from below.
   vec3 ambient = uAmbient * (0.8 + 0.2 * n.y);
   vec3 lit = base.rgb * (ambient + uSunColor * diffuse);
-  lit = mix(lit, uFogColor, fogAmount(length(vWorldPos - uCamPos)));
+  lit = mix(lit, uFogColor, fogAmount(length(vFromEye)));
   fragColor = vec4(lit, base.a * uAlpha);
 }
 )";
