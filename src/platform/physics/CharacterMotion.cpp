@@ -6,6 +6,7 @@
 #include <cmath>
 #include <optional>
 
+#include "platform/physics/HeightfieldSweep.h"
 #include "platform/physics/PhysicsWorldImpl.h"
 
 namespace bt {
@@ -25,8 +26,10 @@ struct SweepHit {
 struct CapsuleSweepCallback : btCollisionWorld::ConvexResultCallback {
   CapsuleSweepCallback(const Collider* s, LayerMask m, const btVector3& d) : self(s), mask(m), dir(d) {}
   bool needsCollision(btBroadphaseProxy* proxy) const override {
-    const Collider* c = colliderOf(static_cast<const btCollisionObject*>(proxy->m_clientObject));
-    return c != nullptr && c != self && !c->trigger && c->enabled && (c->layers & mask) != 0;
+    const auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+    const Collider* c = colliderOf(o);
+    return c != nullptr && c != self && !c->trigger && c->enabled && (c->layers & mask) != 0 &&
+           !deferral.defer(o);
   }
   btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorldSpace) override {
     btVector3 n = normalInWorldSpace ? r.m_hitNormalLocal
@@ -46,6 +49,7 @@ struct CapsuleSweepCallback : btCollisionWorld::ConvexResultCallback {
   btVector3 normal{0, 0, 0};
   btVector3 point{0, 0, 0};
   bool hit = false;
+  HeightfieldDeferral deferral;
 };
 
 // Per other object, the deepest penetration of the capsule.
@@ -99,7 +103,7 @@ class Mover {
     btTransform a(btQuaternion::getIdentity(), toBt(from));
     btTransform b(btQuaternion::getIdentity(), toBt(to));
     CapsuleSweepCallback cb(&c_, s_.collideMask, toBt(dir));
-    world_.convexSweepTest(static_cast<btConvexShape*>(c_.shape.get()), a, b, cb, 0.0f);
+    convexSweep(world_, *static_cast<btConvexShape*>(c_.shape.get()), a, b, cb, cb.deferral);
     if (!cb.hit) return false;
     out.distance = cb.m_closestHitFraction * (len + s_.skinWidth);
     out.normal = toGlm(cb.normal);
@@ -151,7 +155,10 @@ class Mover {
     bool badStep = false;
   };
 
-  Result attempt(const glm::vec3& start, const glm::vec3& horizontal, float up, float down, float step) const {
+  // One try at the move. `step` is the lift for climbing ledges; `snap` lets
+  // the drop reach the ground up to the step offset further down.
+  Result attempt(const glm::vec3& start, const glm::vec3& horizontal, float up, float down, float step,
+                 bool snap) const {
     Result r;
     glm::vec3 pos = start;
 
@@ -172,7 +179,20 @@ class Mover {
     pos = slide(pos, horizontal, footLimit, r.flags);
 
     // Probe the skin even without a drop, so a resting capsule still finds its ground.
-    const Drop d = drop(pos, std::max(stepDone + down, 2.0f * kTiny), footLimit, r.flags);
+    const float fall = std::max(stepDone + down, 2.0f * kTiny);
+    Drop d = settle(pos, fall, footLimit, r.flags);
+    // Walking down a slope or a stair outruns gravity; stay on the ground
+    // when it is within the step offset.
+    if (snap && !hasFlag(r.flags, CollisionFlags::Below)) {
+      glm::vec3 snapped = pos;
+      CollisionFlags snapFlags = CollisionFlags::None;
+      const Drop ds = settle(snapped, s_.stepOffset, footLimit, snapFlags);
+      if (hasFlag(snapFlags, CollisionFlags::Below)) {
+        pos = snapped;
+        r.flags |= snapFlags;
+        d.groundY = ds.groundY;
+      }
+    }
     r.position = pos;
     // A lift that ends on a slope too steep, or on a ledge beyond the step
     // reach, was no step: the move is redone without it.
@@ -214,6 +234,28 @@ class Mover {
     bool touchedSteep = false;
     float groundY = 0.0f;  // contact height of the ground found
   };
+
+  // Falls by `distance`: one sweep when it meets ground or nothing, the
+  // sliding drop when a steep surface is in the way.
+  Drop settle(glm::vec3& pos, float distance, float footLimit, CollisionFlags& flags) const {
+    Drop d;
+    glm::vec3 probe = pos;
+    SweepHit hit;
+    if (advance(probe, -kUp * distance, &hit) < 0.0f) {
+      pos = probe;
+      return d;
+    }
+    if (walkable(hit.normal)) {
+      d.groundY = hit.point.y;
+    } else if (const auto top = rimTop(hit); top && *top <= footLimit) {
+      d.groundY = *top;
+    } else {
+      return drop(pos, distance, footLimit, flags);
+    }
+    pos = probe;
+    flags |= CollisionFlags::Below;
+    return d;
+  }
 
   // Rims count as ground only up to footLimit (the step reach).
   Drop drop(glm::vec3& pos, float distance, float footLimit, CollisionFlags& flags) const {
@@ -284,29 +326,27 @@ class Mover {
     return pos;
   }
 
-  CollisionFlags run(const glm::vec3& displacement) {
+  CollisionFlags run(const glm::vec3& displacement, bool worldChanged) {
     const bool wasGrounded = hasFlag(s_.lastFlags, CollisionFlags::Below);
-    const glm::vec3 start = depenetrate(c_.position);
+    // Moves never sink a capsule into anything; only teleports and colliders
+    // placed or moved onto it do.
+    const glm::vec3 start = worldChanged ? depenetrate(c_.position) : c_.position;
     const glm::vec3 horizontal{displacement.x, 0.0f, displacement.z};
     const float up = std::max(displacement.y, 0.0f);
     const float down = std::max(-displacement.y, 0.0f);
     const bool canStep = wasGrounded && displacement.y <= 0.0f && glm::length(horizontal) > kTiny &&
                          s_.stepOffset > 0.0f;
 
-    Result r = attempt(start, horizontal, up, down, canStep ? s_.stepOffset : 0.0f);
-    if (r.badStep) r = attempt(start, horizontal, up, down, 0.0f);
+    const bool snap = wasGrounded && displacement.y <= 0.0f && s_.stepOffset > 0.0f;
 
-    // Walking down a slope or a stair outruns gravity; stay on the ground
-    // when it is within the step offset.
-    if (wasGrounded && displacement.y <= 0.0f && !hasFlag(r.flags, CollisionFlags::Below) &&
-        s_.stepOffset > 0.0f) {
-      glm::vec3 snapped = r.position;
-      CollisionFlags snapFlags = CollisionFlags::None;
-      drop(snapped, s_.stepOffset, start.y - 0.5f * s_.height + s_.skinWidth, snapFlags);
-      if (hasFlag(snapFlags, CollisionFlags::Below)) {
-        r.position = snapped;
-        r.flags |= snapFlags;
-      }
+    // Plain slide first; only when something blocked the way is the stepped
+    // move tried, and kept if it got further.
+    Result r = attempt(start, horizontal, up, down, 0.0f, snap);
+    if (canStep && hasFlag(r.flags, CollisionFlags::Sides)) {
+      const Result stepped = attempt(start, horizontal, up, down, s_.stepOffset, snap);
+      const glm::vec3 dir = glm::normalize(horizontal);
+      if (!stepped.badStep && glm::dot(stepped.position - start, dir) > glm::dot(r.position - start, dir) + 1e-4f)
+        r = stepped;
     }
 
     c_.position = r.position;
@@ -327,7 +367,10 @@ class Mover {
 
 CollisionFlags PhysicsWorld::Impl::moveCharacter(Collider& c, const glm::vec3& displacement) {
   Mover mover(world, c, settings.maxSlideIterations);
-  return mover.run(displacement);
+  const bool changed = c.character->settledAt != changeCount;
+  const CollisionFlags flags = mover.run(displacement, changed);
+  c.character->settledAt = changeCount;
+  return flags;
 }
 
 }  // namespace bt

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/log/Log.h"
+#include "platform/physics/HeightfieldSweep.h"
 #include "platform/physics/PhysicsWorldImpl.h"
 
 namespace bt {
@@ -35,9 +36,11 @@ struct SweepCallback : btCollisionWorld::ClosestConvexResultCallback {
   SweepCallback(const btVector3& from, const btVector3& to, const QueryFilter& f)
       : ClosestConvexResultCallback(from, to), filter(f) {}
   bool needsCollision(btBroadphaseProxy* proxy) const override {
-    return acceptsForQuery(static_cast<const btCollisionObject*>(proxy->m_clientObject), filter);
+    const auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+    return acceptsForQuery(o, filter) && !deferral.defer(o);
   }
   QueryFilter filter;
+  HeightfieldDeferral deferral;
 };
 
 // Keeps the deepest overlap of a probe object with the accepted colliders.
@@ -216,6 +219,7 @@ void PhysicsWorld::Impl::syncTransform(Collider& c) {
 
 void PhysicsWorld::Impl::addToWorld(Collider& c) {
   if (c.inWorld) return;
+  ++changeCount;
   if (c.trigger)
     world.addCollisionObject(c.object.get(), kGroupTrigger, kGroupSolid);
   else
@@ -389,8 +393,12 @@ void PhysicsWorld::setPose(ColliderId id, const glm::vec3& position, const glm::
     log::error("physics: ignored a non-finite position (tag '" + c->tag + "')");
     return;
   }
+  const glm::quat q = glm::normalize(rotation);
+  // Scenes re-sync every transform each frame; an unchanged one costs nothing.
+  if (c->position == position && c->rotation == q) return;
   c->position = position;
-  c->rotation = glm::normalize(rotation);
+  c->rotation = q;
+  ++impl_->changeCount;
   impl_->syncTransform(*c);
 }
 
@@ -443,7 +451,10 @@ std::optional<std::uint64_t> PhysicsWorld::userValue(ColliderId id) const {
 }
 
 void PhysicsWorld::setLayers(ColliderId id, LayerMask layers) {
-  if (Collider* c = impl_->get(id)) c->layers = layers;
+  if (Collider* c = impl_->get(id)) {
+    c->layers = layers;
+    ++impl_->changeCount;
+  }
 }
 
 CollisionFlags PhysicsWorld::move(ColliderId id, const glm::vec3& displacement) {
@@ -500,7 +511,7 @@ std::optional<QueryHit> PhysicsWorld::sphereCast(const glm::vec3& origin, float 
   const glm::vec3 dir = direction / len;
   btTransform end(btQuaternion::getIdentity(), toBt(origin + dir * maxDistance));
   SweepCallback cb(start.getOrigin(), end.getOrigin(), filter);
-  impl_->world.convexSweepTest(&sphere, start, end, cb, 0.0f);
+  convexSweep(impl_->world, sphere, start, end, cb, cb.deferral);
   if (!cb.hasHit()) return std::nullopt;
   return makeHit(*colliderOf(cb.m_hitCollisionObject), cb.m_hitPointWorld, cb.m_hitNormalWorld,
                  cb.m_closestHitFraction * maxDistance);

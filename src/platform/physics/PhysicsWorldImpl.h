@@ -27,6 +27,8 @@ struct CharacterState {
   float skinWidth = 0.02f;
   LayerMask collideMask = kAllLayers;
   CollisionFlags lastFlags = CollisionFlags::None;
+  // changeCount of the world after this capsule's last move.
+  std::uint64_t settledAt = ~std::uint64_t{0};
 };
 
 struct Collider {
@@ -74,6 +76,9 @@ struct PhysicsWorld::Impl {
   std::vector<std::unique_ptr<Collider>> slots;
   std::vector<std::uint32_t> freeSlots;
   std::size_t liveCount = 0;
+  // Bumped whenever a collider appears or is placed; capsules check for
+  // penetration only after a change.
+  std::uint64_t changeCount = 0;
 
   using Pair = std::pair<ColliderId, ColliderId>;  // trigger, other
   std::set<Pair> overlaps;

@@ -191,7 +191,10 @@ TEST_P(StepTest, ClimbsLedgesUpToTheStepOffset) {
     EXPECT_GT(p.x, 3.0f);
     EXPECT_NEAR(p.y, kRestY + c.height, 0.02f);
   } else {
-    EXPECT_NEAR(p.x, 1.5f, 0.03f);
+    // Against the face, or on a low ledge against its rim (the rounded bottom
+    // meets a 0.35 m rim at x = 1.53).
+    EXPECT_GT(p.x, 1.45f);
+    EXPECT_LT(p.x, 1.55f);
     EXPECT_NEAR(p.y, kRestY, 0.02f);
   }
 }
