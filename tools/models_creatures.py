@@ -278,7 +278,7 @@ def bake_final(m, clip_name, new_name=None, keep=None):
                 out[nm]["t"] = (o[0], o[1] + dy * k, o[2])
         return out
     m.clips = []
-    m.clip(new_name or clip_name, clip.duration, rel_grounded, loop=False)
+    m.clip(new_name or clip_name, clip.duration, rel_grounded, loop=False, scaled=False)
     return m
 
 
@@ -455,6 +455,7 @@ def chicken_model(name="chicken"):
         lm.add_shape(box(0.007, 0.007, 0.025, 0, -0.127, -0.012), yellow)
     m.ground()
     add_chicken_clips(m)
+    m.scale_all(0.8)  # a bantam: small enough for a rabbit to take on
     return m
 
 

@@ -48,28 +48,44 @@ class Model:
         self.root = root
         self.materials = {}   # name -> dict(color, texture png bytes, emissive, blend)
         self.clips = []
+        self.offset_scale = 1.0
 
     def material(self, name, texture=None, emissive=None, blend=False, color=(1, 1, 1, 1), double_sided=False):
         self.materials[name] = dict(texture=texture, emissive=emissive, blend=blend, color=color,
                                     double_sided=double_sided)
 
-    def clip(self, name, duration, pose, loop=True, keep_above_ground=True):
+    def clip(self, name, duration, pose, loop=True, keep_above_ground=True, scaled=True):
         """keep_above_ground lifts the root's children in any key whose pose would push
-        a part through the floor (a leg swinging down, a body rolling over)."""
-        if keep_above_ground:
-            raw = pose
+        a part through the floor (a leg swinging down, a body rolling over). scaled: the
+        pose's translations are in the model's units before scale_all()."""
+        raw = pose
 
-            def pose(t, raw=raw):
-                p = raw(t)
+        def evaluated(t):
+            p = raw(t)
+            k = self.offset_scale if scaled else 1.0
+            if k != 1.0:
+                p = {n: dict(v) for n, v in p.items()}
+                for v in p.values():
+                    if "t" in v:
+                        v["t"] = tuple(x * k for x in v["t"])
+            if keep_above_ground:
                 lo, _ = self.bounds(p)
                 if lo[1] < 0:
-                    p = {k: dict(v) for k, v in p.items()}
+                    p = {n: dict(v) for n, v in p.items()}
                     for c in self.root.children:
                         ch = p.setdefault(c.name, {})
                         off = ch.get("t", (0.0, 0.0, 0.0))
                         ch["t"] = (off[0], off[1] - lo[1], off[2])
-                return p
-        self.clips.append(Clip(name, duration, pose, loop))
+            return p
+        self.clips.append(Clip(name, duration, evaluated, loop))
+
+    def scale_all(self, k):
+        """Resize the whole model (geometry, joints and clip translations) by k."""
+        for n in self.root.walk():
+            n.t = tuple(x * k for x in n.t)
+            for m, _ in (n.mesh or []):
+                m.pos = [tuple(x * k for x in p) for p in m.pos]
+        self.offset_scale *= k
 
     # ---- evaluation helpers used by the manifest, the checker and the previewer ----
     def node_pose(self, node, pose):
