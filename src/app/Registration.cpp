@@ -1,5 +1,6 @@
 // Every component type the scenes may name. Each area registers its own;
 // add one line per area here.
+#include "ads/Register.h"
 #include "app/Game.h"
 #include "boot/Register.h"
 #include "level/Register.h"
@@ -12,6 +13,7 @@ namespace bt {
 void registerAllComponents(TypeRegistry& types) {
   registerUiComponents(types);
   registerBootComponents(types);
+  registerAdsComponents(types);
   registerLevelComponents(types);
   registerKitComponents(types);
   registerTerrainComponents(types);

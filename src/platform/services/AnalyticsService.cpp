@@ -1,0 +1,102 @@
+#include "platform/services/AnalyticsService.h"
+
+#include <ctime>
+#include <fstream>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/log/Log.h"
+
+namespace bt {
+
+std::string_view dependencyStatusName(DependencyStatus s) {
+  switch (s) {
+    case DependencyStatus::Available: return "Available";
+    case DependencyStatus::UnavailableDisabled: return "UnavailableDisabled";
+    case DependencyStatus::UnavailableInvalid: return "UnavailableInvalid";
+    case DependencyStatus::UnavailableMissing: return "UnavailableMissing";
+    case DependencyStatus::UnavailablePermission: return "UnavailablePermission";
+    case DependencyStatus::UnavailableUpdating: return "UnavailableUpdating";
+    case DependencyStatus::UnavailableUpdaterequired: return "UnavailableUpdaterequired";
+    case DependencyStatus::UnavailableOther: return "UnavailableOther";
+  }
+  return "UnavailableOther";
+}
+
+AnalyticsService::AnalyticsService(std::filesystem::path dataDir, std::shared_ptr<const Clock> clock)
+    : dataDir_(std::move(dataDir)), clock_(std::move(clock)) {
+  if (!clock_) clock_ = std::make_shared<SystemClock>();
+  if (!dataDir_.empty()) file_ = dataDir_ / kFileName;
+}
+
+AnalyticsService::~AnalyticsService() { waitForChecks(); }
+
+DependencyStatus AnalyticsService::check() const {
+  {
+    std::lock_guard lock(mutex_);
+    if (forced_) return *forced_;
+  }
+  if (file_.empty()) return DependencyStatus::UnavailablePermission;
+  std::error_code ec;
+  std::filesystem::create_directories(dataDir_, ec);
+  std::ofstream probe(file_, std::ios::app | std::ios::binary);
+  return probe ? DependencyStatus::Available : DependencyStatus::UnavailablePermission;
+}
+
+void AnalyticsService::checkAndFixDependenciesAsync(std::function<void(DependencyStatus)> done) {
+  std::lock_guard lock(mutex_);
+  checks_.emplace_back([this, done = std::move(done)] {
+    const DependencyStatus s = check();
+    if (done) done(s);
+  });
+}
+
+void AnalyticsService::waitForChecks() {
+  std::vector<std::thread> running;
+  {
+    std::lock_guard lock(mutex_);
+    running.swap(checks_);
+  }
+  for (auto& t : running) {
+    if (t.joinable()) t.join();
+  }
+}
+
+void AnalyticsService::setForcedStatus(std::optional<DependencyStatus> s) {
+  std::lock_guard lock(mutex_);
+  forced_ = s;
+}
+
+void AnalyticsService::getDefaultInstance() {
+  std::lock_guard lock(mutex_);
+  appReady_ = true;
+}
+
+bool AnalyticsService::appReady() const {
+  std::lock_guard lock(mutex_);
+  return appReady_;
+}
+
+bool AnalyticsService::logEvent(std::string_view name) {
+  const auto now = clock_->now();
+  const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000;
+  const std::time_t t = std::chrono::system_clock::to_time_t(now);
+  std::tm utc{};
+  gmtime_r(&t, &utc);
+  char stamp[64];
+  std::snprintf(stamp, sizeof stamp, "%04d-%02d-%02dT%02d:%02d:%02d.%03dZ", utc.tm_year + 1900, utc.tm_mon + 1,
+                utc.tm_mday, utc.tm_hour, utc.tm_min, utc.tm_sec, int(ms < 0 ? ms + 1000 : ms));
+  // The name goes through the JSON writer, so quotes or newlines in it can't break the line format.
+  const std::string line = nlohmann::json{{"time", stamp}, {"name", std::string(name)}}.dump(
+                               -1, ' ', false, nlohmann::json::error_handler_t::replace) +
+                           "\n";
+  std::lock_guard lock(mutex_);
+  if (file_.empty()) return false;
+  std::ofstream out(file_, std::ios::app | std::ios::binary);
+  if (!out) return false;
+  out << line;
+  out.flush();
+  return bool(out);
+}
+
+}  // namespace bt

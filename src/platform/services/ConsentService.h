@@ -1,0 +1,54 @@
+#pragma once
+// The local consent service: consent information, the consent form and the
+// privacy options form, shown as a modal dialog on the shared screen layer.
+// Answers arrive on the main thread after the consent delay.
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/services/ServiceCore.h"
+
+namespace bt {
+
+struct FormError {
+  int errorCode = 0;
+  std::string message;
+};
+
+struct ConsentRequestParameters {
+  bool tagForUnderAgeOfConsent = false;
+  bool debugGeographyEnabled = false;
+};
+
+using ConsentCallback = std::function<void(std::optional<FormError>)>;
+
+class ConsentService : public std::enable_shared_from_this<ConsentService> {
+ public:
+  explicit ConsentService(std::shared_ptr<ServiceCore> core) : core_(std::move(core)) {}
+
+  void update(const ConsentRequestParameters& params, ConsentCallback done);
+  ConsentStatus consentStatus() const { return status_; }
+  PrivacyOptionsRequirementStatus privacyOptionsRequirementStatus() const { return privacy_; }
+  bool canRequestAds() const { return status_ == ConsentStatus::Obtained || status_ == ConsentStatus::NotRequired; }
+  // Shows the form when the status is required; answers once it was closed.
+  void loadAndShowConsentFormIfRequired(ConsentCallback done);
+  void showPrivacyOptionsForm(ConsentCallback done);
+
+  // The user's last answer on a form (tests).
+  std::optional<bool> lastChoice() const { return choice_; }
+  const ConsentRequestParameters& lastParameters() const { return params_; }
+  int updateRequests() const { return updates_; }
+
+ private:
+  bool showForm(std::string title, std::string text, ConsentCallback done);
+  std::shared_ptr<ServiceCore> core_;
+  ConsentStatus status_ = ConsentStatus::Unknown;
+  PrivacyOptionsRequirementStatus privacy_ = PrivacyOptionsRequirementStatus::Unknown;
+  ConsentRequestParameters params_;
+  std::optional<bool> choice_;
+  int updates_ = 0;
+};
+
+}  // namespace bt

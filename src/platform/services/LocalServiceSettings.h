@@ -1,0 +1,62 @@
+#pragma once
+// How the local ads, consent, video-ads and network services behave. Read from
+// "local_services.json" in the data directory; anything absent or bad keeps
+// the default below (with a logged warning for bad values). Tests set the
+// struct directly.
+//
+// {
+//   "networkReachable": true,
+//   "initDelaySeconds": 0.5, "loadDelaySeconds": 1.0,
+//   "fullScreenSeconds": 5,            // countdown of a full-screen test ad
+//   "failingUnits": ["unit", ...],     // loads of these units answer "no fill"
+//   "failingShowUnits": ["unit", ...], // these ads load but fail to show
+//   "autoDismiss": false,              // answer forms and close ads by themselves
+//   "consent": { "status": "notRequired" | "required" | "obtained" | "unknown" | "error",
+//                "privacyOptions": "notRequired" | "required" | "unknown",
+//                "formError": false, "delaySeconds": 0.3 },
+//   "videoAds": { "supported": true, "initFails": false, "loadFails": false }
+// }
+
+#include <filesystem>
+#include <optional>
+#include <set>
+#include <string>
+
+namespace bt {
+
+enum class ConsentStatus { Unknown, NotRequired, Required, Obtained };
+enum class PrivacyOptionsRequirementStatus { Unknown, NotRequired, Required };
+
+struct LocalServiceSettings {
+  static constexpr const char* kFileName = "local_services.json";
+
+  bool networkReachable = true;
+  double initDelaySeconds = 0.5;
+  double loadDelaySeconds = 1.0;
+  double fullScreenSeconds = 5.0;
+  std::set<std::string> failingUnits;
+  std::set<std::string> failingShowUnits;
+  // Unset: on in headless runs (nobody is there to press a button), off otherwise.
+  std::optional<bool> autoDismiss;
+  double autoAnswerSeconds = 1.0;  // how long an auto-dismissed consent form stays up
+
+  // Consent service.
+  ConsentStatus consentStatus = ConsentStatus::NotRequired;  // nothing leaves the machine
+  bool consentUpdateError = false;
+  PrivacyOptionsRequirementStatus privacyOptions = PrivacyOptionsRequirementStatus::NotRequired;
+  bool consentFormError = false;
+  double consentDelaySeconds = 0.3;
+
+  // Video-ads service.
+  bool videoSupported = true;
+  bool videoInitFails = false;
+  bool videoLoadFails = false;
+};
+
+// Settings from `dataDir`/local_services.json; defaults when the file is absent
+// (silently) or unreadable (with a warning).
+LocalServiceSettings loadLocalServiceSettings(const std::filesystem::path& dataDir);
+// The same from JSON text; `label` names the source in warnings.
+LocalServiceSettings parseLocalServiceSettings(const std::string& text, const std::string& label);
+
+}  // namespace bt

@@ -1,0 +1,19 @@
+#pragma once
+// State the local services share: their settings, the network, the answer
+// queue and the screen layer. Owned by LocalServices.
+
+#include "platform/services/EventQueue.h"
+#include "platform/services/LocalServiceSettings.h"
+#include "platform/services/Network.h"
+#include "platform/services/ServiceScreen.h"
+
+namespace bt {
+
+struct ServiceCore {
+  LocalServiceSettings settings;
+  NetworkService network;
+  EventQueue events;
+  ServiceScreen screen;
+};
+
+}  // namespace bt
