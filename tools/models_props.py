@@ -146,7 +146,7 @@ def grass_tuft():
         tip = V.add(V.mul(d, lean), (0, h, 0))
         sh = Shape([b0, b1, V.add(mid, V.mul(side, w * 0.6)), V.add(mid, V.mul(side, -w * 0.6)), tip],
                    [(0, 1, 2), (0, 2, 3), (3, 2, 4)])
-        g.add_shape(sh, grad_y(srgb("#3f7a2c"), srgb("#9cc95a"), 0, 0.3))
+        g.add_shape(sh, grad_y(srgb("#4f8f34"), srgb("#b8de6e"), 0, 0.3))
     return finish(m)
 
 
@@ -173,6 +173,7 @@ def flowers():
             rr = (x + 0.02 * math.sin(pa + 0.5), h + 0.004, z + 0.02 * math.cos(pa + 0.5))
             g.add_shape(Shape([centre, l, tip, rr], [(0, 2, 1), (0, 3, 2)]), cols[i])
         p.add_shape(sphere(5, 3, 0.014).move(x, h + 0.006, z), srgb("#f0a020") if i != 1 else srgb("#8a4a1a"))
+    m.scale_all(1.4)  # read well next to a rabbit
     return finish(m)
 
 
