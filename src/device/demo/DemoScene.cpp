@@ -1,5 +1,6 @@
 #include "device/demo/DemoScene.h"
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 
@@ -187,6 +188,39 @@ ImageData makeChecker(int size, int cells, glm::vec4 a, glm::vec4 b) {
   return img;
 }
 
+namespace {
+
+ImageData shapeImage(int size, const auto& coverage) {
+  ImageData img;
+  img.width = img.height = size;
+  img.rgba.assign(static_cast<std::size_t>(size) * size * 4, 255);
+  for (int y = 0; y < size; ++y) {
+    for (int x = 0; x < size; ++x) {
+      const float a = std::clamp(coverage(x + 0.5f, y + 0.5f), 0.0f, 1.0f);
+      img.rgba[(static_cast<std::size_t>(y) * size + x) * 4 + 3] =
+          static_cast<std::uint8_t>(std::lround(a * 255.0f));
+    }
+  }
+  return img;
+}
+
+}  // namespace
+
+ImageData makeDiscImage(int size) {
+  const float r = size * 0.5f;
+  return shapeImage(size, [&](float x, float y) {
+    return r - std::hypot(x - r, y - r) + 0.5f;
+  });
+}
+
+ImageData makeRoundedRectImage(int size, int radius) {
+  const float s = static_cast<float>(size), rad = static_cast<float>(radius);
+  return shapeImage(size, [&](float x, float y) {
+    const float cx = std::clamp(x, rad, s - rad), cy = std::clamp(y, rad, s - rad);
+    return rad - std::hypot(x - cx, y - cy) + 0.5f;
+  });
+}
+
 DemoScene::DemoScene(IRenderer& renderer, const SceneSettings& settings)
     : renderer_(renderer), settings_(settings) {
   constexpr float kBump = 3.0f;
@@ -204,6 +238,9 @@ DemoScene::DemoScene(IRenderer& renderer, const SceneSettings& settings)
   checker_ = renderer.createTexture(
       makeChecker(64, 8, {1, 1, 1, 1}, {0.75f, 0.75f, 0.8f, 1}),
       {TextureFilter::Nearest, TextureWrap::Repeat, true});
+  disc_ = renderer.createTexture(makeDiscImage(64), {TextureFilter::Linear, TextureWrap::Clamp, true});
+  rounded_ = renderer.createTexture(makeRoundedRectImage(32, 12),
+                                    {TextureFilter::Linear, TextureWrap::Clamp, false});
 
   auto tri = [](const MeshData& m) { return static_cast<std::uint32_t>(m.indices.size() / 3); };
   statics_.push_back({terrain_, glm::mat4(1.0f), {}, glm::vec4(1.0f)});
@@ -241,14 +278,14 @@ DemoScene::DemoScene(IRenderer& renderer, const SceneSettings& settings)
 
 DemoScene::~DemoScene() {
   for (MeshHandle m : {terrain_, cube_, tree_, palm_, rock_, shadow_}) renderer_.destroyMesh(m);
-  renderer_.destroyTexture(checker_);
+  for (TextureHandle t : {checker_, disc_, rounded_}) renderer_.destroyTexture(t);
 }
 
 void DemoScene::fill(RenderFrame& frame, float t, glm::ivec2 size) const {
   frame.clear();
   const float a = 0.6f + t * 0.1f;
-  const glm::vec3 target{0.0f, 1.2f, 0.0f};
-  const glm::vec3 eye = target + glm::vec3(std::cos(a) * 9.0f, 3.5f, std::sin(a) * 9.0f);
+  const glm::vec3 target{0.0f, 1.4f, 0.0f};
+  const glm::vec3 eye = target + glm::vec3(std::cos(a) * 9.0f, 1.6f, std::sin(a) * 9.0f);
   CameraView cam;
   cam.view = glm::lookAt(eye, target, {0, 1, 0});
   cam.position = eye;
@@ -297,7 +334,8 @@ void DemoScene::fill(RenderFrame& frame, float t, glm::ivec2 size) const {
   bar.fillAmount = 0.65f;
   frame.ui.push_back(bar);
   const UiRect timerRect{static_cast<float>(size.x) - 110.0f, static_cast<float>(size.y) - 110.0f, 80, 80};
-  UiImage timer{.rect = timerRect, .color = {0.95f, 0.3f, 0.3f, 0.85f}};
+  frame.ui.push_back(UiImage{.rect = timerRect, .color = {0, 0, 0, 0.4f}, .texture = disc_});
+  UiImage timer{.rect = timerRect, .color = {0.95f, 0.3f, 0.3f, 0.9f}, .texture = disc_};
   timer.fill = FillMethod::Radial;
   timer.fillAmount = 0.7f;
   frame.ui.push_back(timer);
@@ -310,6 +348,14 @@ void DemoScene::fill(RenderFrame& frame, float t, glm::ivec2 size) const {
   frame.ui.push_back(UiText{.rect = banner, .text = "Test Ad 320x50", .pixelSize = 20,
                             .color = {0.1f, 0.1f, 0.1f, 1}, .alignH = TextAlignH::Center,
                             .alignV = TextAlignV::Middle, .wrap = false});
+  // A rounded button from a 32 px source: 9-slice keeps its corners round at any size.
+  const UiRect button{static_cast<float>(size.x) * 0.5f - 110.0f, static_cast<float>(size.y) - 90.0f,
+                      220.0f, 64.0f};
+  frame.ui.push_back(UiImage{.rect = button, .color = {0.98f, 0.75f, 0.1f, 1}, .texture = rounded_,
+                             .sliceBorder = {12, 12, 12, 12}, .sliceScale = 1.5f});
+  frame.ui.push_back(UiText{.rect = button, .text = "PLAY", .pixelSize = 34, .color = {0.35f, 0.18f, 0.05f, 1},
+                            .alignH = TextAlignH::Center, .alignV = TextAlignV::Middle,
+                            .wrap = false, .bold = true});
   frame.ui.push_back(UiText{.rect = {20.0f, static_cast<float>(size.y) - 40.0f, 400.0f, 30.0f},
                             .text = "Berries: 12  \xE2\x80\xA2  Lives: \xE2\x99\xA5\xE2\x99\xA5\xE2\x99\xA5",
                             .pixelSize = 20, .alignV = TextAlignV::Bottom, .wrap = false, .bold = true});

@@ -16,6 +16,10 @@ namespace bt::demo {
 [[nodiscard]] MeshData makeRock(int subdivisions, float radius, unsigned seed);
 [[nodiscard]] MeshData makeDisc(int sides, float radius);  // horizontal, facing up
 [[nodiscard]] ImageData makeChecker(int size, int cells, glm::vec4 a, glm::vec4 b);
+// White shapes with soft (anti-aliased) alpha edges, for UI: a disc and a rounded square
+// whose corner radius is `radius` pixels (a 9-slice source with that border).
+[[nodiscard]] ImageData makeDiscImage(int size);
+[[nodiscard]] ImageData makeRoundedRectImage(int size, int radius);
 [[nodiscard]] float terrainHeight(float x, float z, float bumpHeight);
 
 struct SceneSettings {
@@ -47,7 +51,7 @@ class DemoScene {
   IRenderer& renderer_;
   SceneSettings settings_;
   MeshHandle terrain_, cube_, tree_, palm_, rock_, shadow_;
-  TextureHandle checker_;
+  TextureHandle checker_, disc_, rounded_;
   std::vector<MeshDraw> statics_;
   std::vector<TransparentDraw> shadows_;
   std::uint32_t triangles_ = 0;
