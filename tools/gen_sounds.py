@@ -166,6 +166,28 @@ def sfx_jump():
     return out
 
 
+def sfx_drink():
+    """Three soft laps: a bubble that rises in pitch over a wet hiss."""
+    rng = random.Random(7)
+    out = silence(0.75)
+    for k in range(3):
+        at = int((0.05 + k * 0.22) * SR)
+        f0 = rng.uniform(380, 460)
+        mix_into(out, tone(f0, 0.12, attack=0.004, decay=0.04, glide=f0 * 2.2), at, 0.35)
+        nz = lowpass(highpass(noise(rng, int(0.08 * SR)), 900, SR), 3000, SR)
+        mix_into(out, [v * math.sin(math.pi * i / len(nz)) for i, v in enumerate(nz)], at, 0.25)
+    return out
+
+
+def sfx_cluck():
+    """A hen's 'buk-buk-BAWK'."""
+    out = silence(0.6)
+    for k, (f, d, g) in enumerate(((520, 0.07, 0.4), (540, 0.07, 0.4), (700, 0.22, 0.55))):
+        at = int((k * 0.12) * SR)
+        mix_into(out, tone(f, d, shape="square", attack=0.005, decay=d * 0.6, vib=0.05, glide=f * 0.8), at, g)
+    return lowpass(out, 2600, SR)
+
+
 # ------------------------------------------------------------------ music
 MR = 22050
 
@@ -305,7 +327,7 @@ def build():
     os.makedirs(OUT, exist_ok=True)
     fx = {"click": sfx_click, "type": sfx_type, "eat": sfx_eat, "bite": sfx_bite, "hurt": sfx_hurt,
           "enemy_attack": sfx_enemy_attack, "success": sfx_success, "failure": sfx_failure, "coin": sfx_coin,
-          "jump": sfx_jump}
+          "jump": sfx_jump, "drink": sfx_drink, "cluck": sfx_cluck}
     names = []
     for name, fn in fx.items():
         wav.write(os.path.join(OUT, name + ".wav"), edges(fn()), SR)
