@@ -1,0 +1,153 @@
+#include "platform/world/Physics.h"
+
+#include <algorithm>
+
+#include "platform/core/GameObject.h"
+#include "platform/log/Log.h"
+
+namespace bt {
+
+namespace {
+// Trigger callbacks are protected in Component; naming them through a derived
+// class is the one way outside the core to reach them.
+struct TriggerCall : Component {
+  static void enter(Component& c, Collider& other) { (c.*&TriggerCall::onTriggerEnter)(other); }
+  static void exit(Component& c, Collider& other) { (c.*&TriggerCall::onTriggerExit)(other); }
+};
+
+constexpr float kLongestQuery = 10000.0f;
+
+void deliverTo(const Ref<Collider>& self, const Ref<Collider>& other, bool enter) {
+  Collider* s = self.get();
+  if (!s) return;
+  GameObject& object = s->gameObject();
+  for (std::size_t i = 0;; ++i) {
+    if (object.destroyed() || !object.activeInHierarchy()) return;
+    Collider* o = other.get();
+    if (!o || !self.get()) return;
+    Component* c = object.componentAt(i);
+    if (!c) return;
+    if (enter) {
+      TriggerCall::enter(*c, *o);
+    } else {
+      TriggerCall::exit(*c, *o);
+    }
+  }
+}
+}  // namespace
+
+Physics::Physics(World& world, const PhysicsWorldSettings& settings) : scene_(&world), world_(settings) {
+  world.setService<Physics>(this);
+  systems_[0] = world.addSystem(World::Phase::FrameStart, [this] { syncTransforms(); });
+  systems_[1] = world.addSystem(World::Phase::PostLate, [this] { deliverTriggers(); });
+}
+
+// The world is gone by now (services outlive it), so it is not touched here.
+Physics::~Physics() {
+  // Components still alive must not reach a service that is gone.
+  for (auto& [key, c] : byKey_) {
+    c->physics_ = nullptr;
+    c->id_ = {};
+    c->key_ = 0;
+  }
+}
+
+std::uint64_t Physics::enroll(Collider& c) {
+  const std::uint64_t key = nextKey_++;
+  byKey_[key] = &c;
+  order_.push_back(&c);
+  return key;
+}
+
+void Physics::withdraw(Collider& c) {
+  byKey_.erase(c.key_);
+  auto it = std::find(order_.begin(), order_.end(), &c);
+  if (it != order_.end()) {
+    *it = nullptr;
+    orderDirty_ = true;
+  }
+}
+
+Collider* Physics::colliderFor(ColliderId id) const {
+  auto value = world_.userValue(id);
+  if (!value) return nullptr;
+  auto it = byKey_.find(*value);
+  return it == byKey_.end() ? nullptr : it->second;
+}
+
+std::vector<Collider*> Physics::colliders() const {
+  std::vector<Collider*> out;
+  for (Collider* c : order_) {
+    if (c && c->isLive()) out.push_back(c);
+  }
+  return out;
+}
+
+void Physics::syncTransforms() {
+  if (orderDirty_) {
+    order_.erase(std::remove(order_.begin(), order_.end(), nullptr), order_.end());
+    orderDirty_ = false;
+  }
+  // A rebuild inside syncPose may not enroll, so the list is stable here.
+  for (Collider* c : order_) {
+    if (c && c->live_) c->syncPose();
+  }
+}
+
+void Physics::deliverTriggers() {
+  syncTransforms();
+  const std::vector<TriggerEvent> events = world_.updateTriggers();
+  if (events.empty()) return;
+  struct Crossing {
+    Ref<Collider> trigger, other;
+    bool enter;
+  };
+  std::vector<Crossing> crossings;
+  crossings.reserve(events.size());
+  for (const TriggerEvent& e : events) {
+    auto a = byKey_.find(e.triggerUserValue);
+    auto b = byKey_.find(e.otherUserValue);
+    if (a == byKey_.end() || b == byKey_.end()) continue;
+    crossings.push_back({a->second->ref<Collider>(), b->second->ref<Collider>(), e.kind == TriggerEventKind::Enter});
+  }
+  for (const Crossing& x : crossings) {
+    deliverTo(x.trigger, x.other, x.enter);
+    deliverTo(x.other, x.trigger, x.enter);
+  }
+}
+
+bool Physics::fillHit(const std::optional<QueryHit>& q, RaycastHit& hit) const {
+  if (!q) return false;
+  auto it = byKey_.find(q->userValue);
+  if (it == byKey_.end()) return false;
+  hit.collider = it->second;
+  hit.gameObject = &it->second->gameObject();
+  hit.transform = &hit.gameObject->transform();
+  hit.point = q->point;
+  hit.normal = q->normal;
+  hit.distance = q->distance;
+  return true;
+}
+
+bool Physics::Raycast(const Vec3& origin, const Vec3& direction, RaycastHit& hit, float maxDistance,
+                      const Collider* ignore) {
+  syncTransforms();
+  QueryFilter filter;
+  if (ignore) filter.ignore = ignore->colliderId();
+  return fillHit(world_.raycast(origin, direction, std::min(maxDistance, kLongestQuery), filter), hit);
+}
+
+bool Physics::Raycast(const Vec3& origin, const Vec3& direction, float maxDistance, const Collider* ignore) {
+  RaycastHit hit;
+  return Raycast(origin, direction, hit, maxDistance, ignore);
+}
+
+bool Physics::SphereCast(const Vec3& origin, float radius, const Vec3& direction, RaycastHit& hit,
+                         float maxDistance, const Collider* ignore) {
+  syncTransforms();
+  QueryFilter filter;
+  if (ignore) filter.ignore = ignore->colliderId();
+  return fillHit(world_.sphereCast(origin, radius, direction, std::min(maxDistance, kLongestQuery), filter), hit);
+}
+
+}  // namespace bt

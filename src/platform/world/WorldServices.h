@@ -1,0 +1,82 @@
+#pragma once
+// Physics, navigation and animation for a World, as services and components.
+//
+//   TypeRegistry types; registerWorldComponents(types);
+//   World world({assetDir, &types});
+//   auto services = installWorldServices(world, {.assetDir = assetDir, .cacheDir = dataDir / "cache"});
+//   ... world.service<Physics>(), world.service<Navigation>(), world.service<ModelLibrary>()
+//
+// The returned object owns the services. It hooks them into the world's frame
+// and must outlive the World (its objects' destroy calls reach the services,
+// and the services never touch the world again once destroyed): destroy the
+// world first, then the services. Per frame:
+// colliders sync at frame start; after the updates agents move, then clips
+// advance; after late update colliders sync again and triggers are delivered.
+
+#include <filesystem>
+#include <memory>
+#include <vector>
+
+#include "platform/core/World.h"
+#include "platform/world/Model.h"
+#include "platform/world/Navigation.h"
+#include "platform/world/Physics.h"
+
+namespace bt {
+
+class Animation;
+class AnimatorComponent;
+
+// Advances the world's Animation and Animator components after the updates.
+class AnimationSystem {
+ public:
+  explicit AnimationSystem(World& world);
+  ~AnimationSystem();
+  AnimationSystem(const AnimationSystem&) = delete;
+  AnimationSystem& operator=(const AnimationSystem&) = delete;
+
+  void step(double scaledDt, double unscaledDt);
+  void enroll(Animation& a);
+  void withdraw(Animation& a);
+  void enroll(AnimatorComponent& a);
+  void withdraw(AnimatorComponent& a);
+
+ private:
+  World* world_;
+  std::vector<Animation*> animations_;
+  std::vector<AnimatorComponent*> animators_;
+  int system_ = 0;
+};
+
+struct WorldServicesSettings {
+  std::filesystem::path assetDir;  // models/ lives here
+  std::filesystem::path cacheDir;  // navigation bakes; empty: no cache
+  bool loadImages = true;          // headless runs may skip decoding textures
+  NavMeshSettings navMesh;
+  PhysicsWorldSettings physics;
+};
+
+class WorldServices {
+ public:
+  WorldServices(World& world, const WorldServicesSettings& settings);
+  ~WorldServices();
+
+  Physics& physics() { return *physics_; }
+  Navigation& navigation() { return *navigation_; }
+  ModelLibrary& models() { return *models_; }
+  AnimationSystem& animation() { return *animation_; }
+
+ private:
+  World* world_;
+  std::unique_ptr<ModelLibrary> models_;
+  std::unique_ptr<Physics> physics_;
+  std::unique_ptr<Navigation> navigation_;
+  std::unique_ptr<AnimationSystem> animation_;
+};
+
+// Collider, BoxCollider, SphereCollider, CapsuleCollider, MeshCollider,
+// TerrainCollider, CharacterController, NavMeshAgent, Model, Animation, Animator.
+void registerWorldComponents(TypeRegistry& types);
+[[nodiscard]] std::shared_ptr<WorldServices> installWorldServices(World& world, const WorldServicesSettings& settings);
+
+}  // namespace bt

@@ -1,0 +1,120 @@
+#include <cmath>
+
+#include "WorldTestSupport.h"
+
+namespace bt::test {
+namespace {
+
+// Ground 40 x 40 m with a wall across the straight line from (-6, 0, 0) to (6, 0, 0).
+std::string walledScene() {
+  return floorBox() + "," + box("Wall", {0, 1, 0}, {1, 2, 12}, "Wall") +
+         R"(, { "name": "Walker", "position": [-6, 0, 0], "components": [
+              { "type": "NavMeshAgent", "fields": { "speed": 4 } } ] })";
+}
+
+bool insideWall(const Vec3& p) { return std::abs(p.x) < 0.5f && std::abs(p.z) < 6.0f; }
+
+struct Navigating : WorldTest {};
+
+TEST_F(Navigating, SceneLoadBakesTheMeshAndAPathGoesAroundTheWall) {
+  load(walledScene());
+  ASSERT_NE(services->navigation().mesh(), nullptr);
+  const auto path = services->navigation().findPath({-6, 0, 0}, {6, 0, 0});
+  ASSERT_GE(path.size(), 3u);
+  float widest = 0.0f;
+  for (const Vec3& p : path) widest = std::max(widest, std::abs(p.z));
+  EXPECT_GT(widest, 6.0f);
+  EXPECT_NEAR(path.back().x, 6.0f, 0.3f);
+  EXPECT_TRUE(services->navigation().findPath({-6, 0, 0}, {60, 0, 0}).empty());
+}
+
+TEST_F(Navigating, AgentWalksAroundTheWallAndArrives) {
+  load(walledScene());
+  auto& agent = get<NavMeshAgent>("Walker");
+  Transform& t = object("Walker").transform();
+  ASSERT_TRUE(agent.SetDestination({6, 0, 0}));
+  int frame = 0;
+  for (; frame < 900 && !agent.arrived(); ++frame) {
+    frames(1);
+    ASSERT_FALSE(insideWall(t.position())) << "frame " << frame;
+    ASSERT_NEAR(t.position().y, 0.0f, 0.05f) << "frame " << frame;
+  }
+  ASSERT_TRUE(agent.arrived());
+  EXPECT_NEAR(t.position().x, 6.0f, 0.3f);
+  EXPECT_NEAR(t.position().z, 0.0f, 0.3f);
+  EXPECT_FLOAT_EQ(agent.remainingDistance(), 0.0f);
+  // About 12 m straight, longer around the wall's end, at 4 m/s.
+  EXPECT_GT(frame, 3 * 60);
+  EXPECT_LT(frame, 8 * 60);
+  // Facing its last leg of travel (+x, give or take the final turn).
+  EXPECT_GT((t.rotation() * kForward).x, 0.5f);
+}
+
+TEST_F(Navigating, StoppingDistanceEndsTheWalkEarly) {
+  load(floorBox() + R"(, { "name": "Walker", "position": [-6, 0, 0], "components": [
+        { "type": "NavMeshAgent", "fields": { "speed": 4, "stoppingDistance": 2 } } ] })");
+  auto& agent = get<NavMeshAgent>("Walker");
+  agent.SetDestination({6, 0, 0});
+  frames(300);
+  EXPECT_NEAR(object("Walker").transform().position().x, 4.0f, 0.2f);
+  EXPECT_LE(agent.remainingDistance(), 2.0f + 1e-3f);
+  EXPECT_FALSE(agent.hasPath());
+}
+
+TEST_F(Navigating, PlacingTheObjectByItsTransformWarpsTheAgentAndKeepsTheDestination) {
+  load(walledScene());
+  auto& agent = get<NavMeshAgent>("Walker");
+  agent.SetDestination({6, 0, 0});
+  frames(10);
+  object("Walker").transform().setPosition({3, 0, 3});
+  frames(1);
+  const Vec3 p = object("Walker").transform().position();
+  EXPECT_LT(glm::distance(Vec3(p.x, 0, p.z), Vec3(3, 0, 3)), 0.2f);
+  EXPECT_TRUE(agent.hasPath());
+  EXPECT_NEAR(agent.remainingDistance(), glm::distance(Vec3(3, 0, 3), Vec3(6, 0, 0)), 0.3f);
+}
+
+TEST_F(Navigating, SwitchedOffAgentStands) {
+  load(walledScene());
+  auto& agent = get<NavMeshAgent>("Walker");
+  agent.SetDestination({6, 0, 0});
+  agent.setEnabled(false);
+  frames(30);
+  EXPECT_NEAR(object("Walker").transform().position().x, -6.0f, 1e-4f);
+  agent.setEnabled(true);
+  frames(30);
+  EXPECT_GT(glm::distance(object("Walker").transform().position(), Vec3(-6, 0, 0)), 1.0f);
+}
+
+TEST_F(Navigating, OptedOutAndMovingCollidersStayOutOfTheBake) {
+  load(floorBox() + "," + box("Fence", {0, 1, 0}, {1, 2, 40}) +
+       R"(, { "name": "Ghost", "position": [0, 1, 0], "components": [ { "type": "BoxCollider", "fields": {
+              "size": [1, 2, 40], "navigation": false } } ] })");
+  EXPECT_TRUE(services->navigation().findPath({-6, 0, 0}, {6, 0, 0}).empty());  // the fence splits the ground
+  object("Fence").setActive(false);
+  ASSERT_TRUE(services->navigation().bake());
+  EXPECT_FALSE(services->navigation().findPath({-6, 0, 0}, {6, 0, 0}).empty());
+}
+
+TEST_F(Navigating, TheSameGeometryLoadsFromTheCacheNextTime) {
+  load(walledScene());
+  EXPECT_FALSE(services->navigation().lastBakeFromCache());
+  const auto first = services->navigation().findPath({-6, 0, 0}, {6, 0, 0});
+  world.reset();
+  services.reset();
+  load(walledScene());
+  EXPECT_TRUE(services->navigation().lastBakeFromCache());
+  EXPECT_EQ(services->navigation().findPath({-6, 0, 0}, {6, 0, 0}), first);
+}
+
+TEST_F(Navigating, SceneWithoutGeometryHasNoMeshAndAgentsWait) {
+  load(R"({ "name": "Walker", "components": [ { "type": "NavMeshAgent" } ] })");
+  EXPECT_EQ(services->navigation().mesh(), nullptr);
+  EXPECT_TRUE(get<NavMeshAgent>("Walker").SetDestination({5, 0, 0}));
+  frames(10);
+  EXPECT_EQ(object("Walker").transform().position(), Vec3(0.0f));
+  EXPECT_TRUE(services->navigation().findPath({0, 0, 0}, {1, 0, 0}).empty());
+}
+
+}  // namespace
+}  // namespace bt::test
