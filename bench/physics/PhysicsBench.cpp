@@ -24,6 +24,8 @@ struct Scene {
   std::vector<bt::ColliderId> capsules;
   std::vector<glm::vec3> velocity;
   std::vector<bt::ColliderId> triggers;
+  bt::ColliderId terrain;
+  std::vector<bt::ColliderId> boxes;
   float time = 0.0f;
 
   explicit Scene(int capsuleCount) {
@@ -40,7 +42,7 @@ struct Scene {
     ground.shape = std::move(field);
     ground.tag = "Ground";
     ground.seenByTriggers = false;
-    world.createCollider(ground);
+    terrain = world.createCollider(ground);
 
     // Rocks and crates spread over the terrain.
     for (int i = 0; i < 40; ++i) {
@@ -52,7 +54,7 @@ struct Scene {
       box.rotation = glm::angleAxis(0.3f * static_cast<float>(i), glm::vec3{0.0f, 1.0f, 0.0f});
       box.tag = "Wall";
       box.seenByTriggers = false;
-      world.createCollider(box);
+      boxes.push_back(world.createCollider(box));
     }
     for (int i = 0; i < 20; ++i) {
       const float x = 10.0f + 5.5f * static_cast<float>(i);

@@ -133,9 +133,12 @@ TEST_F(CharacterMotionTest, CornerBetweenTwoWallsStopsTheCapsule) {
   EXPECT_TRUE(world.isGrounded(id));
 }
 
+enum class Surface { Mesh, Terrain };
+
 struct SlopeCase {
   float degrees;
   bool climbs;
+  Surface surface = Surface::Mesh;
 };
 
 class SlopeTest : public ::testing::TestWithParam<SlopeCase> {};
@@ -143,8 +146,12 @@ class SlopeTest : public ::testing::TestWithParam<SlopeCase> {};
 TEST_P(SlopeTest, ClimbsOnlySlopesWithinTheLimit) {
   const SlopeCase c = GetParam();
   PhysicsWorld world;
-  addFloor(world);
-  addRamp(world, 2.0f, c.degrees, 8.0f);
+  if (c.surface == Surface::Mesh) {
+    addFloor(world);
+    addRamp(world, 2.0f, c.degrees, 8.0f);
+  } else {
+    addTerrainRamp(world, 2.0f, c.degrees);
+  }
   ColliderId id = world.createCharacter(capsuleAt({0.0f, 1.05f, 0.0f}));
   Walker walker{world, id};
   for (int i = 0; i < 150; ++i) walker.frame({3.0f, 0.0f, 0.0f});
@@ -165,9 +172,13 @@ TEST_P(SlopeTest, ClimbsOnlySlopesWithinTheLimit) {
 INSTANTIATE_TEST_SUITE_P(Angles, SlopeTest,
                          ::testing::Values(SlopeCase{10.0f, true}, SlopeCase{30.0f, true}, SlopeCase{40.0f, true},
                                            SlopeCase{50.0f, false}, SlopeCase{60.0f, false},
-                                           SlopeCase{75.0f, false}),
+                                           SlopeCase{75.0f, false}, SlopeCase{20.0f, true, Surface::Terrain},
+                                           SlopeCase{40.0f, true, Surface::Terrain},
+                                           SlopeCase{50.0f, false, Surface::Terrain},
+                                           SlopeCase{70.0f, false, Surface::Terrain}),
                          [](const auto& info) {
-                           return std::to_string(static_cast<int>(info.param.degrees)) + "deg";
+                           return std::string(info.param.surface == Surface::Mesh ? "Mesh" : "Terrain") +
+                                  std::to_string(static_cast<int>(info.param.degrees)) + "deg";
                          });
 
 struct StepCase {

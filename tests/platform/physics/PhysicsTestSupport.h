@@ -1,7 +1,9 @@
 #pragma once
 // Small scene builders shared by the physics tests.
 
+#include <algorithm>
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "platform/physics/PhysicsWorld.h"
@@ -43,6 +45,25 @@ inline ColliderId addRamp(PhysicsWorld& w, float footX, float degrees, float len
   ColliderSettings s;
   s.shape = std::move(mesh);
   s.tag = "Ramp";
+  return w.createCollider(s);
+}
+
+// The same ramp as terrain: flat up to footX, then rising at `degrees` along +x.
+inline ColliderId addTerrainRamp(PhysicsWorld& w, float footX, float degrees) {
+  HeightfieldShape field;
+  field.columns = 61;
+  field.rows = 21;
+  field.cellSize = 0.5f;
+  const glm::vec3 origin{-5.0f, 0.0f, -5.0f};
+  const float slope = std::tan(degrees * 3.14159265f / 180.0f);
+  for (int r = 0; r < field.rows; ++r)
+    for (int c = 0; c < field.columns; ++c)
+      field.heights.push_back(std::max(0.0f, origin.x + static_cast<float>(c) * field.cellSize - footX) * slope);
+  ColliderSettings s;
+  s.shape = std::move(field);
+  s.position = origin;
+  s.tag = "Ground";
+  s.seenByTriggers = false;
   return w.createCollider(s);
 }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <optional>
 #include <string>
 
@@ -235,6 +236,24 @@ TEST(HeightfieldQueryTest, SamplesSitAtTheGridCornerOrigin) {
   // Outside the grid there is nothing.
   EXPECT_FALSE(world.raycast({9.0f, 50.0f, 21.0f}, {0.0f, -1.0f, 0.0f}, 100.0f));
   EXPECT_FALSE(world.raycast({15.0f, 50.0f, 21.0f}, {0.0f, -1.0f, 0.0f}, 100.0f));
+}
+
+TEST(HeightfieldQueryTest, SphereSweepsMeetTheTerrain) {
+  PhysicsWorld world;
+  addTerrainRamp(world, 2.0f, 45.0f);  // flat at y = 0 up to x = 2, then a 45 degree rise
+  auto down = world.sphereCast({0.0f, 5.0f, 0.0f}, 0.5f, {0.0f, -1.0f, 0.0f}, 10.0f);
+  ASSERT_TRUE(down);
+  EXPECT_NEAR(down->distance, 4.5f, 1e-2f);
+  EXPECT_NEAR(down->normal.y, 1.0f, 1e-3f);
+  // Sideways into the rise (the face line is y = x - 2): a centre at y = 0.6
+  // touches it at x = 2.6 - 0.5·√2.
+  auto side = world.sphereCast({-2.0f, 0.6f, 0.0f}, 0.5f, kPlusX, 10.0f);
+  ASSERT_TRUE(side);
+  EXPECT_NEAR(side->distance, 4.6f - 0.5f * std::sqrt(2.0f), 2e-2f);
+  EXPECT_NEAR(side->normal.x, -std::sqrt(0.5f), 1e-2f);
+  EXPECT_NEAR(side->normal.y, std::sqrt(0.5f), 1e-2f);
+  // Ignoring the terrain by layer finds nothing.
+  EXPECT_FALSE(world.sphereCast({-2.0f, 0.6f, 0.0f}, 0.5f, kPlusX, 10.0f, QueryFilter{{}, 2u}));
 }
 
 TEST(RotatedColliderQueryTest, RayMeetsTheRotatedFace) {

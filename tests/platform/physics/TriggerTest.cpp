@@ -91,9 +91,12 @@ TEST_F(TriggerTest, SmallColliderDeepInsideABigTriggerCounts) {
   ColliderSettings s;
   s.shape = SphereShape{0.25f};
   s.tag = "Ally";
-  world.createCollider(s);
-  world.createCharacter(capsuleAt({3.0f, 2.0f, -4.0f}));
-  EXPECT_EQ(world.updateTriggers().size(), 2u);
+  ColliderId ally = world.createCollider(s);
+  ColliderId player = world.createCharacter(capsuleAt({3.0f, 2.0f, -4.0f}));
+  auto events = world.updateTriggers();
+  ASSERT_EQ(events.size(), 2u);
+  EXPECT_EQ(events[0].other, ally);
+  EXPECT_EQ(events[1].other, player);
 }
 
 TEST_F(TriggerTest, GroundIsReportedUnlessItOptsOut) {
@@ -104,7 +107,7 @@ TEST_F(TriggerTest, GroundIsReportedUnlessItOptsOut) {
   ColliderId seen = world.createCollider(ground);
   ground.seenByTriggers = false;
   ground.position.x = 30.0f;
-  world.createCollider(ground);
+  ASSERT_TRUE(world.createCollider(ground).isValid());
   addTrigger({0.0f, 0.5f, 0.0f}, {1.0f, 1.0f, 1.0f});   // sinks 0.5 into the seen ground
   addTrigger({30.0f, 0.5f, 0.0f}, {1.0f, 1.0f, 1.0f});  // and into the other one
   auto events = world.updateTriggers();
