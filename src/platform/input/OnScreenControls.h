@@ -6,6 +6,8 @@
 // down on it, and feeds the world's InputKit while it is active and enabled.
 // Switching a control off lets go of its finger: its axes return to 0 and its
 // button is released, so hiding the joystick never leaves the player running.
+// A control joins the kit when it comes alive, so the InputKit service must be
+// set before the scene with the controls loads (WorldKit does that).
 
 #include <optional>
 #include <string>
