@@ -93,7 +93,7 @@ struct DeviceInput {
 
   bool focusLost = false;    // this frame
   bool focusGained = false;  // this frame
-  bool quitRequested = false;
+  bool quitRequested = false;  // stays set once asked (window closed, SIGINT)
   glm::ivec2 windowSize{0};  // output pixels
   bool resized = false;      // this frame
 

@@ -1,0 +1,146 @@
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+#include <dlfcn.h>
+
+#include <cstdlib>
+
+#include "device/DesktopWindow.h"
+
+namespace bt {
+namespace {
+
+// Events pushed into SDL's queue stand in for a person at the keyboard.
+class DeviceWindowInputTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    dlopen("/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so", RTLD_NOW | RTLD_NODELETE);
+    DesktopWindowSettings s;
+    s.width = 320;
+    s.height = 240;
+    window = DesktopWindow::create(s);
+    if (!window) GTEST_SKIP() << "no window with the offscreen driver";
+    (void)window->pollEvents();  // drop start-up events
+  }
+
+  void key(SDL_Scancode sc, bool down, bool repeat = false) {
+    SDL_Event e{};
+    e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+    e.key.keysym.scancode = sc;
+    e.key.repeat = repeat ? 1 : 0;
+    e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+    SDL_PushEvent(&e);
+  }
+  void windowEvent(SDL_WindowEventID id) {
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.event = id;
+    e.window.windowID = SDL_GetWindowID(window->sdlWindow());
+    SDL_PushEvent(&e);
+  }
+  void finger(Uint32 type, SDL_FingerID id, float x, float y) {
+    SDL_Event e{};
+    e.type = type;
+    e.tfinger.fingerId = id;
+    e.tfinger.x = x;
+    e.tfinger.y = y;
+    SDL_PushEvent(&e);
+  }
+
+  std::unique_ptr<DesktopWindow> window;
+};
+
+TEST_F(DeviceWindowInputTest, KeyEdgesLastOneFrameAndRepeatsAreIgnored) {
+  key(SDL_SCANCODE_W, true);
+  const DeviceInput* in = &window->pollEvents();
+  EXPECT_TRUE(in->keys.pressed(Key::W));
+  EXPECT_TRUE(in->keys.held(Key::W));
+  EXPECT_FALSE(in->keys.released(Key::W));
+
+  key(SDL_SCANCODE_W, true, true);  // auto-repeat while held
+  in = &window->pollEvents();
+  EXPECT_FALSE(in->keys.pressed(Key::W));
+  EXPECT_TRUE(in->keys.held(Key::W));
+
+  // Tapped within one frame: both edges seen, not held at the end.
+  key(SDL_SCANCODE_SPACE, true);
+  key(SDL_SCANCODE_SPACE, false);
+  key(SDL_SCANCODE_W, false);
+  in = &window->pollEvents();
+  EXPECT_TRUE(in->keys.pressed(Key::Space));
+  EXPECT_TRUE(in->keys.released(Key::Space));
+  EXPECT_FALSE(in->keys.held(Key::Space));
+  EXPECT_TRUE(in->keys.released(Key::W));
+
+  in = &window->pollEvents();
+  EXPECT_FALSE(in->keys.released(Key::W));
+  EXPECT_FALSE(in->keys.pressed(Key::Space));
+}
+
+TEST_F(DeviceWindowInputTest, LosingFocusLetsGoOfHeldKeys) {
+  key(SDL_SCANCODE_LSHIFT, true);
+  key(SDL_SCANCODE_D, true);
+  (void)window->pollEvents();
+  windowEvent(SDL_WINDOWEVENT_FOCUS_LOST);
+  const DeviceInput& in = window->pollEvents();
+  EXPECT_TRUE(in.focusLost);
+  EXPECT_FALSE(in.keys.held(Key::LeftShift));
+  EXPECT_TRUE(in.keys.released(Key::D));
+  windowEvent(SDL_WINDOWEVENT_FOCUS_GAINED);
+  const DeviceInput& back = window->pollEvents();
+  EXPECT_TRUE(back.focusGained);
+  EXPECT_FALSE(back.focusLost);
+}
+
+TEST_F(DeviceWindowInputTest, TouchPhasesRunBeganMovedStationaryEnded) {
+  finger(SDL_FINGERDOWN, 7, 0.5f, 0.5f);
+  const DeviceInput* in = &window->pollEvents();
+  ASSERT_EQ(in->touches.size(), 1u);
+  EXPECT_EQ(in->touches[0].phase, TouchPhase::Began);
+  EXPECT_EQ(in->touches[0].id, 7);
+  EXPECT_FLOAT_EQ(in->touches[0].position.x, 160.0f);  // normalised -> pixels
+  EXPECT_FLOAT_EQ(in->touches[0].position.y, 120.0f);
+
+  finger(SDL_FINGERMOTION, 7, 0.75f, 0.5f);
+  in = &window->pollEvents();
+  EXPECT_EQ(in->touches[0].phase, TouchPhase::Moved);
+  EXPECT_FLOAT_EQ(in->touches[0].delta.x, 80.0f);
+
+  in = &window->pollEvents();
+  ASSERT_EQ(in->touches.size(), 1u);
+  EXPECT_EQ(in->touches[0].phase, TouchPhase::Stationary);
+  EXPECT_EQ(in->touches[0].delta, glm::vec2(0.0f));
+
+  finger(SDL_FINGERUP, 7, 0.75f, 0.5f);
+  in = &window->pollEvents();
+  ASSERT_EQ(in->touches.size(), 1u);
+  EXPECT_EQ(in->touches[0].phase, TouchPhase::Ended);
+  EXPECT_TRUE(window->pollEvents().touches.empty());
+}
+
+TEST_F(DeviceWindowInputTest, QuitAndWindowSize) {
+  SDL_Event e{};
+  e.type = SDL_QUIT;
+  SDL_PushEvent(&e);
+  const DeviceInput& in = window->pollEvents();
+  EXPECT_TRUE(in.quitRequested);
+  EXPECT_EQ(in.windowSize, glm::ivec2(320, 240));
+  window->setSize(300, 200);
+  const DeviceInput& after = window->pollEvents();
+  EXPECT_EQ(after.windowSize, glm::ivec2(300, 200));
+}
+
+TEST_F(DeviceWindowInputTest, F11TogglesFullscreen) {
+  key(SDL_SCANCODE_F11, true);
+  const DeviceInput& in = window->pollEvents();
+  EXPECT_TRUE(in.keys.pressed(Key::F11));
+  EXPECT_TRUE(window->fullscreen());
+  key(SDL_SCANCODE_F11, false);
+  key(SDL_SCANCODE_F11, true);
+  (void)window->pollEvents();
+  EXPECT_FALSE(window->fullscreen());
+}
+
+}  // namespace
+}  // namespace bt
