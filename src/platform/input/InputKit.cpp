@@ -45,6 +45,15 @@ void ScriptedInput::setAxis(std::string_view name, float value) {
   }
 }
 
+void ScriptedInput::pulseAxis(std::string_view name, float amount) {
+  auto it = pulses_.find(name);
+  if (it == pulses_.end()) {
+    pulses_.emplace(std::string(name), amount);
+  } else {
+    it->second += amount;
+  }
+}
+
 void ScriptedInput::pressButton(std::string_view name) {
   if (!held_.contains(name)) pressedSinceFrame_.emplace(name);
   held_.emplace(name);
@@ -73,6 +82,7 @@ void ScriptedInput::tapKey(Key key) {
 
 void ScriptedInput::releaseAll() {
   axes_.clear();
+  pulses_.clear();
   held_.clear();
   keysHeld_.clear();
 }
@@ -180,6 +190,8 @@ void InputKit::mergeDevice(AxisMap& axes, NameSet& held, NameSet& pressed, std::
 
 void InputKit::beginFrame(float dt) {
   AxisMap axes = script_.axes_;
+  for (const auto& [name, amount] : script_.pulses_) axes[name] += amount;
+  script_.pulses_.clear();
   NameSet held = script_.held_;
   NameSet pressed = std::move(script_.pressedSinceFrame_);
   script_.pressedSinceFrame_.clear();

@@ -48,6 +48,8 @@ inline constexpr const char* kEating = "Eating";
 class ScriptedInput {
  public:
   void setAxis(std::string_view name, float value);
+  // Adds `amount` to the axis for the next frame only (a look swipe); sums when repeated.
+  void pulseAxis(std::string_view name, float amount);
   void pressButton(std::string_view name);
   void releaseButton(std::string_view name);
   void setButton(std::string_view name, bool held) { held ? pressButton(name) : releaseButton(name); }
@@ -62,6 +64,7 @@ class ScriptedInput {
  private:
   friend class InputKit;
   std::map<std::string, float, std::less<>> axes_;
+  std::map<std::string, float, std::less<>> pulses_;
   std::set<std::string, std::less<>> held_;
   std::set<std::string, std::less<>> pressedSinceFrame_;
   std::set<Key> keysHeld_;

@@ -150,6 +150,24 @@ TEST_F(KitFixture, TapBetweenFramesGivesDownAndUpInTheSameFrameOnly) {
   EXPECT_EQ(p.seen, (std::vector<std::string>{"-", "DU", "-"}));
 }
 
+TEST_F(KitFixture, ScriptedAxesHoldTheirValueWhilePulsesLastOneFrame) {
+  kit->script().setAxis("Vertical", 0.6f);
+  kit->script().pulseAxis("Mouse X", 2.0f);
+  kit->script().pulseAxis("Mouse X", 1.0f);
+  frame();
+  EXPECT_FLOAT_EQ(kit->GetAxis("Vertical"), 0.6f);
+  EXPECT_FLOAT_EQ(kit->GetAxis("Mouse X"), 3.0f);
+  frame();
+  EXPECT_FLOAT_EQ(kit->GetAxis("Vertical"), 0.6f);
+  EXPECT_EQ(kit->GetAxis("Mouse X"), 0.0f);
+  kit->script().setAxis("Vertical", 4.0f);  // a move axis never leaves -1..1
+  frame();
+  EXPECT_FLOAT_EQ(kit->GetAxis("Vertical"), 1.0f);
+  kit->script().releaseAll();
+  frame();
+  EXPECT_EQ(kit->GetAxis("Vertical"), 0.0f);
+}
+
 TEST_F(KitFixture, TwoSourcesHoldingOneButtonReleaseOnlyWhenBothLetGo) {
   auto& b = element({200, 600}, {100, 100});
   b.addComponent<TouchButton>().buttonName = "Sprint";
