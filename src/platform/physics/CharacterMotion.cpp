@@ -302,14 +302,17 @@ class Mover {
       const float travel = advance(pos, remaining, &hit);
       if (travel < 0.0f) break;
       glm::vec3 n = hit.normal;
-      if (!walkable(n) || hit.point.y > footLimit) {
+      const bool ground = walkable(n) && hit.point.y <= footLimit && n.y > 0.05f;
+      if (!ground) {
         flags |= CollisionFlags::Sides;
         n.y = 0.0f;
         if (glm::length(n) < 1e-4f) break;
         n = glm::normalize(n);
       }
       const glm::vec3 left = remaining / len * (len - travel);
-      glm::vec3 next = left - n * glm::dot(left, n);
+      // Up a walkable slope the rest is lifted onto it, keeping the horizontal
+      // speed; anything else is slid along.
+      glm::vec3 next = ground ? left - kUp * (glm::dot(left, n) / n.y) : left - n * glm::dot(left, n);
       // In a crease between two walls only the line along both is free.
       if (planeCount > 0 && glm::dot(next, planes[planeCount - 1]) < -kTiny) {
         glm::vec3 crease = glm::cross(planes[planeCount - 1], n);

@@ -84,6 +84,22 @@ TEST_F(CharacterMotionTest, JumpLeavesTheGroundAndLandsAgain) {
   EXPECT_NEAR(frames * kDt, 0.8f, 0.05f);
 }
 
+TEST_F(CharacterMotionTest, EverGrowingFallSpeedStillStopsOnTheGround) {
+  // An enemy's vertical speed is never reset while it stands; after a minute
+  // a frame's drop is twenty metres.
+  addTerrainRamp(world, 2.0f, 20.0f);
+  ColliderId id = world.createCharacter(capsuleAt({0.0f, 1.05f, 0.0f}, "Enemy"));
+  for (int i = 0; i < 30; ++i) {
+    const CollisionFlags flags = world.move(id, {0.1f, -20.0f, 0.0f});
+    ASSERT_TRUE(hasFlag(flags, CollisionFlags::Below)) << "frame " << i;
+  }
+  const glm::vec3 p = world.pose(id)->position;
+  EXPECT_NEAR(p.x, 3.0f, 0.05f);
+  const float surface = (p.x - 2.0f) * std::tan(glm::radians(20.0f));
+  EXPECT_GT(p.y, surface + 0.95f);
+  EXPECT_LT(p.y, surface + 1.2f);
+}
+
 TEST_F(CharacterMotionTest, CeilingStopsAJumpAndReportsAbove) {
   addFloor(world);
   addBox(world, {0.0f, 3.5f, 0.0f}, {5.0f, 0.5f, 5.0f}, "Ceiling");  // underside at y = 3
@@ -157,7 +173,9 @@ TEST_P(SlopeTest, ClimbsOnlySlopesWithinTheLimit) {
   for (int i = 0; i < 150; ++i) walker.frame({3.0f, 0.0f, 0.0f});
   const glm::vec3 p = walker.position();
   if (c.climbs) {
-    EXPECT_GT(p.x, 5.0f);
+    // Five seconds at 3 m/s: the slope costs no horizontal speed.
+    EXPECT_GT(p.x, 7.3f);
+    EXPECT_LT(p.x, 7.55f);
     // On the ramp: the centre is about a capsule half height above the surface.
     const float surface = (p.x - 2.0f) * std::tan(glm::radians(c.degrees));
     EXPECT_GT(p.y, surface + 0.9f);

@@ -96,6 +96,12 @@ INSTANTIATE_TEST_SUITE_P(
         PassThroughCase{"OnNoLayer", [](PhysicsWorld& w, ColliderId near) { w.setLayers(near, 0u); }}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(QueryTest, RayStartingInsideAColliderPassesOutOfIt) {
+  auto hit = world.raycast({3.0f, 0.5f, 0.0f}, kPlusX, 20.0f);
+  ASSERT_TRUE(hit);
+  EXPECT_EQ(hit->collider, farWall);
+}
+
 TEST_F(QueryTest, LayerMaskSelectsWhatARayMeets) {
   world.setLayers(nearWall, 2u);
   QueryFilter onlyTwo{caster, 2u};
