@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "device/DesktopWindow.h"
+#include "KeepDrivers.h"
 
 namespace bt {
 namespace {
@@ -15,7 +16,7 @@ class DeviceWindowInputTest : public ::testing::Test {
  protected:
   void SetUp() override {
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    dlopen("/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so", RTLD_NOW | RTLD_NODELETE);
+    keepGlDriversLoaded();
     DesktopWindowSettings s;
     s.width = 320;
     s.height = 240;

@@ -9,6 +9,7 @@
 
 #include "device/DesktopWindow.h"
 #include "device/GlRenderer.h"
+#include "KeepDrivers.h"
 #include "device/demo/DemoScene.h"
 #include "platform/render/ImageFile.h"
 #include "platform/render/NullRenderer.h"
@@ -59,8 +60,7 @@ class GlFixture : public ::testing::Test {
  protected:
   static void openWindow(bool es) {
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    // Keeps Mesa loaded until exit, so LeakSanitizer doesn't blame the unloaded driver.
-    dlopen("/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so", RTLD_NOW | RTLD_NODELETE);
+    keepGlDriversLoaded();
     DesktopWindowSettings s;
     s.width = kWidth;
     s.height = kHeight;
