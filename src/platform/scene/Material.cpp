@@ -39,6 +39,16 @@ FieldError applyValues(const nlohmann::json& v, MaterialData& data, FieldReadCon
 }
 }  // namespace
 
+FieldError Texture::fromScene(const nlohmann::json& v, Texture& out, FieldReadContext&) {
+  if (v.is_null()) {
+    out.name.clear();
+    return std::nullopt;
+  }
+  if (!v.is_string()) return detail::typeError("a texture name", v);
+  out.name = v.get<std::string>();
+  return std::nullopt;
+}
+
 Material Material::create(std::string name) {
   auto d = std::make_shared<MaterialData>();
   d->name = std::move(name);

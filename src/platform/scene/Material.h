@@ -22,6 +22,15 @@
 
 namespace bt {
 
+// A texture by asset name ("skin1" is assets/textures/skin1.png), as scene data
+// names one: a string, or null for none.
+struct Texture {
+  std::string name;
+  explicit operator bool() const { return !name.empty(); }
+  friend bool operator==(const Texture&, const Texture&) = default;
+  static FieldError fromScene(const nlohmann::json& v, Texture& out, FieldReadContext& ctx);
+};
+
 struct MaterialData {
   std::string name;
   std::string mainTexture;  // assets/textures/<name>.png; empty: the model's own texture
@@ -46,6 +55,7 @@ class Material {
   [[nodiscard]] unsigned version() const { return data_ ? data_->version : 0; }
   // Ignored on an absent material.
   void setMainTexture(std::string textureName);
+  void setMainTexture(const Texture& texture) { setMainTexture(texture.name); }
   void setColor(const Color& c);
 
   // assets/textures/<mainTexture> with ".png" added when there is no extension.

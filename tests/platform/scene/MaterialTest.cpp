@@ -15,8 +15,11 @@ namespace {
 // Stands in for the shop: a list of materials the scene shares with the model.
 class SkinShop : public Component {
  public:
+  std::vector<Texture> Playertextures;
   std::vector<Material> PlayerMaterials;
-  static void reflect(Reflector<SkinShop>& r) { r.field("PlayerMaterials", &SkinShop::PlayerMaterials); }
+  static void reflect(Reflector<SkinShop>& r) {
+    r.field("Playertextures", &SkinShop::Playertextures).field("PlayerMaterials", &SkinShop::PlayerMaterials);
+  }
 };
 
 struct MaterialFixture : ::testing::Test {
@@ -41,7 +44,8 @@ struct MaterialFixture : ::testing::Test {
 
 TEST_F(MaterialFixture, ASkinSetThroughTheShopsListReachesTheModelsRenderer) {
   ASSERT_TRUE(world->loadSceneFromText(R"({"objects": [
-    {"name": "Shop", "components": [ {"type": "SkinShop", "fields": {"PlayerMaterials": ["duck"]}} ]},
+    {"name": "Shop", "components": [ {"type": "SkinShop", "fields": {"Playertextures": ["skin0", "skin3"],
+                                                                   "PlayerMaterials": ["duck"]}} ]},
     {"name": "Duck", "components": [ {"type": "MeshRenderer", "fields": {"model": "rabbit", "material": "duck"}} ]},
     {"name": "Rock", "components": [ {"type": "MeshRenderer", "fields": {"model": "rock.gltf",
         "material": {"name": "stone", "mainTexture": "dirt", "color": [0.5, 0.5, 0.5]}}} ]}
@@ -51,7 +55,8 @@ TEST_F(MaterialFixture, ASkinSetThroughTheShopsListReachesTheModelsRenderer) {
   ASSERT_EQ(shop->PlayerMaterials.size(), 1u);
   EXPECT_EQ(shop->PlayerMaterials[0], duck->material);
   const unsigned before = duck->material.version();
-  shop->PlayerMaterials[0].setMainTexture("skin3");
+  ASSERT_EQ(shop->Playertextures.size(), 2u);
+  shop->PlayerMaterials[0].setMainTexture(shop->Playertextures[1]);
   EXPECT_EQ(duck->material.mainTexture(), "skin3");
   EXPECT_GT(duck->material.version(), before);
   EXPECT_EQ(duck->material.mainTexturePath(dir), dir / "textures" / "skin3.png");
