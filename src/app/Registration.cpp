@@ -4,6 +4,7 @@
 #include "app/Game.h"
 #include "boot/Register.h"
 #include "level/Register.h"
+#include "missions/Register.h"
 #include "platform/scene/WorldKit.h"
 #include "platform/terrain/Scatter.h"
 #include "platform/view/SceneRenderer.h"
@@ -15,6 +16,7 @@ void registerAllComponents(TypeRegistry& types) {
   registerBootComponents(types);
   registerAdsComponents(types);
   registerLevelComponents(types);
+  registerMissionComponents(types);
   registerKitComponents(types);
   registerTerrainComponents(types);
   types.add<Environment>("Environment");

@@ -1,7 +1,14 @@
 #include "level/Register.h"
 
 #include "level/CLProgress.h"
+#include "level/GameManager.h"
+#include "level/IntroCameras.h"
 
 namespace bt {
-void registerLevelComponents(TypeRegistry& types) { types.add<CLProgress>("CLProgress"); }
+void registerLevelComponents(TypeRegistry& types) {
+  types.add<CLProgress>("CLProgress");
+  types.add<GameManager>("GameManager");
+  types.add<LastCamera>("LastCamera");
+  types.add<FirstSceneCameraOnOf>("FirstSceneCameraOnOf");
+}
 }  // namespace bt

@@ -44,8 +44,10 @@ def world_objects():
                     {"points": [list(SPAWN), [-12, 10], [-24, 20]], "width": 2.0},
                 ],
                 "pondCenter": list(POND), "pondRadius": 7, "pondDepth": 1.6}},
-            {"type": "TerrainCollider", "fields": {"terrain": "terrain"}},
         ],
+        # The collision heightfield sits at the grid's corner; the Terrain fills in its samples.
+        "children": [{"name": "TerrainShape", "position": [-60, 0, -60],
+                      "components": [{"type": "TerrainCollider"}]}],
     }
     water = {"name": "Pond", "position": [POND[0], -0.72, POND[1]], "scale": [7.5, 1, 7.5],
              "components": [{"type": "Model", "fields": {"model": "water"}}]}

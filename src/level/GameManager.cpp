@@ -1,0 +1,559 @@
+#include "level/GameManager.h"
+
+#include <cmath>
+
+#include "ads/AdvertManager.h"
+#include "boot/AdLoad.h"
+#include "level/CLProgress.h"
+#include "level/PrefKeys.h"
+#include "missions/TriggerScript.h"
+#if __has_include("player/PlayerActive.h")
+#include "player/PlayerActive.h"
+#define BT_HAVE_PLAYER_ACTIVE 1
+#endif
+#include "platform/camera/FollowCamera.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/World.h"
+#include "platform/input/InputKit.h"
+#include "platform/log/Log.h"
+#include "platform/scene/AudioSource.h"
+#include "platform/services/AnalyticsService.h"
+#include "platform/system/LinkOpener.h"
+#include "platform/ui/Button.h"
+#include "platform/world/AnimatorComponent.h"
+
+namespace bt {
+
+GameManager* GameManager::Instance = nullptr;
+
+namespace {
+constexpr const char* kStoreLink = "market://details?id=com.pellwick.burrowtide";
+
+const char* const kInfoTexts[15] = {
+    "Eat food and understand controls for better experience.",
+    "Learn how to protect yourself.",
+    "Collect some food and drink water.",
+    "A Rabit is in Danger! Protect her and make her your partner.",
+    "Follow the checkpoints and take your partner at Home.",
+    "Collect and take food back to your home.",
+    "Your Kids are born now protect them from enemies.",
+    "Take your kids with you show them how to collect food and survive.",
+    "Teach your kid how to survive in jungle.",
+    "Find Enemies and kill them before they attack on you.",
+    "Take your family with you collect some food and water.",
+    "Its time for your kid to have some fun.",
+    "Some chickens would be good for your hunt.",
+    "Pick some food and show to your parents.",
+    "Find Enemies and kill them before they attack on you",
+};
+
+void setActive(const Ref<GameObject>& o, bool on) {
+  if (GameObject* g = o.get()) g->setActive(on);
+}
+template <class C>
+void setObjectActive(const Ref<C>& c, bool on) {
+  if (C* p = c.get()) p->gameObject().setActive(on);
+}
+AdvertManager* ads() { return AdvertManager::instance.get(); }
+
+void logAnalytics(World& world, const char* standardName, int id) {
+  if (auto* a = world.service<AnalyticsService>()) a->logEvent(std::string(standardName) + std::to_string(id));
+}
+
+// A component on an object by its registered type name: for companions of
+// other subsystems that this controller only switches or feeds.
+Component* componentNamed(GameObject& o, std::string_view typeName) {
+  for (const auto& c : o.components()) {
+    if (c->typeInfo() && c->typeInfo()->name == typeName) return c.get();
+  }
+  return nullptr;
+}
+}  // namespace
+
+void GameManager::reflect(Reflector<GameManager>& r) {
+  r.field("ID", &GameManager::ID)
+      .field("TimeCount", &GameManager::TimeCount)
+      .field("StartScene", &GameManager::StartScene)
+      .field("TimeBool", &GameManager::TimeBool)
+      .field("Levels", &GameManager::Levels)
+      .field("Freelevel", &GameManager::Freelevel)
+      .field("PlayerSpawnPosition", &GameManager::PlayerSpawnPosition)
+      .field("CfppButtons", &GameManager::CfppButtons)
+      .field("OnObjectStartLevl", &GameManager::OnObjectStartLevl)
+      .field("OffObjectStartLevl", &GameManager::OffObjectStartLevl)
+      .field("Player", &GameManager::Player)
+      .field("Mate", &GameManager::Mate)
+      .field("Joystick", &GameManager::Joystick)
+      .field("HealthBar", &GameManager::HealthBar)
+      .field("MainCamera", &GameManager::MainCamera)
+      .field("FirstCamCutScene", &GameManager::FirstCamCutScene)
+      .field("SuccessBox", &GameManager::SuccessBox)
+      .field("FailedBox", &GameManager::FailedBox)
+      .field("PauseBox", &GameManager::PauseBox)
+      .field("SettingBox", &GameManager::SettingBox)
+      .field("ModeBox", &GameManager::ModeBox)
+      .field("SkipBox", &GameManager::SkipBox)
+      .field("RateBox", &GameManager::RateBox)
+      .field("InfoBox", &GameManager::InfoBox)
+      .field("MiniMap", &GameManager::MiniMap)
+      .field("FadeImage", &GameManager::FadeImage)
+      .field("VideoNotAvailPopup", &GameManager::VideoNotAvailPopup)
+      .field("BannerImage", &GameManager::BannerImage)
+      .field("RCCCanvas", &GameManager::RCCCanvas)
+      .field("ButonsCanvas", &GameManager::ButonsCanvas)
+      .field("TimerText", &GameManager::TimerText)
+      .field("TutorialCanvas", &GameManager::TutorialCanvas)
+      .field("InfoString", &GameManager::InfoString)
+      .field("ButtonSound", &GameManager::ButtonSound)
+      .field("CutSceneCam", &GameManager::CutSceneCam)
+      .field("CutSceneNo", &GameManager::CutSceneNo);
+  r.op("HideCanvas", &GameManager::HideCanvas)
+      .op("ShowCanvas", &GameManager::ShowCanvas)
+      .op("HideGameGUI", &GameManager::HideGameGUI)
+      .op("ShowGameGUI", &GameManager::ShowGameGUI)
+      .op("OffPlayerCanvas", &GameManager::OffPlayerCanvas)
+      .op("PlayerPosiTion", &GameManager::PlayerPosiTion)
+      .op("LoadLevel", &GameManager::LoadLevel)
+      .op("LevelComplete", &GameManager::LevelComplete)
+      .op("LevelUP", &GameManager::LevelUP)
+      .op("ShowSuccessBox", &GameManager::ShowSuccessBox)
+      .op("Completepop", &GameManager::Completepop)
+      .op("WinBanner", &GameManager::WinBanner)
+      .op("Adds", &GameManager::Adds)
+      .op("ShowFailedBox", &GameManager::ShowFailedBox)
+      .op("FailedBox1", &GameManager::FailedBox1)
+      .op("SuccessNext", &GameManager::SuccessNext)
+      .op("Freemode", &GameManager::Freemode)
+      .op("ButtonClickSound", &GameManager::ButtonClickSound)
+      .op("InfoOK", &GameManager::InfoOK)
+      .op("HideInfoBox", &GameManager::HideInfoBox)
+      .op("Pause", &GameManager::Pause)
+      .op("Resume", &GameManager::Resume)
+      .op("ShowSetting", &GameManager::ShowSetting)
+      .op("ConfirmSetting", &GameManager::ConfirmSetting)
+      .op("Home", &GameManager::Home)
+      .op("Restart", &GameManager::Restart)
+      .op("SuccessRestart", &GameManager::SuccessRestart)
+      .op("SkipWindow", &GameManager::SkipWindow)
+      .op("SkipYes", &GameManager::SkipYes)
+      .op("SkipNO", &GameManager::SkipNO)
+      .op("RateUs", &GameManager::RateUs)
+      .op("NoRate", &GameManager::NoRate)
+      .op("DialogueCheck", &GameManager::DialogueCheck)
+      .op("NotAvilableOff", &GameManager::NotAvilableOff)
+      .op("FadeImageFalse", &GameManager::FadeImageFalse)
+      .op("TutorialFun", &GameManager::TutorialFun)
+      .op("f_StartCutScene", &GameManager::f_StartCutScene)
+      .op("ShowInfoBox", &GameManager::ShowInfoBox)
+      .op("OnFiestCamera", &GameManager::OnFiestCamera)
+      .op("AfterFirstCamera", &GameManager::AfterFirstCamera)
+      .op("OnSuccessCam", &GameManager::OnSuccessCam)
+      .op("OffSuccessCam", &GameManager::OffSuccessCam);
+}
+
+// ---------------------------------------------------------------- setup
+
+void GameManager::awake() { Instance = this; }
+
+void GameManager::onDestroy() {
+  if (Instance == this) Instance = nullptr;
+  if (auto* a = ads()) a->HideSuccessBanner();
+}
+
+void GameManager::start() {
+  PrefStore& prefs = prefsOf(world());
+  world().setTimeScale(1.0f);
+  ID = prefs.getInt(key);
+  // Logged before the mode is looked at: free mode carries the stored level.
+  logAnalytics(world(), AnalyticsService::EventLevelStart, ID);
+  if (prefs.getInt(keys::Mode) == 1) {
+    if (Transform* p = Player.get()) {
+      if (Component* health = componentNamed(p->gameObject(), "PlayerHealthBehaviour")) {
+        health->callOperation("SetFreeLevelHealth");
+      }
+    }
+    setActive(Freelevel, true);
+    ID = 15;
+    InfoString = "This your free level enjoy as much as you can.";
+  } else {
+    for (const auto& level : Levels) setActive(level, false);
+    PlayerPosiTion();
+    LoadLevel();
+  }
+  T_Score = prefs.getInt(keys::TotalMoney);
+  f_StartCutScene();
+  HideCanvas();
+}
+
+void GameManager::PlayerPosiTion() {
+  const int n = ID;
+  if (n < 0 || n > 14) return;
+  Transform* spawn = std::size_t(n) < PlayerSpawnPosition.size() ? PlayerSpawnPosition[std::size_t(n)].get() : nullptr;
+  if (Transform* p = Player.get(); p && spawn) {
+    p->setPosition(spawn->position());
+    p->setRotation(spawn->rotation());
+  }
+  const bool mateLevel = n == 4 || n == 7 || n == 8 || n == 9 || n == 10 || n == 14;
+  if (mateLevel && spawn) {
+    if (Transform* m = Mate.get()) {
+      m->gameObject().setActive(true);
+      m->setPosition(spawn->position() + Vec3(2.0f, 0.0f, 2.0f));
+    }
+  }
+  if (n == 9) {
+    if (Transform* m = Mate.get()) {
+      if (Component* follow = componentNamed(m->gameObject(), "PlayerFollow")) follow->setEnabled(false);
+    }
+  }
+}
+
+void GameManager::LoadLevel() {
+  const int n = ID;
+  if (n < 0 || n > 14) return;
+  if (std::size_t(n) < Levels.size()) setActive(Levels[std::size_t(n)], true);
+  InfoString = kInfoTexts[n];
+  if (n == 1 || n == 3 || n == 6 || n == 9) setActive(HealthBar, true);
+}
+
+// ---------------------------------------------------------------- controls
+
+void GameManager::HideCanvas() {
+  setObjectActive(ButonsCanvas, false);
+  setActive(Joystick, false);
+  for (std::size_t i = 0; i < 2 && i < CfppButtons.size(); ++i) setActive(CfppButtons[i], false);
+}
+
+void GameManager::ShowCanvas() {
+  setObjectActive(ButonsCanvas, true);
+  Transform* p = Player.get();
+  if (p && p->gameObject().activeSelf()) {
+    setActive(Joystick, true);
+    for (std::size_t i = 0; i < 2 && i < CfppButtons.size(); ++i) setActive(CfppButtons[i], true);
+  }
+}
+
+void GameManager::HideGameGUI() { setActive(Joystick, false); }
+void GameManager::ShowGameGUI() { setActive(Joystick, true); }
+
+void GameManager::OffPlayerCanvas() {
+  Transform* p = Player.get();
+  if (!p) return;
+  if (Transform* indicator = p->child(1)) {
+    indicator->gameObject().setActive(false);
+    if (Transform* first = indicator->child(0)) {
+      if (Transform* inner = first->child(0)) {
+        if (auto* img = inner->gameObject().getComponent<Image>()) img->setFillAmount(0.0f);
+      }
+    }
+  }
+}
+
+// ---------------------------------------------------------------- per frame
+
+void GameManager::update() {
+  auto* input = world().service<InputKit>();
+  if (input && input->GetKey(Key::Escape) && !StartScene) setObjectActive(PauseBox, true);
+  // The N shortcut reads the device keyboard itself, not the touch controls.
+  if (const auto* device = world().service<const DeviceInput>(); device && device->keys.held(Key::N)) {
+    world().loadScene("LevelSelector");
+  }
+  if (StartScene) flightStep();
+  if (TimeBool) {
+    if (TimeCount <= 0.0f) {
+      TimeBool = false;
+      if (Transform* p = Player.get()) p->gameObject().setTag("Untagged");
+      if (auto* t = gameObject().getComponent<TriggerScript>()) t->StayinParking();
+    }
+    TimeCount -= world().deltaTime();
+    if (Text* t = TimerText.get()) t->text = std::to_string(int(std::nearbyint(TimeCount)));
+  }
+}
+
+// ---------------------------------------------------------------- outcome
+
+void GameManager::LevelComplete() { LevelUP(); }
+
+void GameManager::LevelUP() {
+  logAnalytics(world(), AnalyticsService::EventLevelUp, ID);
+  if (auto* p = gameObject().getComponent<CLProgress>()) p->UpdateLevel(key, ID);
+  progressWritten_ = true;
+  setSuccessButtonsInteractable(true);
+}
+
+void GameManager::setSuccessButtonsInteractable(bool on) {
+  // The panels that follow a win hold their buttons until the win is stored.
+  for (Image* box : {SuccessBox.get(), ModeBox.get()}) {
+    if (!box) continue;
+    for (Button* b : box->gameObject().getComponentsInChildren<Button>(true)) b->interactable = on;
+  }
+}
+
+void GameManager::ShowSuccessBox() {
+  const bool ratingLevel = ID >= 0 && ID <= 14 && ((0x4210 >> ID) & 1) != 0;
+  if (ratingLevel && prefsOf(world()).getInt(keys::Rated) != 1) {
+    setActive(RateBox, true);
+    return;
+  }
+  Completepop();
+}
+
+void GameManager::Completepop() {
+  if (auto* a = ads()) a->HideSmallBanner();
+  if (ID == 14) {
+    prefsOf(world()).setInt(keys::ModeLock, 1);
+    setObjectActive(ModeBox, true);
+  } else {
+    setObjectActive(SuccessBox, true);
+  }
+  if (!progressWritten_) setSuccessButtonsInteractable(false);
+  setObjectActive(BannerImage, true);
+  Invoke("WinBanner", 0.5f);
+  Invoke("Adds", 1.0f);
+  HideCanvas();
+  prefsOf(world()).setInt(keys::TotalMoney, T_Score + 200);
+}
+
+void GameManager::WinBanner() {
+  if (auto* a = ads()) a->ShowSuccessBanner();
+}
+
+void GameManager::Adds() {
+  if (auto* a = ads()) a->Add1();
+}
+
+void GameManager::ShowFailedBox() { Invoke("FailedBox1", 3.0f); }
+
+void GameManager::FailedBox1() {
+  setObjectActive(FailedBox, true);
+  HideCanvas();
+}
+
+void GameManager::SuccessNext() { world().loadScene("Loading"); }
+
+void GameManager::Freemode() {
+  prefsOf(world()).setInt(keys::Mode, 1);
+  world().loadScene("Loading");
+}
+
+// ---------------------------------------------------------------- panels
+
+void GameManager::ButtonClickSound() {
+  if (!ButtonSound || prefsOf(world()).getInt(keys::Sound) != 0) return;
+  if (auto* source = gameObject().getComponent<AudioSource>()) source->PlayOneShot(ButtonSound, 0.5f);
+}
+
+void GameManager::InfoOK() {
+  world().setTimeScale(1.0f);
+  ButtonClickSound();
+  HideInfoBox();
+  ShowCanvas();
+  if (ID == 3) {
+    if (!OnObjectStartLevl.empty()) setActive(OnObjectStartLevl[0], true);
+    if (!OffObjectStartLevl.empty()) setActive(OffObjectStartLevl[0], false);
+  }
+  if (ID == 11 || ID == 12) {
+    if (Camera* cam = MainCamera.get()) {
+      if (auto* follow = cam->gameObject().getComponent<FollowCamera>()) {
+        follow->distance = 5.0f;
+        follow->maxDistance = 12.0f;
+        follow->minDistance = 4.0f;
+        follow->targetHeight = 1.5f;
+      }
+    }
+  }
+}
+
+void GameManager::HideInfoBox() { setObjectActive(InfoBox, false); }
+
+void GameManager::Pause() {
+  ButtonClickSound();
+  if (auto* a = ads()) a->ShowSettingBanner();
+  Ref<GameManager> self = ref<GameManager>();
+  auto complete = [self] {
+    GameManager* gm = self.get();
+    if (!gm) return;
+    setObjectActive(gm->PauseBox, true);
+    gm->HideCanvas();
+    if (auto* a = ads()) a->ShowInterstitial();
+  };
+  if (AdLoad* panel = AdLoad::Instance()) {
+    panel->ShowPanel(complete, false);
+  } else {
+    complete();  // no ad-wait panel in this scene: open at once
+  }
+}
+
+void GameManager::Resume() {
+  world().setTimeScale(1.0f);
+  if (auto* a = ads()) a->HideSettingBanner();
+  ButtonClickSound();
+  setObjectActive(PauseBox, false);
+  ShowCanvas();
+  world().setTimeScale(1.0f);
+}
+
+void GameManager::ShowSetting() {
+  ButtonClickSound();
+  Ref<GameManager> self = ref<GameManager>();
+  auto complete = [self] {
+    GameManager* gm = self.get();
+    if (!gm) return;
+    gm->HideCanvas();
+    setObjectActive(gm->SettingBox, true);
+    if (auto* a = ads()) a->ShowSettingBanner();
+  };
+  if (AdLoad* panel = AdLoad::Instance()) {
+    panel->ShowPanel(complete, false);
+  } else {
+    complete();
+  }
+}
+
+void GameManager::ConfirmSetting() {
+  if (auto* a = ads()) a->HideSettingBanner();
+  setObjectActive(SettingBox, false);
+  world().setTimeScale(1.0f);
+  ButtonClickSound();
+  ShowCanvas();
+  world().setTimeScale(1.0f);
+}
+
+void GameManager::Home() {
+  ButtonClickSound();
+  world().loadScene("splash");
+}
+
+void GameManager::Restart() {
+  ButtonClickSound();
+  world().loadScene("MainScene");
+}
+
+void GameManager::SuccessRestart() {
+  ButtonClickSound();
+  if (auto* a = ads()) a->ShowInterstitial();
+  if (auto* p = gameObject().getComponent<CLProgress>()) p->UpdateLevel(key, ID - 1);
+  world().loadScene("MainScene");
+}
+
+void GameManager::SkipWindow() {
+  if (Image* failed = FailedBox.get(); failed && failed->enabled()) failed->gameObject().setActive(false);
+  setObjectActive(SkipBox, true);
+  HideCanvas();
+  if (Canvas* c = RCCCanvas.get()) c->setEnabled(false);
+}
+
+void GameManager::SkipYes() {
+  ButtonClickSound();
+  setObjectActive(SkipBox, false);
+}
+
+void GameManager::SkipNO() {
+  ButtonClickSound();
+  setObjectActive(SkipBox, false);
+  ShowFailedBox();
+}
+
+void GameManager::RateUs() {
+  ButtonClickSound();
+  if (auto* opener = world().service<LinkOpener>()) opener->open(kStoreLink);
+}
+
+void GameManager::NoRate() { ButtonClickSound(); }
+void GameManager::DialogueCheck() { ButtonClickSound(); }
+void GameManager::NotAvilableOff() { setObjectActive(VideoNotAvailPopup, false); }
+void GameManager::FadeImageFalse() { setObjectActive(FadeImage, false); }
+
+void GameManager::TutorialFun(int) {
+  ButtonClickSound();
+  if (Canvas* c = TutorialCanvas.get()) {
+    if (Transform* panel = c->transform().child(2)) panel->gameObject().setActive(false);
+  }
+  prefsOf(world()).setInt(keys::Tutorial, 1);
+  world().setTimeScale(1.0f);
+}
+
+// ---------------------------------------------------------------- cameras
+
+const StartCutScene* GameManager::cutScene() const {
+  if (ID < 0 || std::size_t(ID) >= CutSceneNo.size()) return nullptr;
+  return &CutSceneNo[std::size_t(ID)];
+}
+
+void GameManager::f_StartCutScene() {
+  setObjectActive(MainCamera, false);
+  setObjectActive(CutSceneCam, true);
+  StartScene = true;
+  const StartCutScene* r = cutScene();
+  Camera* cam = CutSceneCam.get();
+  if (r && cam) {
+    if (Transform* s = r->StartPoint.get()) {
+      cam->transform().setPosition(s->position());
+      cam->transform().setRotation(s->rotation());
+    }
+    cam->transform().translate(cam->transform().forward() * world().deltaTime());
+  }
+  // A level without a flight record still reaches its info panel.
+  Invoke("ShowInfoBox", r ? r->TimeOfScene : 3.0f);
+}
+
+void GameManager::flightStep() {
+  const StartCutScene* r = cutScene();
+  Camera* cam = CutSceneCam.get();
+  if (!r || !cam) return;
+  Transform* target = r->TargetPoint.get();
+  if (!target) return;
+  const Vec3 from = cam->transform().position();
+  const Vec3 to = target->position();
+  const float maxStep = 2.0f * world().deltaTime();
+  const Vec3 d = to - from;
+  const float dist = glm::length(d);
+  cam->transform().setPosition(dist <= maxStep ? to : from + d / dist * maxStep);
+}
+
+void GameManager::ShowInfoBox() {
+  StartScene = false;
+  setObjectActive(MainCamera, true);
+  setObjectActive(CutSceneCam, false);
+  setObjectActive(InfoBox, true);
+  if (Image* map = MiniMap.get()) {
+    if (auto* animator = map->gameObject().getComponent<AnimatorComponent>()) animator->SetBool("mapshow", true);
+  }
+}
+
+void GameManager::OnFiestCamera() {
+  setObjectActive(FirstCamCutScene, true);
+  prefsOf(world()).setInt(keys::StartScene, 1);
+}
+
+void GameManager::AfterFirstCamera() {
+  LoadLevel();
+  f_StartCutScene();
+  HideCanvas();
+}
+
+namespace {
+// The success camera travels with the active character as its first child.
+Transform* successCamera(GameObject& gm) {
+#ifndef BT_HAVE_PLAYER_ACTIVE
+  (void)gm;
+  return nullptr;
+#else
+  auto* active = gm.getComponent<PlayerActive>();
+  Transform* player = active ? active->activeplayer.get() : nullptr;
+  return player ? player->child(0) : nullptr;
+#endif
+}
+}  // namespace
+
+void GameManager::OnSuccessCam() {
+  if (Transform* cam = successCamera(gameObject())) cam->gameObject().setActive(true);
+  setObjectActive(MainCamera, false);
+  HideCanvas();
+}
+
+void GameManager::OffSuccessCam() {
+  if (Transform* cam = successCamera(gameObject())) cam->gameObject().setActive(false);
+  setObjectActive(MainCamera, true);
+}
+
+}  // namespace bt

@@ -1,0 +1,133 @@
+#pragma once
+// The controller of the game scene: level setup, the per-frame loop and the
+// outcome, the in-level panels, the opening flight and the cameras.
+//
+// Reached through Instance. Its companions on the same object: an audio
+// source (clicks), CLProgress, PlayerActive, TriggerScript, QuestGame.
+
+#include <string>
+#include <vector>
+
+#include "level/StartCutScene.h"
+#include "platform/camera/Camera.h"
+#include "platform/core/Component.h"
+#include "platform/core/Ref.h"
+#include "platform/core/TypeRegistry.h"
+#include "platform/scene/AudioClip.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/Graphics.h"
+
+namespace bt {
+
+class GameManager : public Component {
+ public:
+  static GameManager* Instance;
+
+  int ID = 0;
+  int T_Score = 0;
+  float TimeCount = 30.0f;
+  bool StartScene = false;
+  bool TimeBool = false;
+  std::vector<Ref<GameObject>> Levels;
+  Ref<GameObject> Freelevel;
+  std::vector<Ref<Transform>> PlayerSpawnPosition;
+  std::vector<Ref<GameObject>> CfppButtons;
+  std::vector<Ref<GameObject>> OnObjectStartLevl;
+  std::vector<Ref<GameObject>> OffObjectStartLevl;
+  Ref<Transform> Player;
+  Ref<Transform> Mate;
+  Ref<GameObject> Joystick;
+  Ref<GameObject> HealthBar;
+  Ref<Camera> MainCamera;
+  Ref<Image> SuccessBox;
+  Ref<Image> FailedBox;
+  Ref<Image> PauseBox;
+  Ref<Image> SettingBox;
+  Ref<Image> ModeBox;
+  Ref<Image> SkipBox;
+  Ref<GameObject> RateBox;
+  Ref<Image> InfoBox;
+  Ref<Image> MiniMap;
+  Ref<Image> FadeImage;
+  Ref<Image> VideoNotAvailPopup;
+  Ref<Image> BannerImage;
+  Ref<Canvas> RCCCanvas;
+  Ref<Canvas> ButonsCanvas;
+  Ref<Text> TimerText;
+  Ref<Canvas> TutorialCanvas;
+  std::string InfoString;
+  AudioClip ButtonSound;
+  Ref<Camera> CutSceneCam;
+  std::vector<StartCutScene> CutSceneNo;
+
+  // In-game controls.
+  void HideCanvas();
+  void ShowCanvas();
+  void HideGameGUI();
+  void ShowGameGUI();
+  void OffPlayerCanvas();
+  // Level setup.
+  void PlayerPosiTion();
+  void LoadLevel();
+  // Outcome.
+  void LevelComplete();
+  void LevelUP();
+  void ShowSuccessBox();
+  void Completepop();
+  void ShowFailedBox();
+  void FailedBox1();
+  void SuccessNext();
+  void Freemode();
+  // Panels.
+  void ButtonClickSound();
+  void InfoOK();
+  void HideInfoBox();
+  void Pause();
+  void Resume();
+  void ShowSetting();
+  void ConfirmSetting();
+  void Home();
+  void Restart();
+  void SuccessRestart();
+  void SkipWindow();
+  void SkipYes();
+  void SkipNO();
+  void RateUs();
+  void NoRate();
+  void DialogueCheck();
+  void NotAvilableOff();
+  void FadeImageFalse();
+  void TutorialFun(int i);
+  // Cameras.
+  void f_StartCutScene();
+  void ShowInfoBox();
+  void OnFiestCamera();
+  void AfterFirstCamera();
+  void OnSuccessCam();
+  void OffSuccessCam();
+
+  // True once this scene's win has been written to the store (the success
+  // panel's buttons wait for it, so a fast tap never loses a won level).
+  bool progressWritten() const { return progressWritten_; }
+
+  static void reflect(Reflector<GameManager>& r);
+
+ protected:
+  void awake() override;
+  void start() override;
+  void update() override;
+  void onDestroy() override;
+
+ private:
+  void WinBanner();
+  void Adds();
+  void flightStep();
+  void setSuccessButtonsInteractable(bool on);
+  const StartCutScene* cutScene() const;
+
+  std::string key = "Level";
+  Ref<Camera> FirstCamCutScene;
+  bool progressWritten_ = false;
+};
+
+}  // namespace bt
