@@ -88,9 +88,6 @@ QueryHit makeHit(const Collider& c, const btVector3& point, btVector3 normal, fl
   return QueryHit{c.id(), toGlm(point), toGlm(normal), distance, c.tag, c.userValue};
 }
 
-struct ShapeBuild {
-  std::string error;
-};
 
 bool finite(const glm::vec3& v) {
   return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);

@@ -68,24 +68,31 @@ class PhysicsWorld {
   void setLayers(ColliderId id, LayerMask layers);
 
   // Collide-and-slide by a displacement (Y up): climbs ledges up to the step
-  // offset while grounded, won't climb slopes steeper than the limit (slides
-  // down them instead), keeps to the ground within the step offset while
-  // walking down. Returns what the move touched; non-capsule ids return None.
+  // offset while grounded, walks up slopes within the limit at full
+  // horizontal speed, won't climb steeper ones (slides down them instead),
+  // keeps to the ground within the step offset while walking down. Triggers
+  // and disabled colliders don't block. A capsule that a teleport or a placed
+  // collider left sunk into something is pushed out first. Returns what the
+  // move touched; non-capsule or disabled ids return None.
   CollisionFlags move(ColliderId character, const glm::vec3& displacement);
   // The flags of the last move; grounded means that move touched walkable ground below.
   [[nodiscard]] CollisionFlags lastMoveFlags(ColliderId character) const;
   [[nodiscard]] bool isGrounded(ColliderId character) const;
 
   // First non-trigger collider along the ray. `direction` needn't be unit length;
-  // a zero direction or a non-positive distance finds nothing.
+  // a zero direction or a non-positive distance finds nothing. A collider the
+  // ray starts inside is not reported (a heightfield is met from either side).
   [[nodiscard]] std::optional<QueryHit> raycast(const glm::vec3& origin, const glm::vec3& direction,
                                                 float maxDistance, const QueryFilter& filter = {}) const;
   [[nodiscard]] std::optional<QueryHit> raycast(const glm::vec3& origin, const glm::vec3& direction,
                                                 float maxDistance, ColliderId ignore) const {
     return raycast(origin, direction, maxDistance, QueryFilter{ignore});
   }
-  // First non-trigger collider met by a sphere moved along the direction. Of
-  // several colliders overlapping the start sphere, the deepest one is reported.
+  // First non-trigger collider met by a sphere moved along the direction. A
+  // collider that overlaps (or touches) the start sphere is reported at
+  // distance 0, even with a zero direction or distance; of several, the
+  // deepest. Mind the ground: a big sphere near the floor overlaps it, so
+  // attack sweeps usually mask the ground's layer out.
   [[nodiscard]] std::optional<QueryHit> sphereCast(const glm::vec3& origin, float radius,
                                                    const glm::vec3& direction, float maxDistance,
                                                    const QueryFilter& filter = {}) const;
@@ -96,7 +103,10 @@ class PhysicsWorld {
   }
 
   // Compares trigger overlaps with the previous call and returns the crossings:
-  // exits first, then enters, each sorted by trigger id then other id.
+  // exits first, then enters, each sorted by trigger id then other id. Pairs
+  // are trigger vs non-trigger collider or capsule, enabled, on a layer in the
+  // trigger's triggerMask, and seenByTriggers; triggers never pair with
+  // triggers. Call once per frame after the moves.
   [[nodiscard]] std::vector<TriggerEvent> updateTriggers();
 
  private:

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <utility>
+#include <vector>
 
 #include "platform/physics/PhysicsWorld.h"
 #include "PhysicsTestSupport.h"
@@ -363,6 +365,39 @@ TEST_F(CharacterMotionTest, WalksAcrossHeightfieldHillsGrounded) {
   }
   EXPECT_EQ(airborne, 0);
   EXPECT_GT(walker.position().x, 8.0f);
+}
+
+}  // namespace
+}  // namespace bt::test
+
+namespace bt::test {
+namespace {
+
+// Scripted walk over terrain, a step and a wall; returns every frame's position and flags.
+std::vector<std::pair<glm::vec3, CollisionFlags>> scriptedRun() {
+  PhysicsWorld world;
+  addTerrainRamp(world, 6.0f, 25.0f);
+  addBox(world, {3.0f, 0.1f, 0.0f}, {0.5f, 0.1f, 3.0f}, "Step");
+  addBox(world, {0.0f, 1.0f, 3.5f}, {10.0f, 1.0f, 0.5f});
+  ColliderId id = world.createCharacter(capsuleAt({-2.0f, 1.5f, 0.0f}));
+  Walker walker{world, id};
+  std::vector<std::pair<glm::vec3, CollisionFlags>> trace;
+  for (int i = 0; i < 240; ++i) {
+    const float a = 0.02f * static_cast<float>(i);
+    const CollisionFlags f = walker.frame({4.0f * std::cos(a), 0.0f, 4.0f * std::sin(a)});
+    trace.emplace_back(walker.position(), f);
+  }
+  return trace;
+}
+
+TEST(CharacterDeterminismTest, IdenticalRunsMatchExactly) {
+  const auto first = scriptedRun();
+  const auto second = scriptedRun();
+  ASSERT_EQ(first.size(), second.size());
+  for (std::size_t i = 0; i < first.size(); ++i) {
+    ASSERT_EQ(first[i].first, second[i].first) << "frame " << i;
+    ASSERT_EQ(first[i].second, second[i].second) << "frame " << i;
+  }
 }
 
 }  // namespace
