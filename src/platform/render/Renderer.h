@@ -71,6 +71,8 @@ struct SkySettings {
 };
 
 // Colour = vertex colour x texture (white when none) x tint, lit by sun and ambient.
+// Textured opaque draws cut out texels with alpha below 0.5 (leaves, fences).
+// Draws whose bounds are wholly outside the view are culled (RenderStats::culledDraws).
 struct MeshDraw {
   MeshHandle mesh{};
   glm::mat4 world{1.0f};
