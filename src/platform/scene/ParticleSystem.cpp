@@ -110,7 +110,8 @@ void ParticleSystem::simulate(float dt) {
 
   float left = dt;
   while (left > 0.0f && emitting_) {
-    const float span = duration > 0.0f ? std::min(left, duration - cycleTime_) : left;
+    // A duration shortened below the time already run ends the cycle now.
+    const float span = duration > 0.0f ? std::clamp(duration - cycleTime_, 0.0f, left) : left;
     pending_ += emissionRate * span;
     const int whole = int(pending_);
     pending_ -= float(whole);
