@@ -55,6 +55,8 @@ class Collider : public Component {
   virtual void shapePose(Vec3& position, Quat& rotation) const;
   // Adds the static geometry this collider stands for to a navigation bake.
   virtual void addNavGeometry(NavGeometry& out) const;
+  // Level geometry (terrain, meshes) is not reported to trigger volumes.
+  virtual bool seenByTriggers() const { return true; }
   // Builds the entry in the collision world. Characters override this.
   virtual ColliderId create(Physics& physics);
   // Pushes a transform change into the collision world.
@@ -109,7 +111,7 @@ class CapsuleCollider : public Collider {
 
 // The triangles of a model asset (every mesh at its node's rest pose), static.
 // `model` names the asset as the Model component does ("rock_a" or a path).
-// Cannot be a trigger.
+// Cannot be a trigger; trigger volumes don't report it (level geometry).
 class MeshCollider : public Collider {
  public:
   std::string model;
@@ -118,6 +120,7 @@ class MeshCollider : public Collider {
  protected:
   std::optional<ColliderShape> makeShape(const Vec3& scale) const override;
   void addNavGeometry(NavGeometry& out) const override;
+  bool seenByTriggers() const override { return false; }
 
  private:
   bool triangles(const Vec3& scale, TriangleMeshShape& out) const;

@@ -5,6 +5,7 @@
 #include "platform/core/GameObject.h"
 #include "platform/core/World.h"
 #include "platform/log/Log.h"
+#include "platform/terrain/Terrain.h"
 #include "platform/world/CharacterController.h"
 #include "platform/world/Model.h"
 #include "platform/world/Physics.h"
@@ -77,6 +78,7 @@ ColliderId Collider::create(Physics& physics) {
   s.shape = std::move(*shape);
   shapePose(s.position, s.rotation);
   s.isTrigger = isTrigger;
+  s.seenByTriggers = seenByTriggers();
   s.tag = syncedTag_;
   s.userValue = key_;
   return physics.collisionWorld().createCollider(s);
@@ -240,7 +242,7 @@ void TerrainCollider::reflect(Reflector<TerrainCollider>& r) {
       .field("slope", &TerrainCollider::slope);
 }
 
-const std::vector<float>& TerrainCollider::samples() const {
+const std::vector<float>& TerrainCollider::ownSamples() const {
   if (!samples_.empty()) return samples_;
   if (columns < 2 || rows < 2) return samples_;
   const std::size_t count = std::size_t(columns) * std::size_t(rows);
@@ -264,32 +266,51 @@ const std::vector<float>& TerrainCollider::samples() const {
   return samples_;
 }
 
+TerrainCollider::Grid TerrainCollider::grid() const {
+  Grid g;
+  if (Terrain* drawn = gameObject().getComponent<Terrain>()) {
+    g.origin = drawn->gridOrigin() + center;
+    g.columns = g.rows = drawn->cells + 1;
+    g.cellSize = drawn->cellSize();
+    g.heights = &drawn->heights();
+    return g;
+  }
+  g.origin = transform().position() + center;
+  g.columns = columns;
+  g.rows = rows;
+  g.cellSize = cellSize;
+  g.heights = &ownSamples();
+  return g;
+}
+
 std::optional<float> TerrainCollider::heightAt(float worldX, float worldZ) const {
-  const auto& s = samples();
-  if (s.empty() || !(cellSize > 0)) return std::nullopt;
-  const Vec3 origin = transform().position() + center;
-  const float u = (worldX - origin.x) / cellSize, v = (worldZ - origin.z) / cellSize;
-  if (u < 0 || v < 0 || u > float(columns - 1) || v > float(rows - 1)) return std::nullopt;
-  const int c = std::min(int(u), columns - 2), r = std::min(int(v), rows - 2);
+  const Grid g = grid();
+  if (!g.valid()) return std::nullopt;
+  const float u = (worldX - g.origin.x) / g.cellSize, v = (worldZ - g.origin.z) / g.cellSize;
+  if (u < 0 || v < 0 || u > float(g.columns - 1) || v > float(g.rows - 1)) return std::nullopt;
+  const int c = std::min(int(u), g.columns - 2), r = std::min(int(v), g.rows - 2);
   const float tu = u - float(c), tv = v - float(r);
-  auto at = [&](int cc, int rr) { return s[std::size_t(rr) * std::size_t(columns) + std::size_t(cc)]; };
+  const auto& s = *g.heights;
+  auto at = [&](int cc, int rr) { return s[std::size_t(rr) * std::size_t(g.columns) + std::size_t(cc)]; };
   const float h = glm::mix(glm::mix(at(c, r), at(c + 1, r), tu), glm::mix(at(c, r + 1), at(c + 1, r + 1), tu), tv);
-  return origin.y + h;
+  return g.origin.y + h;
 }
 
 std::optional<ColliderShape> TerrainCollider::makeShape(const Vec3&) const {
-  if (columns < 2 || rows < 2 || !(cellSize > 0)) return std::nullopt;
-  return HeightfieldShape{columns, rows, cellSize, samples()};
+  const Grid g = grid();
+  if (!g.valid()) return std::nullopt;
+  return HeightfieldShape{g.columns, g.rows, g.cellSize, *g.heights};
 }
 
 void TerrainCollider::shapePose(Vec3& position, Quat& rotation) const {
-  position = transform().position() + center;
+  position = grid().origin;
   rotation = Quat(1, 0, 0, 0);
 }
 
 void TerrainCollider::addNavGeometry(NavGeometry& out) const {
-  if (columns < 2 || rows < 2 || !(cellSize > 0)) return;
-  out.addHeightfield(transform().position() + center, columns, rows, cellSize, samples());
+  const Grid g = grid();
+  if (!g.valid()) return;
+  out.addHeightfield(g.origin, g.columns, g.rows, g.cellSize, *g.heights);
 }
 
 // ---------------------------------------------------------------- character

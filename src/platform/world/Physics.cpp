@@ -150,4 +150,23 @@ bool Physics::SphereCast(const Vec3& origin, float radius, const Vec3& direction
   return fillHit(world_.sphereCast(origin, radius, direction, std::min(maxDistance, kLongestQuery), filter), hit);
 }
 
+std::optional<RayHit> PhysicsRayCaster::cast(const Vec3& origin, const Vec3& direction, float maxDistance,
+                                              std::string_view tagFilter) const {
+  constexpr int kMaxPassed = 16;
+  constexpr float kNudge = 1e-3f;
+  const Vec3 dir = glm::normalize(direction);
+  float travelled = 0.0f;
+  const Collider* skip = nullptr;
+  for (int i = 0; i <= kMaxPassed && travelled < maxDistance; ++i) {
+    RaycastHit hit;
+    if (!physics_->Raycast(origin + dir * travelled, dir, hit, maxDistance - travelled, skip)) return std::nullopt;
+    if (tagFilter.empty() || hit.collider->compareTag(tagFilter)) {
+      return RayHit{hit.point, hit.normal, travelled + hit.distance, hit.collider->tag()};
+    }
+    travelled += hit.distance + kNudge;
+    skip = hit.collider;
+  }
+  return std::nullopt;
+}
+
 }  // namespace bt

@@ -23,6 +23,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/camera/RayCaster.h"
 #include "platform/core/World.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/world/Collider.h"
@@ -80,6 +81,18 @@ class Physics {
   std::vector<Collider*> order_;
   bool orderDirty_ = false;
   int systems_[2] = {0, 0};
+};
+
+// The follow camera's ray query on the collision world. Surfaces without the
+// filter tag are passed through (up to 16 of them along one ray).
+class PhysicsRayCaster : public RayCaster {
+ public:
+  explicit PhysicsRayCaster(Physics& physics) : physics_(&physics) {}
+  [[nodiscard]] std::optional<RayHit> cast(const Vec3& origin, const Vec3& direction, float maxDistance,
+                                           std::string_view tagFilter) const override;
+
+ private:
+  Physics* physics_;
 };
 
 }  // namespace bt

@@ -10,6 +10,9 @@
 // with smooth value noise of `octaves` octaves at `frequency` features per metre
 // (amplitude 0 gives a plain tilted plane). The same fields give the same
 // terrain on every machine.
+//
+// On an object that carries the game's Terrain component, the collider takes
+// that terrain's grid and heights instead, so what is drawn is what is walked.
 
 #include <vector>
 
@@ -30,8 +33,21 @@ class TerrainCollider : public Collider {
   float baseHeight = 0.0f;
   Vec2 slope{0.0f};
 
+  // The grid in use: sample (0, 0) at `origin`, heights relative to origin.y.
+  struct Grid {
+    Vec3 origin{0.0f};
+    int columns = 0;
+    int rows = 0;
+    float cellSize = 1.0f;
+    const std::vector<float>* heights = nullptr;
+    [[nodiscard]] bool valid() const {
+      return columns >= 2 && rows >= 2 && cellSize > 0 && heights &&
+             heights->size() == std::size_t(columns) * std::size_t(rows);
+    }
+  };
+  [[nodiscard]] Grid grid() const;
   // Heights in use (row-major), generated on first use.
-  [[nodiscard]] const std::vector<float>& samples() const;
+  [[nodiscard]] const std::vector<float>& samples() const { return *grid().heights; }
   // Surface height under a world point (bilinear between samples, the same
   // surface the collider presents up to its triangulation); nullopt outside.
   [[nodiscard]] std::optional<float> heightAt(float worldX, float worldZ) const;
@@ -42,10 +58,12 @@ class TerrainCollider : public Collider {
 
  protected:
   std::optional<ColliderShape> makeShape(const Vec3& scale) const override;
+  bool seenByTriggers() const override { return false; }
   void shapePose(Vec3& position, Quat& rotation) const override;
   void addNavGeometry(NavGeometry& out) const override;
 
  private:
+  const std::vector<float>& ownSamples() const;
   mutable std::vector<float> samples_;
 };
 

@@ -19,9 +19,12 @@ WorldServices::WorldServices(World& world, const WorldServicesSettings& settings
   nav.cacheDir = settings.cacheDir;
   navigation_ = std::make_unique<Navigation>(world, nav);
   animation_ = std::make_unique<AnimationSystem>(world);
+  rayCaster_ = std::make_unique<PhysicsRayCaster>(*physics_);
+  world.setService<RayCaster>(rayCaster_.get());
 }
 
 WorldServices::~WorldServices() {
+  rayCaster_.reset();
   animation_.reset();
   navigation_.reset();
   physics_.reset();

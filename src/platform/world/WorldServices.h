@@ -4,7 +4,8 @@
 //   TypeRegistry types; registerWorldComponents(types);
 //   World world({assetDir, &types});
 //   auto services = installWorldServices(world, {.assetDir = assetDir, .cacheDir = dataDir / "cache"});
-//   ... world.service<Physics>(), world.service<Navigation>(), world.service<ModelLibrary>()
+//   ... world.service<Physics>(), world.service<Navigation>(), world.service<ModelLibrary>(),
+//       world.service<RayCaster>() (the follow camera's wall test)
 //
 // The returned object owns the services. It hooks them into the world's frame
 // and must outlive the World (its objects' destroy calls reach the services,
@@ -72,6 +73,7 @@ class WorldServices {
   std::unique_ptr<Physics> physics_;
   std::unique_ptr<Navigation> navigation_;
   std::unique_ptr<AnimationSystem> animation_;
+  std::unique_ptr<PhysicsRayCaster> rayCaster_;
 };
 
 // Collider, BoxCollider, SphereCollider, CapsuleCollider, MeshCollider,

@@ -112,6 +112,36 @@ TEST_F(Queries, GeneratedTerrainIsTheSameForTheSameFieldsAndDiffersByItsSeed) {
   EXPECT_NE(get<TerrainCollider>("A").samples(), get<TerrainCollider>("C").samples());
 }
 
+TEST_F(Queries, TerrainColliderOnADrawnTerrainWalksWhatIsDrawn) {
+  load(R"({ "name": "Ground", "position": [10, 1, -4], "components": [
+            { "type": "Terrain", "fields": { "size": 60, "cells": 30, "seed": 5, "hillHeight": 4 } },
+            { "type": "TerrainCollider" } ] })");
+  auto& drawn = get<Terrain>("Ground");
+  const auto& collider = get<TerrainCollider>("Ground");
+  for (Vec2 p : {Vec2(10, -4), Vec2(-15, 20), Vec2(35, -30)}) {
+    RaycastHit hit;
+    ASSERT_TRUE(physics().Raycast({p.x, 80, p.y}, {0, -1, 0}, hit, 200.0f)) << p.x << "," << p.y;
+    EXPECT_NEAR(hit.point.y, drawn.heightAt(p.x, p.y), 0.15f) << p.x << "," << p.y;
+    EXPECT_NEAR(*collider.heightAt(p.x, p.y), drawn.heightAt(p.x, p.y), 1e-3f);
+  }
+}
+
+TEST_F(Queries, CameraRayPassesThroughSurfacesWithoutTheFilterTag) {
+  load(box("Bush", {2, 0, 0}, {1, 1, 1}) + "," + box("Cliff", {6, 0, 0}, {1, 1, 1}, "Wall"));
+  const auto* caster = world->service<RayCaster>();
+  ASSERT_NE(caster, nullptr);
+  auto wall = caster->cast({0, 0, 0}, {1, 0, 0}, 20.0f, "Wall");
+  ASSERT_TRUE(wall);
+  EXPECT_EQ(wall->tag, "Wall");
+  EXPECT_NEAR(wall->distance, 5.5f, 0.01f);
+  EXPECT_NEAR(wall->point.x, 5.5f, 0.01f);
+  auto any = caster->cast({0, 0, 0}, {1, 0, 0}, 20.0f, "");
+  ASSERT_TRUE(any);
+  EXPECT_EQ(any->tag, "Untagged");
+  EXPECT_NEAR(any->distance, 1.5f, 0.01f);
+  EXPECT_FALSE(caster->cast({0, 0, 0}, {1, 0, 0}, 5.0f, "Wall"));
+}
+
 TEST_F(Queries, MeshColliderUsesTheModelsTriangles) {
   load(R"({ "name": "Rock", "position": [4, 0, 0], "components": [ { "type": "MeshCollider", "fields": { "model": "rock_a" } } ] })");
   RaycastHit hit;

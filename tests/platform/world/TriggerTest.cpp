@@ -76,6 +76,14 @@ TEST_F(Triggers, DestroyingTheVolumeFromItsOwnEnterIsSafe) {
   EXPECT_EQ(events, (Events{"cp.enter:Player:Player"}));
 }
 
+TEST_F(Triggers, AVolumeOnTheTerrainDoesNotReportTheGround) {
+  auto& ground = world->createObject("Ground");
+  ground.transform().setPosition({-10, -0.5f, -10});
+  ground.addComponent<TerrainCollider>();
+  frames(3);
+  EXPECT_TRUE(events.empty());
+}
+
 TEST_F(Triggers, ACharacterControllerIsReportedLikeAnyCollider) {
   auto& mover = world->createObject("Walker");
   mover.setTag("Ally");

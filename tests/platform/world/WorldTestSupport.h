@@ -12,6 +12,7 @@
 
 #include "platform/core/GameObject.h"
 #include "platform/core/World.h"
+#include "platform/terrain/Terrain.h"
 #include "platform/world/Animation.h"
 #include "platform/world/AnimatorComponent.h"
 #include "platform/world/CharacterController.h"
@@ -55,6 +56,7 @@ struct WorldTest : ::testing::Test {
   WorldTest() {
     registerWorldComponents(types);
     types.add<TriggerLog>("TriggerLog");
+    types.add<Terrain>("Terrain");
     cacheDir = std::filesystem::temp_directory_path() /
                ("bt_world_" + std::to_string(::getpid()) + "_" +
                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
