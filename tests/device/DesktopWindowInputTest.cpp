@@ -143,5 +143,39 @@ TEST_F(DeviceWindowInputTest, F11TogglesFullscreen) {
   EXPECT_FALSE(window->fullscreen());
 }
 
+TEST_F(DeviceWindowInputTest, VirtualGamepadButtonsAndSticks) {
+  // The offscreen window never has focus, and SDL drops pad input of unfocused windows.
+  SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
+  const int index = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, SDL_CONTROLLER_AXIS_MAX,
+                                              SDL_CONTROLLER_BUTTON_MAX, 0);
+  if (index < 0) GTEST_SKIP() << "no virtual joysticks: " << SDL_GetError();
+  SDL_Joystick* joy = SDL_JoystickOpen(index);
+  ASSERT_NE(joy, nullptr);
+  const DeviceInput* in = &window->pollEvents();  // sees the device arrive
+  EXPECT_TRUE(in->gamepadConnected);
+
+  SDL_JoystickSetVirtualButton(joy, SDL_CONTROLLER_BUTTON_A, 1);
+  SDL_JoystickSetVirtualAxis(joy, SDL_CONTROLLER_AXIS_LEFTY, -32768);  // pushed up
+  SDL_JoystickSetVirtualAxis(joy, SDL_CONTROLLER_AXIS_TRIGGERRIGHT, 32767);
+  in = &window->pollEvents();
+  EXPECT_TRUE(in->gamepad.pressed(GamepadButton::A));
+  EXPECT_FLOAT_EQ(in->axis(GamepadAxis::LeftY), 1.0f);  // up is positive
+  EXPECT_FLOAT_EQ(in->axis(GamepadAxis::RightTrigger), 1.0f);
+
+  SDL_JoystickSetVirtualButton(joy, SDL_CONTROLLER_BUTTON_A, 0);
+  in = &window->pollEvents();
+  EXPECT_TRUE(in->gamepad.released(GamepadButton::A));
+
+  // Unplugged while a button is down: it reads as let go, the sticks as centred.
+  SDL_JoystickSetVirtualButton(joy, SDL_CONTROLLER_BUTTON_START, 1);
+  (void)window->pollEvents();
+  SDL_JoystickClose(joy);
+  SDL_JoystickDetachVirtual(index);
+  in = &window->pollEvents();
+  EXPECT_FALSE(in->gamepadConnected);
+  EXPECT_FALSE(in->gamepad.held(GamepadButton::Start));
+  EXPECT_FLOAT_EQ(in->axis(GamepadAxis::LeftY), 0.0f);
+}
+
 }  // namespace
 }  // namespace bt
