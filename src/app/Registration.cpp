@@ -8,6 +8,7 @@
 #include "platform/scene/WorldKit.h"
 #include "platform/terrain/Scatter.h"
 #include "platform/view/SceneRenderer.h"
+#include "platform/world/WorldServices.h"
 
 namespace bt {
 
@@ -19,6 +20,7 @@ void registerAllComponents(TypeRegistry& types) {
   registerMissionComponents(types);
   registerKitComponents(types);
   registerTerrainComponents(types);
+  registerWorldComponents(types);
   types.add<Environment>("Environment");
 }
 

@@ -1,6 +1,7 @@
 #include "app/Services.h"
 
 #include "platform/services/LocalServices.h"
+#include "platform/world/WorldServices.h"
 
 namespace bt {
 
@@ -14,6 +15,9 @@ void installServices(ServiceContext& ctx) {
   auto services = std::make_shared<LocalServices>(std::move(setup));
   services->install(ctx.world);
   ctx.keepAlive.push_back(services);
+  // Physics, navigation (bakes cached in the data dir) and animation.
+  ctx.keepAlive.push_back(installWorldServices(
+      ctx.world, {.assetDir = ctx.assetDir, .cacheDir = ctx.dataDir / "cache", .loadImages = !ctx.options.headless}));
 }
 
 }  // namespace bt
