@@ -314,6 +314,18 @@ TEST_F(CharacterMotionTest, CapsuleTeleportedIntoABoxIsPushedOut) {
   EXPECT_TRUE(world.isGrounded(id));
 }
 
+TEST_F(CharacterMotionTest, RisingPlatformCarriesTheCapsuleUp) {
+  ColliderId lift = addBox(world, {0.0f, -0.5f, 0.0f}, {2.0f, 0.5f, 2.0f}, "Lift");  // top at y = 0
+  ColliderId id = settledCapsule({0.0f, 1.05f, 0.0f});
+  Walker walker{world, id};
+  for (int i = 1; i <= 30; ++i) {
+    world.setPosition(lift, {0.0f, -0.5f + 0.05f * static_cast<float>(i), 0.0f});
+    walker.frame({0.0f, 0.0f, 0.0f});
+    ASSERT_TRUE(world.isGrounded(id)) << "frame " << i;
+  }
+  EXPECT_NEAR(walker.position().y, 1.5f + kRestY, 0.03f);
+}
+
 TEST_F(CharacterMotionTest, UprightWhateverTheObjectRotation) {
   addFloor(world);
   ColliderId id = settledCapsule({0.0f, 1.05f, 0.0f});
