@@ -77,6 +77,15 @@ void BM_BusySceneQuarterPixels(benchmark::State& state) {
 }
 BENCHMARK(BM_BusySceneQuarterPixels)->UseRealTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
+// The 3D scene at 75% and 50% of the output size, scaled up (the UI stays full size).
+void BM_BusySceneRenderScale(benchmark::State& state) {
+  Context& c = context();
+  if (c.renderer) c.renderer->setRenderScale(static_cast<float>(state.range(0)) / 100.0f);
+  runScene(state, busy(), true);
+  if (c.renderer) c.renderer->setRenderScale(1.0f);
+}
+BENCHMARK(BM_BusySceneRenderScale)->Arg(75)->Arg(50)->UseRealTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
 void BM_BusySceneNoUi(benchmark::State& state) {
   auto s = busy();
   s.ui = false;

@@ -150,6 +150,9 @@ struct GlRenderer::Impl {
   std::vector<std::uint32_t> order;
   std::vector<float> depths;
   glm::ivec2 viewport{0};
+  GLuint sceneFbo = 0, sceneColor = 0, sceneDepth = 0;  // for a render scale below 1
+  glm::ivec2 sceneSize{0};
+  bool sceneTargetFailed = false;
   glm::mat4 viewProj{1.0f};
   glm::vec4 planes[6];
   std::uint64_t frameNumber = 0;
@@ -165,6 +168,7 @@ struct GlRenderer::Impl {
     textures.forEach([](GlTexture& t) { glDeleteTextures(1, &t.id); });
     for (auto& [id, tex] : atlasTextures) glDeleteTextures(1, &tex);
     glDeleteTextures(1, &white);
+    releaseSceneTarget();
     for (GLuint vao : {skyVao, particleVao, uiVao}) glDeleteVertexArrays(1, &vao);
     for (GLuint vbo : {skyVbo, particleVbo, uiVbo}) glDeleteBuffers(1, &vbo);
     for (Program* p : {&meshPlain, &meshTextured, &meshCutout, &sky, &particle, &ui, &uiFill}) {
@@ -230,6 +234,41 @@ struct GlRenderer::Impl {
       log::error("renderer: GL error " + std::to_string(err) + " while setting up");
       return false;
     }
+    return true;
+  }
+
+  void releaseSceneTarget() {
+    if (sceneFbo) glDeleteFramebuffers(1, &sceneFbo);
+    if (sceneColor) glDeleteRenderbuffers(1, &sceneColor);
+    if (sceneDepth) glDeleteRenderbuffers(1, &sceneDepth);
+    sceneFbo = sceneColor = sceneDepth = 0;
+    sceneSize = {0, 0};
+  }
+
+  // The offscreen target the scaled scene is drawn into; false when the driver refuses it.
+  bool ensureSceneTarget(glm::ivec2 size) {
+    if (sceneTargetFailed) return false;
+    if (sceneFbo && size == sceneSize) return true;
+    releaseSceneTarget();
+    glGenFramebuffers(1, &sceneFbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, sceneFbo);
+    glGenRenderbuffers(1, &sceneColor);
+    glBindRenderbuffer(GL_RENDERBUFFER, sceneColor);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, size.x, size.y);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, sceneColor);
+    glGenRenderbuffers(1, &sceneDepth);
+    glBindRenderbuffer(GL_RENDERBUFFER, sceneDepth);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, size.x, size.y);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, sceneDepth);
+    const bool ok = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    if (!ok) {
+      log::warning("renderer: no offscreen target for the render scale; drawing at full size");
+      releaseSceneTarget();
+      sceneTargetFailed = true;
+      return false;
+    }
+    sceneSize = size;
     return true;
   }
 
@@ -653,8 +692,9 @@ std::unique_ptr<GlRenderer> GlRenderer::create(GlRendererSettings settings) {
   return std::unique_ptr<GlRenderer>(new GlRenderer(std::move(impl)));
 }
 
-std::unique_ptr<GlRenderer> GlRenderer::create(DesktopWindow& window) {
+std::unique_ptr<GlRenderer> GlRenderer::create(DesktopWindow& window, float renderScale) {
   GlRendererSettings s;
+  s.renderScale = renderScale;
   s.outputSize = [&window] { return window.drawableSize(); };
   s.openGlEs = window.isOpenGlEs();
   return create(std::move(s));
@@ -754,13 +794,29 @@ void GlRenderer::render(const RenderFrame& frame) {
   stats_.frames = frames;
 
   r.viewport = glm::max(outputSize(), glm::ivec2(1));
-  glBindFramebuffer(GL_FRAMEBUFFER, 0);
-  glViewport(0, 0, r.viewport.x, r.viewport.y);
   glDisable(GL_SCISSOR_TEST);
   glDepthMask(GL_TRUE);
   glClearColor(frame.clearColor.r, frame.clearColor.g, frame.clearColor.b, 1.0f);
-  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-  if (frame.camera) r.drawScene(frame, stats_);
+  const float scale = std::clamp(r.settings.renderScale, 0.25f, 1.0f);
+  const glm::ivec2 scaled =
+      glm::max(glm::ivec2(glm::round(glm::vec2(r.viewport) * scale)), glm::ivec2(1));
+  if (frame.camera && scaled != r.viewport && r.ensureSceneTarget(scaled)) {
+    glBindFramebuffer(GL_FRAMEBUFFER, r.sceneFbo);
+    glViewport(0, 0, scaled.x, scaled.y);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    r.drawScene(frame, stats_);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, r.sceneFbo);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    glBlitFramebuffer(0, 0, scaled.x, scaled.y, 0, 0, r.viewport.x, r.viewport.y,
+                      GL_COLOR_BUFFER_BIT, GL_LINEAR);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glViewport(0, 0, r.viewport.x, r.viewport.y);
+  } else {
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glViewport(0, 0, r.viewport.x, r.viewport.y);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    if (frame.camera) r.drawScene(frame, stats_);
+  }
   r.drawUi(frame, stats_);
   glBindVertexArray(0);
 
@@ -802,5 +858,9 @@ bool GlRenderer::screenshot(const std::string& path) {
 }
 
 void GlRenderer::finish() const { glFinish(); }
+
+void GlRenderer::setRenderScale(float scale) { impl_->settings.renderScale = std::clamp(scale, 0.25f, 1.0f); }
+
+float GlRenderer::renderScale() const { return impl_->settings.renderScale; }
 
 }  // namespace bt

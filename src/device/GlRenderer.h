@@ -25,13 +25,17 @@ struct GlRendererSettings {
   // Output size in pixels, asked every frame (the viewport follows window resizes).
   std::function<glm::ivec2()> outputSize;
   bool openGlEs = false;  // the context is OpenGL ES 3.0 (shader version line)
+  // The 3D scene is drawn at this fraction of the output size and scaled up; the UI
+  // always gets full resolution. Below 1 trades sharpness for speed on slow rasterisers.
+  float renderScale = 1.0f;  // clamped to 0.25..1
 };
 
 class GlRenderer final : public IRenderer {
  public:
   // nullptr (logged) when the shaders don't build in the current context.
   [[nodiscard]] static std::unique_ptr<GlRenderer> create(GlRendererSettings settings);
-  [[nodiscard]] static std::unique_ptr<GlRenderer> create(DesktopWindow& window);
+  [[nodiscard]] static std::unique_ptr<GlRenderer> create(DesktopWindow& window,
+                                                          float renderScale = 1.0f);
   ~GlRenderer() override;
   GlRenderer(const GlRenderer&) = delete;
   GlRenderer& operator=(const GlRenderer&) = delete;
@@ -54,6 +58,9 @@ class GlRenderer final : public IRenderer {
   [[nodiscard]] ImageData readPixels() const;
   // Waits until the GPU has finished the frame (benchmarks measure real cost with it).
   void finish() const;
+
+  void setRenderScale(float scale);
+  [[nodiscard]] float renderScale() const;
 
  private:
   struct Impl;

@@ -473,6 +473,36 @@ TEST_F(DeviceGlRendererTest, StaleHandlesAreSkipped) {
   EXPECT_EQ(renderer_->stats().meshDraws, 0u);
 }
 
+TEST_F(DeviceGlRendererTest, ReducedRenderScaleFillsTheScreenAndKeepsTheUiSharp) {
+  test::LogCapture logs;
+  demo::DemoScene scene(*renderer_);
+  RenderFrame f;
+  scene.fill(f, 0.0f, renderer_->outputSize());
+  const ImageData full = draw(f);
+  renderer_->setRenderScale(0.5f);
+  const ImageData half = draw(f);
+  renderer_->setRenderScale(1.0f);
+  ASSERT_EQ(half.width, kWidth);
+  ASSERT_EQ(half.height, kHeight);
+  // The scaled-up scene covers everything: no clear colour anywhere.
+  const glm::ivec3 clear = bytes(f.clearColor);
+  int cleared = 0;
+  for (int y = 0; y < half.height; y += 3) {
+    for (int x = 0; x < half.width; x += 3) cleared += near(pixel(half, x, y), clear, 1);
+  }
+  EXPECT_LT(cleared, 50);
+  // UI pixels are identical to the full-size frame; the scene differs.
+  const UiRect t = demo::DemoScene::kTitle;
+  int uiDiff = 0;
+  for (int y = static_cast<int>(t.y); y < static_cast<int>(t.y + t.height); ++y) {
+    for (int x = static_cast<int>(t.x); x < static_cast<int>(t.x + t.width); ++x) {
+      uiDiff += pixel(full, x, y) != pixel(half, x, y);
+    }
+  }
+  EXPECT_EQ(uiDiff, 0);
+  EXPECT_NE(full.rgba, half.rgba);
+}
+
 TEST_F(DeviceGlRendererTest, ScreenshotWritesAReadablePng) {
   demo::DemoScene scene(*renderer_);
   RenderFrame f;
