@@ -393,10 +393,15 @@ void PhysicsWorld::setPose(ColliderId id, const glm::vec3& position, const glm::
   const glm::quat q = glm::normalize(rotation);
   // Scenes re-sync every transform each frame; an unchanged one costs nothing.
   if (c->position == position && c->rotation == q) return;
+  // A capsule's collision ignores its rotation, and rounding-sized moves can't
+  // sink anything: neither asks the capsules to check for penetration.
+  const bool turned = !c->character && std::abs(glm::dot(c->rotation, q)) < 1.0f - 1e-6f;
+  const bool moved = glm::length(c->position - position) > 1e-4f;
+  const bool shapeMoved = c->position != position || !c->character;
   c->position = position;
   c->rotation = q;
-  ++impl_->changeCount;
-  impl_->syncTransform(*c);
+  if (turned || moved) ++impl_->changeCount;
+  if (shapeMoved) impl_->syncTransform(*c);
 }
 
 void PhysicsWorld::setPosition(ColliderId id, const glm::vec3& position) {

@@ -70,6 +70,17 @@ TEST(ColliderIdTest, KindsAndState) {
   EXPECT_EQ(world.pose(capsule)->position, glm::vec3(0.0f, 5.0f, 0.0f));
 }
 
+TEST(ColliderIdTest, TinyResyncStillMovesTheCollider) {
+  PhysicsWorld world;
+  ColliderId box = addBox(world, {3.0f, 0.0f, 0.0f}, {1.0f, 1.0f, 1.0f});
+  const glm::vec3 nudged{3.0f - 2e-5f, 0.0f, 0.0f};
+  world.setPosition(box, nudged);
+  EXPECT_EQ(world.pose(box)->position, nudged);
+  auto hit = world.raycast({0.0f, 0.0f, 0.0f}, {1.0f, 0.0f, 0.0f}, 10.0f);
+  ASSERT_TRUE(hit);
+  EXPECT_NEAR(hit->distance, 2.0f - 2e-5f, 2e-6f);
+}
+
 TEST(ColliderIdTest, WorldsAreIndependent) {
   PhysicsWorld a;
   PhysicsWorld b;
