@@ -1,0 +1,107 @@
+// One frame of 100 character controller moves on a 200 x 200 m hilly terrain,
+// through the component API, as the game's creatures and player make them.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <memory>
+#include <random>
+#include <vector>
+
+#include "platform/core/GameObject.h"
+#include "platform/core/World.h"
+#include "platform/world/CharacterController.h"
+#include "platform/world/TerrainCollider.h"
+#include "platform/world/WorldServices.h"
+
+namespace bt {
+namespace {
+
+// Walks at a fixed heading with gravity, as a chasing creature does.
+class Walker : public Component {
+ public:
+  Vec3 velocity{0.0f};
+  float vy = 0.0f;
+  CharacterController* cc = nullptr;
+  void stepMove(float dt) {
+    vy = cc->isGrounded() ? -1.0f : vy - 20.0f * dt;
+    cc->Move((velocity + Vec3(0, vy, 0)) * dt);
+    // Turn back at the edge so a long run stays on the terrain.
+    const Vec3 p = transform().position();
+    if (std::abs(p.x) > 90.0f) velocity.x = -std::copysign(std::abs(velocity.x), p.x);
+    if (std::abs(p.z) > 90.0f) velocity.z = -std::copysign(std::abs(velocity.z), p.z);
+  }
+
+ protected:
+  void update() override { stepMove(world().deltaTime()); }
+};
+
+struct Scene {
+  TypeRegistry types;
+  std::unique_ptr<World> world;
+  std::shared_ptr<WorldServices> services;
+  std::vector<Walker*> walkers;
+
+  explicit Scene(int count, bool byUpdate) {
+    registerWorldComponents(types);
+    world = std::make_unique<World>(WorldSettings{{}, &types});
+    WorldServicesSettings s;
+    s.navMesh.cellSize = 0.5f;
+    services = installWorldServices(*world, s);
+    auto& ground = world->createObject("Ground");
+    ground.transform().setPosition({-100, 0, -100});
+    ground.setActive(false);
+    auto& t = ground.addComponent<TerrainCollider>();
+    t.columns = t.rows = 201;
+    t.cellSize = 1.0f;
+    t.amplitude = 4.0f;
+    t.frequency = 0.03f;
+    t.seed = 9;
+    ground.setActive(true);
+    std::mt19937 rng(42);
+    std::uniform_real_distribution<float> pos(-80.0f, 80.0f), dir(-1.0f, 1.0f);
+    for (int i = 0; i < count; ++i) {
+      auto& o = world->createObject("Walker" + std::to_string(i));
+      const float x = pos(rng), z = pos(rng);
+      o.transform().setPosition({x, *t.heightAt(x, z) + 0.05f, z});
+      auto& cc = o.addComponent<CharacterController>();
+      cc.center = {0, 1, 0};
+      if (byUpdate) {
+        auto& w = o.addComponent<Walker>();
+        w.cc = &cc;
+        walkers.push_back(&w);
+      } else {
+        o.setActive(false);
+        auto& w = o.addComponent<Walker>();
+        w.setEnabled(false);
+        w.cc = &cc;
+        walkers.push_back(&w);
+        o.setActive(true);
+      }
+      walkers.back()->velocity = glm::normalize(Vec3(dir(rng), 0, dir(rng)) + Vec3(1e-3f)) * 3.0f;
+    }
+    world->step(1.0 / 60.0);
+  }
+  ~Scene() {
+    world.reset();
+    services.reset();
+  }
+};
+
+void BM_HundredControllerMoves(benchmark::State& state) {
+  Scene scene(100, false);
+  for (auto _ : state) {
+    for (Walker* w : scene.walkers) w->stepMove(1.0f / 60.0f);
+  }
+  state.SetItemsProcessed(state.iterations() * 100);
+}
+BENCHMARK(BM_HundredControllerMoves)->Unit(benchmark::kMicrosecond);
+
+// The whole frame: the moves from update, collider sync and trigger update.
+void BM_FrameWithHundredWalkers(benchmark::State& state) {
+  Scene scene(100, true);
+  for (auto _ : state) scene.world->step(1.0 / 60.0);
+}
+BENCHMARK(BM_FrameWithHundredWalkers)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+}  // namespace bt
