@@ -4,8 +4,7 @@
 #include <BulletCollision/CollisionShapes/btHeightfieldTerrainShape.h>
 #include <BulletCollision/CollisionShapes/btSphereShape.h>
 #include <BulletCollision/CollisionShapes/btTriangleShape.h>
-#include <BulletCollision/NarrowPhaseCollision/btContinuousConvexCollision.h>
-#include <BulletCollision/NarrowPhaseCollision/btGjkEpaPenetrationDepthSolver.h>
+#include <BulletCollision/NarrowPhaseCollision/btGjkConvexCast.h>
 #include <BulletCollision/NarrowPhaseCollision/btVoronoiSimplexSolver.h>
 
 namespace bt {
@@ -75,8 +74,7 @@ struct TriangleSweep : btTriangleCallback {
     btTriangleShape triangle(v[0], v[1], v[2]);
     triangle.setMargin(terrain.getCollisionShape()->getMargin());
     btVoronoiSimplexSolver simplex;
-    btGjkEpaPenetrationDepthSolver epa;
-    btContinuousConvexCollision caster(&shape, &triangle, &simplex, &epa);
+    btGjkConvexCast caster(&shape, &triangle, &simplex);
     btConvexCast::CastResult result;
     result.m_fraction = 1.0f;
     result.m_allowedPenetration = 0.0f;

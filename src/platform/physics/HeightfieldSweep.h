@@ -4,7 +4,8 @@
 // Bullet tests every triangle of the grid cells around a sweep's box, one cell
 // wider on each side, with a full time-of-impact query each. On terrain that
 // made each capsule sweep cost tens of microseconds. This path tests only the
-// triangles whose bounds meet the swept box.
+// triangles whose bounds meet the swept box and whose plane the swept shape
+// comes near, with a plain linear cast (sweeps never rotate).
 
 #include <btBulletCollisionCommon.h>
 
