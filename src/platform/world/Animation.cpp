@@ -5,6 +5,7 @@
 #include "platform/core/GameObject.h"
 #include "platform/core/World.h"
 #include "platform/log/Log.h"
+#include "platform/ui/RectTransform.h"
 #include "platform/world/AnimatorComponent.h"
 #include "platform/world/WorldServices.h"
 
@@ -213,11 +214,11 @@ void AnimatorComponent::reflect(Reflector<AnimatorComponent>& r) {
 namespace {
 // A one-node model whose clips move the node; node 0 stands for the object itself.
 std::shared_ptr<const ModelAsset> transformModel(const std::vector<TransformClipData>& clips, const Transform& t,
-                                                 const std::string& objectName) {
+                                                 const RectTransform* rect, const std::string& objectName) {
   auto m = std::make_shared<ModelAsset>();
   ModelNode node;
   node.name = objectName;
-  node.rest.translation = t.localPosition();
+  node.rest.translation = rect ? Vec3(rect->anchoredPosition, 0.0f) : t.localPosition();
   node.rest.rotation = t.localRotation();
   node.rest.scale = t.localScale();
   m->nodes.push_back(node);
@@ -264,7 +265,11 @@ void AnimatorComponent::build() {
   model_ = gameObject().getComponent<Model>();
   if (model_) asset = model_->asset();
   if (!asset) {
-    ownModel_ = transformModel(clips, transform(), gameObject().name());
+    rect_ = gameObject().getComponent<RectTransform>();
+    ownModel_ = transformModel(clips, transform(), rect_, gameObject().name());
+    for (const AnimationClip& c : ownModel_->clips) {
+      for (const AnimationChannel& ch : c.channels) animates_[int(ch.path)] = true;
+    }
     asset = ownModel_;
     ownTransform_ = true;
     model_ = nullptr;
@@ -296,9 +301,15 @@ void AnimatorComponent::advance(double scaledDt, double unscaledDt) {
   animator_->update(unscaledTime ? unscaledDt : scaledDt);
   if (ownTransform_ && !animator_->pose().empty()) {
     const NodeTransform& n = animator_->pose()[0];
-    transform().setLocalPosition(n.translation);
-    transform().setLocalRotation(n.rotation);
-    transform().setLocalScale(n.scale);
+    if (animates_[int(AnimPath::Translation)]) {
+      if (rect_) {
+        rect_->anchoredPosition = Vec2(n.translation);
+      } else {
+        transform().setLocalPosition(n.translation);
+      }
+    }
+    if (animates_[int(AnimPath::Rotation)]) transform().setLocalRotation(n.rotation);
+    if (animates_[int(AnimPath::Scale)]) transform().setLocalScale(n.scale);
   }
 }
 

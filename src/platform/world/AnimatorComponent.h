@@ -7,8 +7,10 @@
 // Animator.h for the rules). The clips come from the Model on the object when
 // there is one; otherwise from `clips`, keyframes of the object's own local
 // transform (a UI panel sliding in), which the animator then writes each frame.
-// A part (positions, rotations, scales) that a clip leaves empty is not
-// animated and keeps the value the object had when the animator woke.
+// On a UI element (an object with a RectTransform) positions are its anchored
+// position (x, y in canvas units; z unused). Parts (positions, rotations,
+// scales) that no clip animates are never written and keep their values; a
+// part that some clips animate and the current one doesn't holds its value.
 //
 // Advances after the frame's updates, by scaled game time, or real time with
 // unscaledTime (UI that must move while the game is paused).
@@ -21,6 +23,8 @@
 #include "platform/world/Model.h"
 
 namespace bt {
+
+class RectTransform;
 
 struct AnimatorStateData {
   std::string name;
@@ -87,6 +91,8 @@ class AnimatorComponent : public Component, public PoseSource {
   Model* model_ = nullptr;
   std::unique_ptr<Animator> animator_;
   bool ownTransform_ = false;  // the clips move this object's transform
+  RectTransform* rect_ = nullptr;
+  bool animates_[3] = {false, false, false};  // position, rotation, scale
   std::shared_ptr<const ModelAsset> ownModel_;
 };
 

@@ -168,6 +168,23 @@ TEST_F(Animating, AnimatorPlaysANamedStateAndKeepsUnanimatedParts) {
   EXPECT_FLOAT_EQ(t.localPosition().x, -200.0f);
 }
 
+TEST_F(Animating, AnimatorOnAUiElementMovesItsAnchoredPosition) {
+  load(R"({ "name": "MiniMap", "position": [7, 8, 9], "components": [
+      { "type": "RectTransform", "fields": { "anchoredPosition": [-300, 40] } },
+      { "type": "Animator", "fields": {
+          "clips": [ { "name": "in", "times": [0, 0.5], "positions": [[-300, 40, 0], [-20, 40, 0]] } ],
+          "states": [ { "name": "Hidden" }, { "name": "In", "clip": "in" } ],
+          "transitions": [ { "from": "Hidden", "to": "In", "parameter": "mapshow" } ] } } ] })");
+  auto& rect = get<RectTransform>("MiniMap");
+  frames(3);
+  EXPECT_EQ(rect.anchoredPosition, Vec2(-300, 40));
+  get<AnimatorComponent>("MiniMap").SetBool("mapshow", true);
+  frames(40);
+  EXPECT_NEAR(rect.anchoredPosition.x, -20.0f, 1e-3f);
+  EXPECT_NEAR(rect.anchoredPosition.y, 40.0f, 1e-3f);
+  EXPECT_EQ(object("MiniMap").transform().localPosition(), Vec3(7, 8, 9));
+}
+
 TEST_F(Animating, AnimatorOnAModelPosesItsNodes) {
   load(R"({ "name": "Rabbit", "components": [ { "type": "Model", "fields": { "model": "rabbit" } },
             { "type": "Animator", "fields": {

@@ -13,6 +13,7 @@
 #include "platform/core/GameObject.h"
 #include "platform/core/World.h"
 #include "platform/terrain/Terrain.h"
+#include "platform/ui/RectTransform.h"
 #include "platform/world/Animation.h"
 #include "platform/world/AnimatorComponent.h"
 #include "platform/world/CharacterController.h"
@@ -57,6 +58,7 @@ struct WorldTest : ::testing::Test {
     registerWorldComponents(types);
     types.add<TriggerLog>("TriggerLog");
     types.add<Terrain>("Terrain");
+    types.add<RectTransform>("RectTransform");
     cacheDir = std::filesystem::temp_directory_path() /
                ("bt_world_" + std::to_string(::getpid()) + "_" +
                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
