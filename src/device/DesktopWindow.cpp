@@ -138,7 +138,9 @@ std::unique_ptr<DesktopWindow> DesktopWindow::create(const DesktopWindowSettings
     return nullptr;  // the destructor releases SDL
   }
   SDL_GL_MakeCurrent(w->window_, w->context_);
-  w->vsync_ = settings.vsync && SDL_GL_SetSwapInterval(1) == 0;
+  // The offscreen driver accepts a swap interval but never waits for anything.
+  const bool offscreen = std::string(SDL_GetCurrentVideoDriver()) == "offscreen";
+  w->vsync_ = settings.vsync && SDL_GL_SetSwapInterval(1) == 0 && !offscreen;
   if (!settings.vsync) SDL_GL_SetSwapInterval(0);
   w->fullscreen_ = settings.fullscreen;
   // The game is watched, not typed into: no screen blanking mid-level.

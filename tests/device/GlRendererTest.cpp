@@ -316,6 +316,60 @@ TEST_F(DeviceGlRendererTest, NineSliceKeepsCornersAndStretchesTheMiddle) {
   renderer_->destroyTexture(t);
 }
 
+struct SamplingCase {
+  const char* name;
+  TextureSettings settings;
+  UiRect uv;
+  // Expected red at x = 110, 190, 290 in a 200 px wide image of a black|white texture.
+  int at110, at190, at290;
+};
+
+void PrintTo(const SamplingCase& c, std::ostream* os) { *os << c.name; }
+
+class DeviceGlSamplingTest : public GlFixture, public ::testing::WithParamInterface<SamplingCase> {};
+
+TEST_P(DeviceGlSamplingTest, FilterAndWrapAreApplied) {
+  const SamplingCase& c = GetParam();
+  ImageData tex{2, 1, {0, 0, 0, 255, 255, 255, 255, 255}};
+  const TextureHandle t = renderer_->createTexture(tex, c.settings);
+  RenderFrame f = uiOnly();
+  f.ui.push_back(UiImage{.rect = {100, 100, 200, 50}, .texture = t, .uv = c.uv});
+  const ImageData img = draw(f);
+  EXPECT_NEAR(pixel(img, 110, 125).r, c.at110, 12);
+  EXPECT_NEAR(pixel(img, 190, 125).r, c.at190, 12);
+  EXPECT_NEAR(pixel(img, 290, 125).r, c.at290, 12);
+  renderer_->destroyTexture(t);
+}
+
+constexpr TextureSettings kNearestClamp{TextureFilter::Nearest, TextureWrap::Clamp, false};
+constexpr TextureSettings kLinearClamp{TextureFilter::Linear, TextureWrap::Clamp, false};
+constexpr TextureSettings kNearestRepeat{TextureFilter::Nearest, TextureWrap::Repeat, true};
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DeviceGlSamplingTest,
+    ::testing::Values(
+        // Nearest: a hard edge in the middle.
+        SamplingCase{"nearest", kNearestClamp, {0, 0, 1, 1}, 0, 0, 255},
+        // Linear: a ramp between the texel centres at 150 and 250.
+        SamplingCase{"linear", kLinearClamp, {0, 0, 1, 1}, 0, 102, 255},
+        // uv 0..2: clamping holds the last texel (repeating: the next test).
+        SamplingCase{"clamp_beyond_one", kNearestClamp, {0, 0, 2, 1}, 0, 255, 255}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(DeviceGlRendererTest, RepeatTilesTheTexture) {
+  ImageData tex{2, 1, {0, 0, 0, 255, 255, 255, 255, 255}};
+  const TextureHandle t = renderer_->createTexture(tex, kNearestRepeat);
+  RenderFrame f = uiOnly();
+  f.ui.push_back(UiImage{.rect = {100, 100, 200, 50}, .texture = t, .uv = {0, 0, 2, 1}});
+  const ImageData img = draw(f);
+  // Four bands of 50 px: black, white, black, white (clamped, the last two are white).
+  EXPECT_LT(pixel(img, 125, 125).r, 10);
+  EXPECT_GT(pixel(img, 175, 125).r, 245);
+  EXPECT_LT(pixel(img, 225, 125).r, 10);
+  EXPECT_GT(pixel(img, 275, 125).r, 245);
+  renderer_->destroyTexture(t);
+}
+
 TEST_F(DeviceGlRendererTest, ClipLimitsTheFollowingCommands) {
   RenderFrame f = uiOnly();
   f.ui.push_back(UiClip{UiRect{0, 0, 150, 400}});
