@@ -18,6 +18,7 @@ struct Options {
   bool offline = false;    // the local services see no network
   std::string logFile;
   bool help = false;
+  bool uncapped = false;  // no frame cap (benchmarks; not on the command line)
 };
 
 struct ParsedOptions {

@@ -1,5 +1,7 @@
 #include "app/Game.h"
 
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
 
 #include "app/Services.h"
@@ -8,6 +10,8 @@
 #include "device/GlRenderer.h"
 #include "device/SdlAudioDevice.h"
 #include "platform/audio/NullAudioDevice.h"
+#include "platform/camera/Camera.h"
+#include "platform/input/InputKit.h"
 #include "platform/input/DeviceInput.h"
 #include "platform/log/Log.h"
 #include "platform/prefs/DataDir.h"
@@ -77,6 +81,7 @@ bool Game::setUp() {
   view_ = std::make_unique<SceneRenderer>(*world_, *renderer_, assetDir_);
   world_->setService<SceneRenderer>(view_.get());
   addWorldDrawing(*view_);
+  view_->setCameraProvider([w = world_.get()] { return currentCameraView(*w); });
   services_ = std::make_unique<ServiceContext>(ServiceContext{*world_, options_, dataDir_, assetDir_, {}});
   installServices(*services_);
   return loadFirstScene();
@@ -136,21 +141,34 @@ void Game::routePointers(const DeviceInput& in) {
 
 int Game::runWindowed() {
   FrameLimiter limiter;
+  if (options_.uncapped) limiter.setTargetFps(0.0);
   long frames = 0;
   double seconds = 0.0;
+  double workSeconds = 0.0;  // simulation and drawing, without the cap's waiting
+  const auto started = std::chrono::steady_clock::now();
   while (!finished(frames, seconds)) {
     const DeviceInput& in = window_->pollEvents();
     if (in.quitRequested) break;
     if (in.keys.pressed(Key::F11)) window_->setFullscreen(!window_->fullscreen());
     screen_.size = glm::vec2(renderer_->outputSize());
     world_->setService<const DeviceInput>(&in);
+    if (auto* kit = world_->service<InputKit>()) kit->setDeviceInput(in);
     routePointers(in);
     const double dt = limiter.waitForNextFrame();
+    const auto workStart = std::chrono::steady_clock::now();
     world_->step(dt);
     view_->render();
     window_->present();
+    workSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - workStart).count();
     ++frames;
     seconds += dt;
+  }
+  const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  if (frames > 0 && wall > 0) {
+    char line[160];
+    std::snprintf(line, sizeof line, "%ld frames in %.2f s: %.1f fps, %.2f ms of work per frame", frames, wall,
+                  double(frames) / wall, 1000.0 * workSeconds / double(frames));
+    log::info(line);
   }
   if (!options_.screenshot.empty()) {
     if (!renderer_->screenshot(options_.screenshot)) return 1;

@@ -3,8 +3,10 @@
 #include "ads/Register.h"
 #include "app/Game.h"
 #include "boot/Register.h"
+#include "frontend/Register.h"
 #include "level/Register.h"
 #include "missions/Register.h"
+#include "player/Register.h"
 #include "platform/scene/WorldKit.h"
 #include "platform/terrain/Scatter.h"
 #include "platform/view/SceneRenderer.h"
@@ -18,6 +20,8 @@ void registerAllComponents(TypeRegistry& types) {
   registerAdsComponents(types);
   registerLevelComponents(types);
   registerMissionComponents(types);
+  registerPlayerComponents(types);
+  registerFrontendComponents(types);
   registerKitComponents(types);
   registerTerrainComponents(types);
   registerWorldComponents(types);

@@ -1,11 +1,25 @@
 #include "app/Services.h"
 
+#include "platform/scene/WorldKit.h"
 #include "platform/services/LocalServices.h"
+#include "platform/system/LinkOpener.h"
 #include "platform/world/WorldServices.h"
 
 namespace bt {
 
 void installServices(ServiceContext& ctx) {
+  // Controls (keyboard, mouse, gamepad, touch, on-screen) and shared materials.
+  auto kit = std::make_shared<WorldKit>(ctx.world);
+  ctx.keepAlive.push_back(kit);
+  // Store pages open in the desktop's browser; headless runs only note them.
+  std::shared_ptr<LinkOpener> links;
+  if (ctx.options.headless) {
+    links = std::make_shared<RecordingLinkOpener>();
+  } else {
+    links = std::make_shared<DesktopLinkOpener>();
+  }
+  ctx.world.setService<LinkOpener>(links.get());
+  ctx.keepAlive.push_back(links);
   // Ads, consent, video ads, analytics and the network: all local, nothing leaves the machine.
   LocalServicesSetup setup;
   setup.settings = loadLocalServiceSettings(ctx.dataDir);

@@ -30,7 +30,7 @@ def world_objects():
         "id": "terrain", "name": "Terrain", "tag": "Ground",
         "components": [
             {"type": "Terrain", "fields": {
-                "size": 120, "cells": 60, "seed": 11, "hillHeight": 5, "hillScale": 30, "edgeRise": 12,
+                "size": 120, "cells": 80, "seed": 11, "hillHeight": 5, "hillScale": 30, "edgeRise": 12,
                 "flats": [
                     {"center": list(SPAWN), "radius": 7, "height": 0},
                     {"center": list(HOME), "radius": 6, "height": 0.4},
@@ -43,7 +43,9 @@ def world_objects():
                     {"points": [list(SPAWN), [14, -14], [CAVE[0] - 4, CAVE[1] + 4]], "width": 2.5},
                     {"points": [list(SPAWN), [-12, 10], [-24, 20]], "width": 2.0},
                 ],
-                "pondCenter": list(POND), "pondRadius": 7, "pondDepth": 1.6}},
+                "pondCenter": list(POND), "pondRadius": 7, "pondDepth": 1.6,
+                "grass": [0.27, 0.47, 0.18], "grassDark": [0.17, 0.36, 0.14], "dirt": [0.47, 0.36, 0.24],
+                "sand": [0.7, 0.63, 0.45]}},
         ],
         # The collision heightfield sits at the grid's corner; the Terrain fills in its samples.
         "children": [{"name": "TerrainShape", "position": [-60, 0, -60],
@@ -63,11 +65,12 @@ def world_objects():
             for i, (p, r) in enumerate([([-5, 0, 6], 30), ([6, 0, -5], -60), ([-16, 0.4, -12], 80)])]
     env = {"name": "Environment", "components": [{"type": "Environment", "fields": {
         "sunDirection": [-0.45, -1.0, -0.35], "sunColor": [1.0, 0.94, 0.82], "sunIntensity": 1.1,
-        "ambient": [0.42, 0.47, 0.5], "fogColor": [0.7, 0.8, 0.76], "fogStart": 30, "fogEnd": 95,
+        "ambient": [0.4, 0.45, 0.47], "fogColor": [0.62, 0.74, 0.66], "fogStart": 22, "fogEnd": 85,
         "skyTop": [0.33, 0.58, 0.86], "skyHorizon": [0.82, 0.88, 0.84]}}]}
     vegetation = [
-        scatter("Trees", ["tree_jungle", "tree_palm", "tree_broadleaf"], 60, 3, 6.0, keep_off=2.5),
-        scatter("Bushes", ["bush_a", "bush_b"], 40, 5, 3.0, keep_off=1.0),
+        scatter("Trees", ["tree_jungle", "tree_jungle", "tree_palm", "tree_broadleaf"], 100, 3, 5.0, keep_off=2.5,
+                scale=(0.9, 1.5)),
+        scatter("Bushes", ["bush_a", "bush_b"], 70, 5, 2.5, keep_off=1.0, scale=(0.9, 1.6)),
         scatter("Rocks", ["rock_a", "rock_b", "rock_c"], 22, 9, 5.0, keep_off=1.0, scale=(0.7, 1.4)),
         scatter("Grass", ["grass_tuft", "grass_tuft", "flowers"], 160, 13, 0.9, keep_off=0.2, scale=(1.0, 2.2),
                 area=(70, 70)),
@@ -77,7 +80,7 @@ def world_objects():
 
 
 def showcase():
-    camera = {"name": "Main Camera", "tag": "MainCamera", "position": [6, 3.2, 14], "rotation": [12, 200, 0],
+    camera = {"name": "Main Camera", "tag": "MainCamera", "position": [3, 2.0, 7], "rotation": [8, 205, 0],
               "components": [{"type": "Camera", "fields": {"fieldOfView": 55, "farClipPlane": 200}}]}
     return {"objects": world_objects() + [camera]}
 

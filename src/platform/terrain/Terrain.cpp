@@ -178,7 +178,9 @@ const MeshData& Terrain::mesh() {
     const float shade = valueNoise(p.x / 5.0f, p.z / 5.0f, seed + 7);
     Vec4 col = glm::mix(grassDark.vec(), grass.vec(), shade);
     const float pd = pathDistance(wx, wz);
-    if (pd < 1.0f) col = glm::mix(dirt.vec(), col, smooth01((pd + 0.5f) / 1.5f));
+    // A soft edge, broken up by the noise, so the path doesn't follow the grid.
+    const float edge = pd + (shade - 0.5f) * 1.2f;
+    if (edge < 1.2f) col = glm::mix(dirt.vec(), col, smooth01((edge + 0.6f) / 1.8f));
     if (pondRadius > 0) {
       const float d = glm::length(Vec2(p.x, p.z) - pondCenter) / pondRadius;
       col = glm::mix(sand.vec(), col, smooth01((d - 0.9f) / 0.5f));

@@ -4,8 +4,11 @@
 #include <memory>
 
 #include "platform/core/GameObject.h"
+#include "platform/scene/MeshRenderer.h"
+#include "platform/scene/ParticleSystem.h"
 #include "platform/terrain/Terrain.h"
 #include "platform/view/SceneRenderer.h"
+#include "platform/world/Model.h"
 
 namespace bt {
 namespace {
@@ -36,11 +39,127 @@ struct TerrainMeshes {
   }
 };
 
+// GPU copies of model meshes and images, shared by every instance of an asset.
+struct ModelMeshes {
+  struct AssetEntry {
+    std::weak_ptr<const ModelAsset> asset;
+    std::vector<MeshHandle> meshes;
+    std::vector<TextureHandle> images;
+  };
+  std::map<const ModelAsset*, AssetEntry> assets;
+  int sweepCountdown = 0;
+
+  AssetEntry& entryFor(const std::shared_ptr<const ModelAsset>& asset, IRenderer& r) {
+    auto it = assets.find(asset.get());
+    if (it != assets.end() && it->second.asset.expired()) {
+      release(it->second, r);
+      assets.erase(it);
+      it = assets.end();
+    }
+    if (it == assets.end()) {
+      AssetEntry e;
+      e.asset = asset;
+      for (const ModelMesh& m : asset->meshes) e.meshes.push_back(r.createMesh(m.data));
+      for (const ImageData& img : asset->images) {
+        e.images.push_back(img.rgba.empty() ? TextureHandle{} : r.createTexture(img));
+      }
+      it = assets.emplace(asset.get(), std::move(e)).first;
+    }
+    return it->second;
+  }
+
+  static void release(AssetEntry& e, IRenderer& r) {
+    for (MeshHandle h : e.meshes) r.destroyMesh(h);
+    for (TextureHandle h : e.images) {
+      if (h.valid()) r.destroyTexture(h);
+    }
+  }
+
+  void draw(RenderFrame& frame, SceneRenderer& view) {
+    IRenderer& r = view.renderer();
+    if (--sweepCountdown <= 0) {
+      // Assets no scene uses any more give their GPU memory back now and then.
+      sweepCountdown = 120;
+      for (auto it = assets.begin(); it != assets.end();) {
+        if (it->second.asset.expired()) {
+          release(it->second, r);
+          it = assets.erase(it);
+        } else {
+          ++it;
+        }
+      }
+    }
+    // Cheap culling: llvmpipe pays for every triangle, and half the jungle is
+    // behind the camera or lost in the fog at any time.
+    const bool cull = frame.camera.has_value();
+    Vec3 eye{0.0f}, ahead{0.0f, 0.0f, -1.0f};
+    float farthest = 1e9f;
+    if (cull) {
+      eye = frame.camera->position;
+      const Mat4& v = frame.camera->view;
+      ahead = -Vec3(v[0][2], v[1][2], v[2][2]);
+      farthest = frame.fog.mode == FogMode::Linear ? frame.fog.end : frame.camera->farPlane;
+    }
+    constexpr float kModelRadius = 6.0f;  // the largest model (a scaled tree) fits in this
+    for (Model* model : view.world().findObjectsOfType<Model>()) {
+      if (cull) {
+        const Vec3 d = model->transform().position() - eye;
+        if (glm::dot(d, ahead) < -kModelRadius) continue;
+        if (glm::dot(d, d) > (farthest + kModelRadius) * (farthest + kModelRadius)) continue;
+      }
+      std::shared_ptr<const ModelAsset> asset = model->asset();
+      if (!asset) continue;
+      AssetEntry& e = entryFor(asset, r);
+      // A material on the object (the shop's skin) replaces the model's own texture.
+      TextureHandle skin{};
+      Vec4 tint{1.0f};
+      bool twoSided = false;
+      if (auto* mr = model->gameObject().getComponent<MeshRenderer>()) {
+        twoSided = mr->twoSided;
+        if (mr->material) {
+          tint = mr->material.color().vec();
+          if (!mr->material.mainTexture().empty()) skin = view.texture("textures/" + mr->material.mainTexture() + ".png");
+        }
+      }
+      const std::vector<Mat4>& matrices = model->nodeMatrices();
+      for (std::size_t n = 0; n < asset->nodes.size() && n < matrices.size(); ++n) {
+        for (int meshIndex : asset->nodes[n].meshes) {
+          if (meshIndex < 0 || std::size_t(meshIndex) >= asset->meshes.size()) continue;
+          const ModelMesh& m = asset->meshes[std::size_t(meshIndex)];
+          TextureHandle tex{};
+          if (m.image >= 0 && std::size_t(m.image) < e.images.size()) tex = skin.valid() ? skin : e.images[std::size_t(m.image)];
+          if (m.blend) {
+            frame.transparent.push_back(
+                TransparentDraw{e.meshes[std::size_t(meshIndex)], matrices[n], tex, tint, 1.0f, m.doubleSided || twoSided});
+          } else {
+            frame.opaque.push_back(
+                MeshDraw{e.meshes[std::size_t(meshIndex)], matrices[n], tex, tint, m.doubleSided || twoSided});
+          }
+        }
+      }
+    }
+  }
+};
+
+void drawParticles(RenderFrame& frame, SceneRenderer& view) {
+  for (ParticleSystem* ps : view.world().findObjectsOfType<ParticleSystem>()) {
+    if (!ps->isAlive()) continue;
+    ParticleBatch batch;
+    batch.blend = ps->additive ? ParticleBlend::Additive : ParticleBlend::Alpha;
+    if (!ps->texture.empty()) batch.texture = view.texture("textures/" + ps->texture + ".png");
+    ps->appendTo(batch.particles);
+    if (!batch.particles.empty()) frame.particles.push_back(std::move(batch));
+  }
+}
+
 }  // namespace
 
 void addWorldDrawing(SceneRenderer& view) {
   auto terrains = std::make_shared<TerrainMeshes>();
   view.addContributor([terrains](RenderFrame& f, SceneRenderer& v) { terrains->draw(f, v); });
+  auto models = std::make_shared<ModelMeshes>();
+  view.addContributor([models](RenderFrame& f, SceneRenderer& v) { models->draw(f, v); });
+  view.addContributor([](RenderFrame& f, SceneRenderer& v) { drawParticles(f, v); });
 }
 
 }  // namespace bt
