@@ -76,6 +76,7 @@ class LocalServices {
   Clock& clock() { return *clock_; }
   DisplaySettings& display() { return display_; }
   EventQueue& events() { return core_->events; }
+  ServiceScreen& screen() { return core_->screen; }
 
  private:
   std::shared_ptr<ServiceCore> core_;

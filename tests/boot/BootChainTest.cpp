@@ -1,0 +1,89 @@
+// The shipped boot and loading scenes, on the local services, as the game runs them.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "ads/AdvertManager.h"
+#include "ads/Analytics.h"
+#include "ads/Register.h"
+#include "boot/GameLoad.h"
+#include "boot/Register.h"
+#include "platform/core/World.h"
+#include "platform/services/LocalServices.h"
+#include "platform/ui/UiSystem.h"
+#include "support/LogCapture.h"
+
+namespace bt::test {
+namespace {
+
+struct ChainCase {
+  const char* name;
+  ConsentStatus consent;
+  bool offline;
+  bool consentScreen;
+  bool ads;
+};
+
+class BootChain : public ::testing::TestWithParam<ChainCase> {};
+
+TEST_P(BootChain, SplashThroughLoadingIntoTheGameScene) {
+  LogCapture logs;
+  const char* env = std::getenv("BT_ASSET_DIR");
+  const std::filesystem::path assets = env && *env ? env : BT_TEST_ASSET_DIR;
+  const auto data = std::filesystem::temp_directory_path() / (std::string("bt-boot-chain-") + GetParam().name);
+  std::filesystem::remove_all(data);
+  TypeRegistry types;
+  registerUiComponents(types);
+  registerBootComponents(types);
+  registerAdsComponents(types);
+  LocalServicesSetup setup;
+  setup.settings.consentStatus = GetParam().consent;
+  setup.offline = GetParam().offline;
+  setup.headless = true;
+  setup.dataDir = data;
+  LocalServices services(std::move(setup));
+  {
+    World world(WorldSettings{assets, &types});
+    ScreenInfo screen;
+    world.setService<ScreenInfo>(&screen);
+    services.install(world);
+    std::vector<std::string> scenes;
+    world.onSceneLoaded([&](const std::string& s) { scenes.push_back(s); });
+    ASSERT_TRUE(world.loadSceneTable("scenes/scenes.json"));
+    ASSERT_TRUE(world.loadSceneNow("splash"));
+    GameObject* consentScreen = GameLoad::Instance->ConsentLoadingScreen.get();
+    ASSERT_NE(consentScreen, nullptr);
+    EXPECT_FALSE(consentScreen->activeSelf());
+    EXPECT_FALSE(GameLoad::Instance->SplashLoadingScreen->activeSelf());
+    bool consentSeen = false;
+    for (int i = 0; i < 20 * 60; ++i) {
+      stepWorldOrServices(world, &services, 1.0 / 60.0);
+      if (world.currentScene() == "splash") consentSeen |= consentScreen->activeSelf();
+    }
+    EXPECT_EQ(scenes, (std::vector<std::string>{"splash", "Loading", "MainScene"}));
+    EXPECT_EQ(consentSeen, GetParam().consentScreen);
+    ASSERT_NE(AdvertManager::instance.get(), nullptr) << "the manager survives into the game";
+    EXPECT_EQ(AdvertManager::instance->isAdInitialized, GetParam().ads);
+    EXPECT_EQ(logs.count("loading is complete"), 1);
+    services.analytics().waitForChecks();
+    EXPECT_TRUE(Analytics::isAnalyticsReady);
+    if (GetParam().ads) {
+      // The loading banner gave way to the small banner again.
+      EXPECT_TRUE(AdvertManager::instance->_bannerViewSmall->isVisible());
+      EXPECT_FALSE(AdvertManager::instance->_bannerViewLargeLoading->isVisible());
+    }
+    services.uninstall();
+  }
+  Analytics::isAnalyticsReady = false;
+  std::filesystem::remove_all(data);
+}
+
+INSTANTIATE_TEST_SUITE_P(Runs, BootChain,
+                         ::testing::Values(ChainCase{"NoConsentNeeded", ConsentStatus::NotRequired, false, false, true},
+                                           ChainCase{"ConsentAnswered", ConsentStatus::Required, false, true, true},
+                                           ChainCase{"Offline", ConsentStatus::NotRequired, true, false, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace bt::test

@@ -1,0 +1,333 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "platform/core/World.h"
+#include "platform/services/LocalServices.h"
+#include "support/LogCapture.h"
+
+namespace bt::test {
+namespace {
+
+// ---------------------------------------------------------------- settings
+
+struct SettingsCase {
+  const char* name;
+  const char* json;
+  bool warns;
+  void (*check)(const LocalServiceSettings&);
+};
+
+class SettingsFile : public ::testing::TestWithParam<SettingsCase> {};
+
+TEST_P(SettingsFile, ReadsGoodValuesAndKeepsDefaultsForBadOnes) {
+  LogCapture logs;
+  const LocalServiceSettings s = parseLocalServiceSettings(GetParam().json, "local_services.json");
+  bool warned = false;
+  for (const auto& l : logs.lines()) warned |= l.level == LogLevel::Warning;
+  EXPECT_EQ(warned, GetParam().warns);
+  GetParam().check(s);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SettingsFile,
+    ::testing::Values(
+        SettingsCase{"Empty", "{}", false,
+                     [](const LocalServiceSettings& s) {
+                       EXPECT_TRUE(s.networkReachable);
+                       EXPECT_EQ(s.consentStatus, ConsentStatus::NotRequired);
+                       EXPECT_FALSE(s.autoDismiss.has_value());
+                       EXPECT_TRUE(s.failingUnits.empty());
+                     }},
+        SettingsCase{"NotJson", "{ oops", true,
+                     [](const LocalServiceSettings& s) { EXPECT_DOUBLE_EQ(s.loadDelaySeconds, 1.0); }},
+        SettingsCase{"NotAnObject", "[1, 2]", true,
+                     [](const LocalServiceSettings& s) { EXPECT_TRUE(s.networkReachable); }},
+        SettingsCase{"Everything",
+                     R"({"networkReachable": false, "initDelaySeconds": 0, "loadDelaySeconds": 2.5,
+                         "fullScreenSeconds": 3, "failingUnits": ["a", "b"], "failingShowUnits": ["c"],
+                         "autoDismiss": true, "consent": {"status": "required", "privacyOptions": "required",
+                         "formError": true, "delaySeconds": 0.5},
+                         "videoAds": {"supported": false, "initFails": true, "loadFails": true}})",
+                     false,
+                     [](const LocalServiceSettings& s) {
+                       EXPECT_FALSE(s.networkReachable);
+                       EXPECT_DOUBLE_EQ(s.initDelaySeconds, 0.0);
+                       EXPECT_DOUBLE_EQ(s.loadDelaySeconds, 2.5);
+                       EXPECT_DOUBLE_EQ(s.fullScreenSeconds, 3.0);
+                       EXPECT_EQ(s.failingUnits, (std::set<std::string>{"a", "b"}));
+                       EXPECT_EQ(s.failingShowUnits, (std::set<std::string>{"c"}));
+                       EXPECT_EQ(s.autoDismiss, true);
+                       EXPECT_EQ(s.consentStatus, ConsentStatus::Required);
+                       EXPECT_EQ(s.privacyOptions, PrivacyOptionsRequirementStatus::Required);
+                       EXPECT_TRUE(s.consentFormError);
+                       EXPECT_DOUBLE_EQ(s.consentDelaySeconds, 0.5);
+                       EXPECT_FALSE(s.videoSupported);
+                       EXPECT_TRUE(s.videoInitFails);
+                       EXPECT_TRUE(s.videoLoadFails);
+                     }},
+        SettingsCase{"ConsentError", R"({"consent": {"status": "error"}})", false,
+                     [](const LocalServiceSettings& s) { EXPECT_TRUE(s.consentUpdateError); }},
+        SettingsCase{"WrongTypes",
+                     R"({"networkReachable": "no", "loadDelaySeconds": "fast", "failingUnits": [1],
+                         "consent": {"status": "maybe"}, "videoAds": 3, "autoDismiss": 1})",
+                     true,
+                     [](const LocalServiceSettings& s) {
+                       EXPECT_TRUE(s.networkReachable);
+                       EXPECT_DOUBLE_EQ(s.loadDelaySeconds, 1.0);
+                       EXPECT_TRUE(s.failingUnits.empty());
+                       EXPECT_EQ(s.consentStatus, ConsentStatus::NotRequired);
+                       EXPECT_TRUE(s.videoSupported);
+                       EXPECT_FALSE(s.autoDismiss.has_value());
+                     }},
+        // A negative, endless or absurd delay would stall the boot.
+        SettingsCase{"BadDelays", R"({"initDelaySeconds": -1, "loadDelaySeconds": 1e300, "fullScreenSeconds": 7200})",
+                     true,
+                     [](const LocalServiceSettings& s) {
+                       EXPECT_DOUBLE_EQ(s.initDelaySeconds, 0.5);
+                       EXPECT_DOUBLE_EQ(s.loadDelaySeconds, 1.0);
+                       EXPECT_DOUBLE_EQ(s.fullScreenSeconds, 5.0);
+                     }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(SettingsFileOnDisk, AbsentFileGivesDefaultsSilentlyAndAPresentOneIsRead) {
+  LogCapture logs;
+  const auto dir = std::filesystem::temp_directory_path() / "bt-local-services-settings";
+  std::filesystem::remove_all(dir);
+  EXPECT_TRUE(loadLocalServiceSettings(dir).networkReachable);
+  EXPECT_TRUE(loadLocalServiceSettings({}).networkReachable);
+  EXPECT_TRUE(logs.lines().empty());
+  std::filesystem::create_directories(dir);
+  std::ofstream(dir / LocalServiceSettings::kFileName) << R"({"networkReachable": false})";
+  EXPECT_FALSE(loadLocalServiceSettings(dir).networkReachable);
+  std::filesystem::remove_all(dir);
+}
+
+// ---------------------------------------------------------------- answers and screen
+
+TEST(EventQueue, DeliversByDueTimeThenPostOrderAndChainsZeroDelays) {
+  EventQueue q;
+  std::vector<int> got;
+  q.post(0.5, [&] { got.push_back(2); });
+  q.post(0.2, [&] { got.push_back(1); });
+  q.post(0.5, [&] {
+    got.push_back(3);
+    q.post(0.0, [&] { got.push_back(4); });
+  });
+  q.advance(0.4);
+  EXPECT_EQ(got, (std::vector<int>{1}));
+  q.advance(0.1);
+  EXPECT_EQ(got, (std::vector<int>{1, 2, 3, 4}));
+}
+
+struct ServicesFixture : ::testing::Test {
+  LogCapture logs;
+  std::unique_ptr<LocalServices> services;
+  void build(LocalServiceSettings s, bool offline = false, bool headless = false) {
+    s.loadDelaySeconds = 0.5;
+    s.initDelaySeconds = 0.2;
+    s.consentDelaySeconds = 0.1;
+    s.fullScreenSeconds = 2.0;
+    LocalServicesSetup setup;
+    setup.settings = std::move(s);
+    setup.offline = offline;
+    setup.headless = headless;
+    services = std::make_unique<LocalServices>(std::move(setup));
+  }
+  void seconds(double s) {
+    for (int i = 0, n = int(s * 10 + 0.5); i < n; ++i) services->advance(0.1);
+  }
+  std::shared_ptr<InterstitialAd> loadInterstitial(const std::string& unit, std::optional<AdError>* error = nullptr) {
+    std::shared_ptr<InterstitialAd> got;
+    services->ads().loadInterstitial(unit, {}, [&](std::shared_ptr<InterstitialAd> ad, std::optional<AdError> e) {
+      got = ad;
+      if (error) *error = e;
+    });
+    seconds(0.6);
+    return got;
+  }
+};
+
+struct LoadCase {
+  const char* name;
+  const char* unit;
+  bool offline;
+  bool fills;
+  const char* message;
+};
+
+class AdLoads : public ServicesFixture, public ::testing::WithParamInterface<LoadCase> {};
+
+TEST_P(AdLoads, AnswerAfterTheDelayWithAnAdOrAnError) {
+  LocalServiceSettings s;
+  s.failingUnits = {"dry"};
+  build(s, GetParam().offline);
+  std::optional<AdError> error;
+  bool answered = false;
+  services->ads().loadInterstitial(GetParam().unit, {}, [&](auto ad, auto e) {
+    answered = true;
+    EXPECT_EQ(ad != nullptr, !e.has_value());
+    error = e;
+  });
+  seconds(0.4);
+  EXPECT_FALSE(answered);
+  seconds(0.1);
+  ASSERT_TRUE(answered);
+  EXPECT_EQ(!error, GetParam().fills);
+  if (error) {
+    EXPECT_NE(error->message.find(GetParam().message), std::string::npos) << error->message;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Units, AdLoads,
+                         ::testing::Values(LoadCase{"Fills", "wet", false, true, ""},
+                                           LoadCase{"NoFill", "dry", false, false, "No fill"},
+                                           LoadCase{"EmptyUnit", "", false, false, "empty ad unit"},
+                                           LoadCase{"Offline", "wet", true, false, "Network"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ServicesFixture, AFullScreenAdBlocksTheGameUntilClosedAndShowsOnce) {
+  build({});
+  auto first = loadInterstitial("a");
+  auto second = loadInterstitial("b");
+  ASSERT_TRUE(first && second);
+  int closed = 0, failed = 0;
+  first->onAdFullScreenContentClosed = [&] { ++closed; };
+  second->onAdFullScreenContentFailed = [&](const AdError&) { ++failed; };
+  first->show();
+  EXPECT_TRUE(services->blocksGame());
+  EXPECT_FALSE(first->canShowAd());
+  auto items = services->overlay();
+  ASSERT_EQ(items.size(), 1u);
+  EXPECT_EQ(items[0].kind, OverlayItem::Kind::FullScreenAd);
+  EXPECT_NE(items[0].title.find("TEST AD"), std::string::npos);
+  EXPECT_FLOAT_EQ(items[0].countdown, 2.0f);
+  ASSERT_EQ(items[0].buttons.size(), 1u);
+  EXPECT_FALSE(items[0].buttons[0].enabled);
+  second->show();  // one full-screen ad at a time
+  services->advance(0.0);
+  EXPECT_EQ(failed, 1);
+  seconds(1.0);
+  EXPECT_NEAR(services->overlay()[0].countdown, 1.0f, 1e-4);
+  EXPECT_FALSE(services->pressClose());
+  seconds(1.0);
+  const OverlayButton close = services->overlay()[0].buttons[0];
+  EXPECT_TRUE(close.enabled);
+  EXPECT_FALSE(services->click(10.0f, 700.0f)) << "a miss does nothing";
+  EXPECT_TRUE(services->click(close.rect.x + 5.0f, close.rect.y + 5.0f));
+  EXPECT_FALSE(services->blocksGame());
+  services->advance(0.0);
+  EXPECT_EQ(closed, 1);
+  first->show();  // a shown ad can't be shown again
+  EXPECT_FALSE(services->blocksGame());
+}
+
+TEST_F(ServicesFixture, WorldStepsPauseBehindAModalButTheCountdownRuns) {
+  build({});
+  TypeRegistry types;
+  World world(WorldSettings{{}, &types});
+  services->install(world);
+  auto ad = loadInterstitial("a");
+  ad->show();
+  for (int i = 0; i < 30; ++i) stepWorldOrServices(world, services.get(), 0.1);
+  EXPECT_EQ(world.time().frameCount, 0u);
+  EXPECT_TRUE(services->pressClose());
+  stepWorldOrServices(world, services.get(), 0.1);
+  EXPECT_EQ(world.time().frameCount, 1u);
+  services->uninstall();
+  EXPECT_EQ(world.service<MobileAdsService>(), nullptr);
+}
+
+TEST_F(ServicesFixture, HeadlessRunsDismissAdsAndAnswerFormsByThemselves) {
+  LocalServiceSettings s;
+  s.consentStatus = ConsentStatus::Required;
+  build(s, false, /*headless=*/true);
+  auto ad = loadInterstitial("a");
+  bool closed = false;
+  ad->onAdFullScreenContentClosed = [&] { closed = true; };
+  ad->show();
+  seconds(2.1);
+  EXPECT_TRUE(closed);
+  bool updated = false;
+  services->consent().update({}, [&](auto) { updated = true; });
+  seconds(0.2);
+  ASSERT_TRUE(updated);
+  std::optional<std::optional<FormError>> answer;
+  services->consent().loadAndShowConsentFormIfRequired([&](auto e) { answer = e; });
+  EXPECT_EQ(services->screen().modalKind(), OverlayItem::Kind::ConsentDialog);
+  seconds(1.2);
+  ASSERT_TRUE(answer.has_value());
+  EXPECT_FALSE(answer->has_value());
+  EXPECT_EQ(services->consent().consentStatus(), ConsentStatus::Obtained);
+}
+
+TEST_F(ServicesFixture, ConsentDialogButtonsAreClickable) {
+  LocalServiceSettings s;
+  s.consentStatus = ConsentStatus::Required;
+  build(s);
+  services->consent().update({}, nullptr);
+  seconds(0.2);
+  EXPECT_FALSE(services->consent().canRequestAds());
+  services->consent().loadAndShowConsentFormIfRequired(nullptr);
+  auto items = services->overlay();
+  ASSERT_EQ(items.size(), 1u);
+  ASSERT_EQ(items[0].buttons.size(), 2u);
+  const auto& no = items[0].buttons[1];
+  EXPECT_EQ(no.id, "doNotConsent");
+  EXPECT_GE(no.rect.x, items[0].rect.x);
+  EXPECT_LE(no.rect.x + no.rect.w, items[0].rect.x + items[0].rect.w);
+  EXPECT_TRUE(services->click(no.rect.x + 1.0f, no.rect.y + 1.0f));
+  EXPECT_EQ(services->consent().lastChoice(), false);
+  EXPECT_TRUE(services->consent().canRequestAds());
+  // The answer is remembered: a later update keeps it.
+  services->consent().update({}, nullptr);
+  seconds(0.2);
+  EXPECT_EQ(services->consent().consentStatus(), ConsentStatus::Obtained);
+}
+
+TEST_F(ServicesFixture, AppStateNotificationsReachSubscribersUntilTheyLeave) {
+  build({});
+  std::vector<AppState> got;
+  const int id = services->ads().subscribeAppStateChanged([&](AppState s) { got.push_back(s); });
+  services->setAppFocused(false);
+  services->setAppFocused(true);
+  EXPECT_TRUE(got.empty()) << "delivered in the next step, on the main thread";
+  services->advance(0.0);
+  EXPECT_EQ(got, (std::vector<AppState>{AppState::Background, AppState::Foreground}));
+  services->ads().unsubscribeAppStateChanged(id);
+  services->setAppFocused(true);
+  services->advance(0.0);
+  EXPECT_EQ(got.size(), 2u);
+}
+
+TEST_F(ServicesFixture, VideoPlacementShowsOnlyOnceLoaded) {
+  build({});
+  struct Listener : VideoAdsListener {
+    std::vector<std::string> events;
+    void onInitializationComplete() override { events.push_back("init"); }
+    void onAdLoaded(const std::string& p) override { events.push_back("loaded " + p); }
+    void onShowFailure(const std::string&, VideoAdsShowError, const std::string&) override { events.push_back("fail"); }
+    void onShowStart(const std::string&) override { events.push_back("start"); }
+    void onShowComplete(const std::string&, VideoAdsShowCompletion c) override {
+      events.push_back(c == VideoAdsShowCompletion::Completed ? "completed" : "skipped");
+    }
+  };
+  auto listener = std::make_shared<Listener>();
+  services->video().show("p", listener);
+  services->video().initialize("game", true, listener);
+  seconds(0.3);
+  services->video().show("p", listener);
+  services->video().load("p", listener);
+  seconds(0.6);
+  services->video().show("p", listener);
+  seconds(2.0);
+  EXPECT_TRUE(services->pressClose());
+  services->advance(0.0);
+  EXPECT_EQ(listener->events,
+            (std::vector<std::string>{"fail", "init", "fail", "loaded p", "start", "completed"}));
+  EXPECT_FALSE(services->video().isLoaded("p"));
+}
+
+}  // namespace
+}  // namespace bt::test
