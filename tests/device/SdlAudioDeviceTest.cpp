@@ -69,6 +69,15 @@ TEST(DeviceSdlAudioTest, FallsBackToTheDummyDriverWhenNoDeviceOpens) {
   EXPECT_TRUE(logs.contains("unknown clip id", LogLevel::Warning));
 }
 
+TEST(DeviceSdlAudioTest, OpensOnWhateverThisMachineHas) {
+  unsetenv("SDL_AUDIODRIVER");
+  auto audio = SdlAudioDevice::create();
+  ASSERT_NE(audio, nullptr);  // a real device, or the silent fallback
+  EXPECT_FALSE(audio->driver().empty());
+  audio->setMasterMute(true);
+  EXPECT_TRUE(audio->masterMuted());
+}
+
 TEST(DeviceSdlAudioTest, MoreOneShotsThanChannelsCutTheOldestButNeverTheMusic) {
   setenv("SDL_AUDIODRIVER", "dummy", 1);
   SdlAudioSettings s;
