@@ -19,7 +19,7 @@ namespace bt {
 Navigation::Navigation(World& world, NavigationSettings settings) : world_(&world), settings_(std::move(settings)) {
   world.setService<Navigation>(this);
   listener_ = world.onSceneLoaded([this](const std::string&) {
-    if (settings_.bakeOnSceneLoad) bake();
+    if (settings_.bakeOnSceneLoad) bakePending_ = true;
   });
   system_ = world.addSystem(World::Phase::PostUpdate, [this] { stepAgents(world_->deltaTime()); });
 }
@@ -70,8 +70,11 @@ std::vector<std::uint8_t> readFile(const std::filesystem::path& p) {
 }  // namespace
 
 bool Navigation::bake() {
+  bakePending_ = false;
   const NavGeometry geometry = collectGeometry();
   fromCache_ = false;
+  // Agents keep a pointer to the mesh: let go of it before it goes.
+  for (NavMeshAgent* a : world_->findObjectsOfType<NavMeshAgent>(true)) a->agent_.reset();
   mesh_.reset();
   ++generation_;
   if (geometry.empty() || walkableArea(geometry, settings_.mesh.maxSlopeDegrees) < settings_.mesh.minRegionArea) {
@@ -114,17 +117,22 @@ bool Navigation::bake() {
   return true;
 }
 
-std::vector<Vec3> Navigation::findPath(const Vec3& from, const Vec3& to) const {
+std::vector<Vec3> Navigation::findPath(const Vec3& from, const Vec3& to) {
+  settle();
   if (!mesh_) return {};
   return mesh_->findPath(from, to);
 }
 
-std::optional<Vec3> Navigation::nearestPoint(const Vec3& point) const {
+std::optional<Vec3> Navigation::nearestPoint(const Vec3& point) {
+  settle();
   if (!mesh_) return std::nullopt;
   return mesh_->nearestPoint(point);
 }
 
-bool Navigation::isReachable(const Vec3& from, const Vec3& to) const { return mesh_ && mesh_->isReachable(from, to); }
+bool Navigation::isReachable(const Vec3& from, const Vec3& to) {
+  settle();
+  return mesh_ && mesh_->isReachable(from, to);
+}
 
 void Navigation::enroll(NavMeshAgent& a) {
   if (std::find(agents_.begin(), agents_.end(), &a) == agents_.end()) agents_.push_back(&a);
@@ -136,6 +144,7 @@ void Navigation::withdraw(NavMeshAgent& a) {
 }
 
 void Navigation::stepAgents(float dt) {
+  settle();
   agents_.erase(std::remove(agents_.begin(), agents_.end(), nullptr), agents_.end());
   // By index: a step may not add agents, but the list is cheap to guard anyway.
   for (std::size_t i = 0; i < agents_.size(); ++i) {

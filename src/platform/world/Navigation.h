@@ -3,6 +3,11 @@
 // scene loads, steps the NavMeshAgent components and answers path queries
 // (the test bot's findPath).
 //
+// The bake after a scene load waits for the scene's first frame to run its
+// starts and updates (a level controller switches its level's content on and
+// off in its start), and happens after them, before the agents' first step;
+// a query or mesh() asked for earlier bakes at once.
+//
 // The bake takes every live, non-trigger collider whose `navigation` flag is
 // set, except character controllers and colliders on objects with an agent.
 // With a cache dir, a bake is stored under a key made from the geometry and
@@ -42,17 +47,30 @@ class Navigation {
   bool bake();
   [[nodiscard]] NavGeometry collectGeometry() const;
 
-  [[nodiscard]] const NavMesh* mesh() const { return mesh_.get(); }
+  [[nodiscard]] const NavMesh* mesh() {
+    settle();
+    return mesh_.get();
+  }
   // Bumped whenever the mesh is replaced.
-  [[nodiscard]] std::uint64_t meshGeneration() const { return generation_; }
-  // True when the last bake() came from the cache.
-  [[nodiscard]] bool lastBakeFromCache() const { return fromCache_; }
+  [[nodiscard]] std::uint64_t meshGeneration() {
+    settle();
+    return generation_;
+  }
+  // True when the last bake came from the cache.
+  [[nodiscard]] bool lastBakeFromCache() {
+    settle();
+    return fromCache_;
+  }
+  // Runs a bake that a scene load asked for, if it hasn't run yet.
+  void settle() {
+    if (bakePending_) bake();
+  }
 
   // Corners of the shortest path, first = snapped start, last = snapped end;
   // empty when either point is off the mesh or they aren't connected.
-  [[nodiscard]] std::vector<Vec3> findPath(const Vec3& from, const Vec3& to) const;
-  [[nodiscard]] std::optional<Vec3> nearestPoint(const Vec3& point) const;
-  [[nodiscard]] bool isReachable(const Vec3& from, const Vec3& to) const;
+  [[nodiscard]] std::vector<Vec3> findPath(const Vec3& from, const Vec3& to);
+  [[nodiscard]] std::optional<Vec3> nearestPoint(const Vec3& point);
+  [[nodiscard]] bool isReachable(const Vec3& from, const Vec3& to);
 
   // Moves every live agent by dt (the frame does this after updates).
   void stepAgents(float dt);
@@ -69,6 +87,7 @@ class Navigation {
   std::unique_ptr<NavMesh> mesh_;
   std::uint64_t generation_ = 0;
   bool fromCache_ = false;
+  bool bakePending_ = false;
   std::vector<NavMeshAgent*> agents_;
   int listener_ = 0;
   int system_ = 0;

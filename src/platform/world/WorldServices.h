@@ -49,11 +49,22 @@ class AnimationSystem {
   int system_ = 0;
 };
 
+// Bake settings matched to the default CharacterController: no ledge on a
+// path is higher than the capsule's step offset, no slope steeper than its limit.
+[[nodiscard]] inline NavMeshSettings characterNavMeshSettings() {
+  NavMeshSettings s;
+  s.maxClimb = 0.3f;
+  s.maxSlopeDegrees = 45.0f;
+  s.agentRadius = 0.4f;
+  s.agentHeight = 1.8f;
+  return s;
+}
+
 struct WorldServicesSettings {
   std::filesystem::path assetDir;  // models/ lives here
   std::filesystem::path cacheDir;  // navigation bakes; empty: no cache
   bool loadImages = true;          // headless runs may skip decoding textures
-  NavMeshSettings navMesh;
+  NavMeshSettings navMesh = characterNavMeshSettings();
   PhysicsWorldSettings physics;
 };
 

@@ -14,7 +14,23 @@ std::string walledScene() {
 
 bool insideWall(const Vec3& p) { return std::abs(p.x) < 0.5f && std::abs(p.z) < 6.0f; }
 
-struct Navigating : WorldTest {};
+// Switches the named object on when the scene starts, as a level controller does.
+class LevelSwitch : public Component {
+ public:
+  std::string target;
+  static void reflect(Reflector<LevelSwitch>& r) { r.field("target", &LevelSwitch::target); }
+
+ protected:
+  void start() override {
+    for (GameObject* o : world().objects()) {
+      if (o->name() == target) o->setActive(true);
+    }
+  }
+};
+
+struct Navigating : WorldTest {
+  Navigating() { types.add<LevelSwitch>("LevelSwitch"); }
+};
 
 TEST_F(Navigating, SceneLoadBakesTheMeshAndAPathGoesAroundTheWall) {
   load(walledScene());
@@ -105,6 +121,39 @@ TEST_F(Navigating, TheSameGeometryLoadsFromTheCacheNextTime) {
   load(walledScene());
   EXPECT_TRUE(services->navigation().lastBakeFromCache());
   EXPECT_EQ(services->navigation().findPath({-6, 0, 0}, {6, 0, 0}), first);
+}
+
+TEST_F(Navigating, TheBakeSeesTheLevelAsItsStartSetItUp) {
+  load(floorBox() + "," + R"({ "name": "Level3", "active": false, "children": [ )" +
+       box("Fence", {0, 1, 0}, {1, 2, 40}) + R"( ] },
+       { "name": "GM", "components": [ { "type": "LevelSwitch", "fields": { "target": "Level3" } } ] })");
+  frames(1);
+  EXPECT_TRUE(services->navigation().findPath({-6, 0, 0}, {6, 0, 0}).empty());
+}
+
+TEST_F(Navigating, ANewSceneGetsItsOwnMeshAndItsAgentsWalkOnIt) {
+  load(walledScene());
+  frames(5);
+  const auto firstGeneration = services->navigation().meshGeneration();
+  load(floorBox("Meadow", 20.0f) + R"(, { "name": "Walker2", "position": [-5, 0, -5], "components": [
+        { "type": "NavMeshAgent", "fields": { "speed": 5 } } ] })");
+  auto& agent = get<NavMeshAgent>("Walker2");
+  agent.SetDestination({5, 0, 5});
+  frames(240);
+  EXPECT_GT(services->navigation().meshGeneration(), firstGeneration);
+  EXPECT_TRUE(agent.arrived());
+  EXPECT_EQ(world->findObject("Wall"), nullptr);
+}
+
+TEST_F(Navigating, RebakingWhileAnAgentWalksKeepsItGoing) {
+  load(walledScene());
+  auto& agent = get<NavMeshAgent>("Walker");
+  agent.SetDestination({6, 0, 0});
+  frames(30);
+  object("Wall").setActive(false);
+  ASSERT_TRUE(services->navigation().bake());
+  for (int i = 0; i < 600 && !agent.arrived(); ++i) frames(1);
+  EXPECT_TRUE(agent.arrived());
 }
 
 TEST_F(Navigating, SceneWithoutGeometryHasNoMeshAndAgentsWait) {
