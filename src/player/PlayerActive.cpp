@@ -1,0 +1,40 @@
+#include "player/PlayerActive.h"
+
+#include "level/PrefKeys.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/World.h"
+#include "player/PlayerAnimationC.h"
+#include "player/PlayerInputControllerC.h"
+
+namespace bt {
+
+void PlayerActive::reflect(Reflector<PlayerActive>& r) {
+  r.field("Player", &PlayerActive::Player)
+      .field("activeplayer", &PlayerActive::activeplayer)
+      .field("PlayerModel", &PlayerActive::PlayerModel)
+      .field("PlayerMaterial", &PlayerActive::PlayerMaterial)
+      .field("ID", &PlayerActive::ID);
+}
+
+void PlayerActive::start() {
+  ID = prefsOf(world()).getInt(keys::Level);
+  for (const auto& p : Player) {
+    if (Transform* t = p.get()) t->gameObject().setActive(false);
+  }
+  Transform* first = Player.empty() ? nullptr : Player.front().get();
+  if (first) first->gameObject().setActive(true);
+  activeplayer = Player.empty() ? Ref<Transform>() : Player.front();
+
+  // The kid's levels; the free level follows the stored level too.
+  if (ID < 11 || ID > 13 || PlayerModel.size() < 2) return;
+  if (Transform* usual = PlayerModel[0].get()) usual->gameObject().setActive(false);
+  Transform* kid = PlayerModel[1].get();
+  if (!kid) return;
+  kid->gameObject().setActive(true);
+  if (!first) return;
+  const Ref<GameObject> model = kid->gameObject().ref();
+  if (auto* c = first->gameObject().getComponent<PlayerInputControllerC>()) c->mainModel = model;
+  if (auto* c = first->gameObject().getComponent<PlayerAnimationC>()) c->mainModel = model;
+}
+
+}  // namespace bt

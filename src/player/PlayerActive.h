@@ -1,0 +1,37 @@
+#pragma once
+// Picks the active player character and its model when the game scene starts:
+// the first entry of Player is the one shown; in levels 11 to 13 (the kid's
+// levels) the second model replaces the usual one and the player components
+// that play clips are pointed at it. Sits on the GameManager's object.
+//
+// Start it before the player character's components (put the GameManager's
+// object earlier in the scene) so that PlayerAnimationC sets the run clip's
+// speed on the model that will be shown.
+
+#include <vector>
+
+#include "platform/core/Component.h"
+#include "platform/core/Ref.h"
+#include "platform/core/Transform.h"
+#include "platform/core/TypeRegistry.h"
+#include "platform/scene/Material.h"
+
+namespace bt {
+
+class PlayerActive : public Component {
+ public:
+  std::vector<Ref<Transform>> Player;       // only the first is ever shown
+  Ref<Transform> activeplayer;              // Player[0] once started
+  std::vector<Ref<Transform>> PlayerModel;  // 0: usual model, 1: the kid's levels
+  std::vector<Material> PlayerMaterial;     // read by nothing
+  int ID = 0;                               // "Level" as read at start
+
+  [[nodiscard]] Ref<Transform> ActivePlayer() const { return activeplayer; }
+
+  static void reflect(Reflector<PlayerActive>& r);
+
+ protected:
+  void start() override;
+};
+
+}  // namespace bt

@@ -1,0 +1,72 @@
+#include "player/PlayerHealthBehaviour.h"
+
+#include "level/GameManager.h"
+#include "level/PrefKeys.h"
+#include "platform/core/World.h"
+#include "platform/scene/AudioSource.h"
+
+namespace bt {
+
+namespace {
+void showObject(const Ref<Image>& image, bool on) {
+  if (Image* i = image.get()) i->gameObject().setActive(on);
+}
+}  // namespace
+
+void PlayerHealthBehaviour::reflect(Reflector<PlayerHealthBehaviour>& r) {
+  r.field("health", &PlayerHealthBehaviour::health)
+      .field("MaxHealth", &PlayerHealthBehaviour::MaxHealth)
+      .field("HealthBar", &PlayerHealthBehaviour::HealthBar)
+      .field("PlayerHealthBack", &PlayerHealthBehaviour::PlayerHealthBack)
+      .field("HurtImage", &PlayerHealthBehaviour::HurtImage)
+      .field("DeathBody", &PlayerHealthBehaviour::DeathBody)
+      .field("GM", &PlayerHealthBehaviour::GM)
+      .field("HurtSound", &PlayerHealthBehaviour::HurtSound)
+      .op("TakeDamage", &PlayerHealthBehaviour::TakeDamage)
+      .op("SetFreeLevelHealth", &PlayerHealthBehaviour::SetFreeLevelHealth);
+}
+
+void PlayerHealthBehaviour::SetFreeLevelHealth() {
+  health = 1500.0f;
+  MaxHealth = 1500.0f;
+}
+
+void PlayerHealthBehaviour::TakeDamage(int damageAmount) {
+  if (HurtSound && prefsOf(world()).getInt(keys::Sound) == 0) {
+    if (auto* source = gameObject().getComponent<AudioSource>()) source->PlayOneShot(HurtSound, 1.0f);
+  }
+  health -= float(damageAmount);
+  showObject(HurtImage, true);
+  StartCoroutine(OnImage());
+  StartCoroutine(OffImage());
+  if (Image* bar = HealthBar.get()) bar->setFillAmount(health / MaxHealth);
+  // Hits in the 0.2 s before the body goes must not fail the level twice.
+  if (health <= 0.0f && !dead_) die();
+}
+
+void PlayerHealthBehaviour::die() {
+  dead_ = true;
+  if (Image* bar = HealthBar.get()) {
+    bar->setFillAmount(0.0f);
+    bar->gameObject().setActive(false);
+  }
+  if (DeathBody) world().instantiate(*DeathBody.blueprint, transform().position(), transform().rotation());
+  if (GameManager* gm = GM.get()) {
+    if (gm->TimeBool) gm->TimeBool = false;
+    if (auto* cam = gm->MainCamera.get()) cam->gameObject().setActive(false);
+    gm->ShowFailedBox();
+  }
+  world().destroy(gameObject(), 0.2f);
+}
+
+Routine PlayerHealthBehaviour::OnImage() {
+  co_await WaitSeconds{0.8f};
+  showObject(HurtImage, true);
+}
+
+Routine PlayerHealthBehaviour::OffImage() {
+  co_await WaitSeconds{1.0f};
+  showObject(HurtImage, false);
+}
+
+}  // namespace bt

@@ -1,0 +1,49 @@
+#pragma once
+// Health of a character on the player's side (the player, tag "Player", and
+// family members, tag "Ally"), and what each hit does: the hurt sound, the hurt
+// overlay for about a second, the bar, and at 0 or below the death: a death
+// body, the level timer stopped, the play camera off, the failure box after
+// three seconds, and the holder removed 0.2 s later. Any holder's death fails
+// the level.
+
+#include "platform/core/Component.h"
+#include "platform/core/Prefab.h"
+#include "platform/core/Ref.h"
+#include "platform/core/Routine.h"
+#include "platform/core/TypeRegistry.h"
+#include "platform/scene/AudioClip.h"
+#include "platform/ui/Graphics.h"
+
+namespace bt {
+
+class GameManager;
+
+class PlayerHealthBehaviour : public Component {
+ public:
+  float health = 100.0f;  // never clamped
+  float MaxHealth = 100.0f;
+  Ref<Image> HealthBar;         // fill = health / MaxHealth
+  Ref<Image> PlayerHealthBack;  // the bar's background; nothing changes it
+  Ref<Image> HurtImage;         // the overlay
+  Prefab DeathBody;             // copied where the holder dies
+  Ref<GameManager> GM;
+  AudioClip HurtSound;          // optional
+
+  // One hit (enemies call it, also by name).
+  void TakeDamage(int damageAmount);
+  // The free level's 1500 of 1500 (the level control calls it by name).
+  void SetFreeLevelHealth();
+
+  [[nodiscard]] bool dead() const { return dead_; }
+
+  static void reflect(Reflector<PlayerHealthBehaviour>& r);
+
+ private:
+  Routine OnImage();
+  Routine OffImage();
+  void die();
+
+  bool dead_ = false;
+};
+
+}  // namespace bt
