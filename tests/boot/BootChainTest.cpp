@@ -4,6 +4,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include <nlohmann/json.hpp>
+
 #include "ads/AdvertManager.h"
 #include "ads/Analytics.h"
 #include "ads/Register.h"
@@ -11,6 +13,7 @@
 #include "boot/Register.h"
 #include "platform/core/World.h"
 #include "platform/services/LocalServices.h"
+#include "platform/ui/RectTransform.h"
 #include "platform/ui/UiSystem.h"
 #include "support/LogCapture.h"
 
@@ -84,6 +87,65 @@ INSTANTIATE_TEST_SUITE_P(Runs, BootChain,
                                            ChainCase{"ConsentAnswered", ConsentStatus::Required, false, true, true},
                                            ChainCase{"Offline", ConsentStatus::NotRequired, true, false, false}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace bt::test
+
+namespace bt::test {
+namespace {
+
+TEST(BootScenes, SceneTableNamesEveryLoadedSceneAndTheShopTwice) {
+  const char* env = std::getenv("BT_ASSET_DIR");
+  const std::filesystem::path assets = env && *env ? env : BT_TEST_ASSET_DIR;
+  World world(WorldSettings{assets, nullptr});
+  ASSERT_TRUE(world.loadSceneTable("scenes/scenes.json"));
+  for (const char* name : {"splash", "MainMenu", "InAppPurchase", "Inapp", "LevelSelector", "Loading", "MainScene"}) {
+    EXPECT_TRUE(world.hasScene(name)) << name;
+  }
+  std::ifstream in(assets / "scenes" / "scenes.json");
+  const auto table = nlohmann::json::parse(in);
+  EXPECT_EQ(table["InAppPurchase"], table["Inapp"]);
+}
+
+class BootSceneLayout : public ::testing::TestWithParam<const char*> {};
+
+// Every panel element of the boot scenes sits on a 1280 x 720 screen, has a
+// size, and names a sprite that exists.
+TEST_P(BootSceneLayout, ElementsFitTheScreenAndNameRealSprites) {
+  LogCapture logs;
+  const char* env = std::getenv("BT_ASSET_DIR");
+  const std::filesystem::path assets = env && *env ? env : BT_TEST_ASSET_DIR;
+  TypeRegistry types;
+  registerUiComponents(types);
+  registerBootComponents(types);
+  registerAdsComponents(types);
+  World world(WorldSettings{assets, &types});
+  ScreenInfo screen;
+  world.setService<ScreenInfo>(&screen);
+  ASSERT_TRUE(world.loadSceneTable("scenes/scenes.json"));
+  ASSERT_TRUE(world.loadSceneNow(GetParam()));
+  int checked = 0;
+  for (RectTransform* rt : world.findObjectsOfType<RectTransform>(true)) {
+    const Rect r = rt->rect();
+    const std::string name = rt->gameObject().name();
+    EXPECT_GT(r.w, 0.0f) << name;
+    EXPECT_GT(r.h, 0.0f) << name;
+    EXPECT_GE(r.x, -0.5f) << name;
+    EXPECT_GE(r.y, -0.5f) << name;
+    EXPECT_LE(r.x + r.w, 1280.5f) << name;
+    EXPECT_LE(r.y + r.h, 720.5f) << name;
+    ++checked;
+  }
+  EXPECT_GT(checked, 4);
+  for (Image* img : world.findObjectsOfType<Image>(true)) {
+    if (img->sprite) {
+      EXPECT_TRUE(std::filesystem::exists(assets / "ui" / (img->sprite.name + ".png"))) << img->sprite.name;
+    }
+  }
+  for (Text* t : world.findObjectsOfType<Text>(true)) EXPECT_FALSE(t->text.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Scenes, BootSceneLayout, ::testing::Values("splash", "Loading"));
 
 }  // namespace
 }  // namespace bt::test

@@ -331,3 +331,37 @@ TEST_F(ServicesFixture, VideoPlacementShowsOnlyOnceLoaded) {
 
 }  // namespace
 }  // namespace bt::test
+
+namespace bt::test {
+namespace {
+
+TEST(ConsentMemory, AnAnswerIsRememberedInTheDataDirForTheNextRun) {
+  LogCapture logs;
+  const auto dir = std::filesystem::temp_directory_path() / "bt-consent-memory";
+  std::filesystem::remove_all(dir);
+  auto run = [&](ConsentStatus asked, bool answer) {
+    LocalServicesSetup setup;
+    setup.settings.consentStatus = asked;
+    setup.settings.consentDelaySeconds = 0.0;
+    setup.dataDir = dir;
+    LocalServices services(std::move(setup));
+    services.consent().update({}, nullptr);
+    services.advance(0.0);
+    const ConsentStatus before = services.consent().consentStatus();
+    if (before == ConsentStatus::Required) {
+      services.consent().loadAndShowConsentFormIfRequired(nullptr);
+      EXPECT_TRUE(services.pressConsent(answer));
+    }
+    return before;
+  };
+  EXPECT_EQ(run(ConsentStatus::Required, false), ConsentStatus::Required);
+  EXPECT_EQ(run(ConsentStatus::Required, true), ConsentStatus::Obtained) << "not asked twice";
+  EXPECT_EQ(run(ConsentStatus::NotRequired, true), ConsentStatus::NotRequired);
+  std::ofstream(dir / ConsentService::kStateFile) << "garbage";
+  EXPECT_EQ(run(ConsentStatus::Required, true), ConsentStatus::Required) << "a damaged file asks again";
+  EXPECT_TRUE(logs.contains("consent will be asked again", LogLevel::Warning));
+  std::filesystem::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace bt::test

@@ -1,8 +1,37 @@
 #include "platform/services/ConsentService.h"
 
+#include <fstream>
+
+#include <nlohmann/json.hpp>
+
 #include "platform/log/Log.h"
 
 namespace bt {
+
+ConsentService::ConsentService(std::shared_ptr<ServiceCore> core, std::filesystem::path stateDir)
+    : core_(std::move(core)) {
+  if (stateDir.empty()) return;
+  stateFile_ = stateDir / kStateFile;
+  std::ifstream in(stateFile_, std::ios::binary);
+  if (!in) return;
+  const nlohmann::json j = nlohmann::json::parse(in, nullptr, false);
+  // A damaged file only means the user is asked again.
+  if (j.is_object() && j.contains("consent") && j["consent"].is_boolean()) {
+    answered_ = true;
+    choice_ = j["consent"].get<bool>();
+  } else {
+    log::warning(stateFile_.string() + ": unreadable; consent will be asked again");
+  }
+}
+
+void ConsentService::remember() const {
+  if (stateFile_.empty() || !choice_) return;
+  std::error_code ec;
+  std::filesystem::create_directories(stateFile_.parent_path(), ec);
+  std::ofstream out(stateFile_, std::ios::binary | std::ios::trunc);
+  out << nlohmann::json{{"consent", *choice_}}.dump() << "\n";
+  if (!out) log::warning(stateFile_.string() + ": the consent answer could not be saved");
+}
 
 void ConsentService::update(const ConsentRequestParameters& params, ConsentCallback done) {
   params_ = params;
@@ -17,8 +46,9 @@ void ConsentService::update(const ConsentRequestParameters& params, ConsentCallb
     auto s = self.lock();
     if (!s) return;
     if (!error) {
-      // A user who already answered keeps the answer, as the phone service remembers it.
-      if (s->status_ != ConsentStatus::Obtained) s->status_ = s->core_->settings.consentStatus;
+      // A user who already answered keeps the answer where consent is asked at all.
+      const ConsentStatus asked = s->core_->settings.consentStatus;
+      s->status_ = s->answered_ && asked == ConsentStatus::Required ? ConsentStatus::Obtained : asked;
       s->privacy_ = s->core_->settings.privacyOptions;
     }
     if (done) done(error);
@@ -35,7 +65,9 @@ bool ConsentService::showForm(std::string title, std::string text, ConsentCallba
     auto s = self.lock();
     if (!s) return;
     s->choice_ = button == "consent";
+    s->answered_ = true;
     s->status_ = ConsentStatus::Obtained;  // an answer either way settles the question
+    s->remember();
     log::info(std::string("local consent: the user chose '") + button + "'");
     s->core_->events.post(0.0, [done] {
       if (done) done(std::nullopt);

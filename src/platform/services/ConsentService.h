@@ -1,8 +1,11 @@
 #pragma once
 // The local consent service: consent information, the consent form and the
 // privacy options form, shown as a modal dialog on the shared screen layer.
-// Answers arrive on the main thread after the consent delay.
+// Answers arrive on the main thread after the consent delay. The user's answer
+// is remembered in "consent_state.json" in the data directory (when one is
+// given), as the phone service remembers it between runs.
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -26,7 +29,10 @@ using ConsentCallback = std::function<void(std::optional<FormError>)>;
 
 class ConsentService : public std::enable_shared_from_this<ConsentService> {
  public:
-  explicit ConsentService(std::shared_ptr<ServiceCore> core) : core_(std::move(core)) {}
+  static constexpr const char* kStateFile = "consent_state.json";
+
+  // `stateDir` empty: the answer lives only as long as the service.
+  explicit ConsentService(std::shared_ptr<ServiceCore> core, std::filesystem::path stateDir = {});
 
   void update(const ConsentRequestParameters& params, ConsentCallback done);
   ConsentStatus consentStatus() const { return status_; }
@@ -43,7 +49,10 @@ class ConsentService : public std::enable_shared_from_this<ConsentService> {
 
  private:
   bool showForm(std::string title, std::string text, ConsentCallback done);
+  void remember() const;
   std::shared_ptr<ServiceCore> core_;
+  std::filesystem::path stateFile_;
+  bool answered_ = false;  // this user gave an answer, now or in an earlier run
   ConsentStatus status_ = ConsentStatus::Unknown;
   PrivacyOptionsRequirementStatus privacy_ = PrivacyOptionsRequirementStatus::Unknown;
   ConsentRequestParameters params_;

@@ -13,7 +13,7 @@ LocalServices::LocalServices(LocalServicesSetup setup) : core_(std::make_shared<
   clock_ = setup.clock ? setup.clock : std::make_shared<SystemClock>();
   ads_ = std::make_shared<MobileAdsService>(core_);
   video_ = std::make_shared<VideoAdsService>(core_);
-  consent_ = std::make_shared<ConsentService>(core_);
+  consent_ = std::make_shared<ConsentService>(core_, setup.dataDir);
   analytics_ = std::make_unique<AnalyticsService>(setup.dataDir, clock_);
 }
 

@@ -30,7 +30,7 @@ class World;
 
 struct LocalServicesSetup {
   LocalServiceSettings settings;
-  std::filesystem::path dataDir;  // analytics file; empty: analytics can't write
+  std::filesystem::path dataDir;  // analytics events, the remembered consent answer; empty: neither is kept
   bool offline = false;           // --offline: no network whatever the settings say
   bool headless = false;          // the default of autoDismiss
   std::shared_ptr<Clock> clock;   // null: the system clock
