@@ -31,6 +31,9 @@ struct CharacterState {
   std::uint64_t settledAt = ~std::uint64_t{0};
 };
 
+// Kept out of bt:: itself: bt::Collider is the scene's collider component
+// (Component.h), and two classes of one name would break the program.
+namespace physics_impl {
 struct Collider {
   std::uint32_t index = 0;
   std::uint32_t generation = 1;
@@ -61,6 +64,8 @@ struct Collider {
 
   [[nodiscard]] ColliderId id() const { return {index, generation}; }
 };
+}  // namespace physics_impl
+using physics_impl::Collider;
 
 struct PhysicsWorld::Impl {
   explicit Impl(const PhysicsWorldSettings& s);
