@@ -1,0 +1,186 @@
+#include "PlayerTestSupport.h"
+#include "level/GameManager.h"
+#include "level/PrefKeys.h"
+#include "platform/world/Animation.h"
+#include "player/AttackBehaviour.h"
+
+namespace bt::test {
+namespace {
+
+// Stands in for the enemies' health: takes the damage the bite deals.
+class FakeEnemyHealth : public Component {
+ public:
+  int hits = 0;
+  int taken = 0;
+  void TakeDamage(int amount) {
+    ++hits;
+    taken += amount;
+  }
+  static void reflect(Reflector<FakeEnemyHealth>& r) { r.op("TakeDamage", &FakeEnemyHealth::TakeDamage); }
+};
+
+std::string gameManager() {
+  return R"({ "id": "gm", "name": "GM", "components": [ { "type": "GameManager", "fields": { "Joystick": "joy" } } ] },
+    { "id": "joy", "name": "Joystick" })";
+}
+
+// ---- eating ----
+
+struct Eating : GameWorldTest {
+  GameObject& joystick() { return object("Joystick"); }
+  Animation& anim() { return get<Animation>("Model"); }
+  void ready() {
+    load(gameManager() + "," + floorObject() + "," +
+         playerObject({0, 0.02f, 0}, R"({ "type": "PlayerController", "fields": { "GameManage": "gm" } },)"));
+    frames(10);
+    joystick().setActive(true);  // as if the info panel was confirmed
+  }
+};
+
+TEST_F(Eating, HidesTheJoystickForThreeSecondsAndPlaysTheJumpClipOnLayerOneWhileWalking) {
+  ready();
+  input().setAxis("Vertical", 0.5f);
+  frames(30);
+  input().tapButton("Eating");
+  frames(1);
+  const double pressed = now();
+  EXPECT_FALSE(joystick().activeSelf());
+  EXPECT_TRUE(anim().IsPlaying("jump"));
+  EXPECT_EQ(int(anim()["jump"].layer), 1);
+  frames(5);
+  EXPECT_TRUE(anim().IsPlaying("jump"));
+  EXPECT_TRUE(anim().IsPlaying("walk"));  // locomotion goes on underneath
+  until(pressed, 2.95);
+  EXPECT_FALSE(joystick().activeSelf());
+  until(pressed, 3.0);
+  EXPECT_TRUE(joystick().activeSelf());
+}
+
+TEST_F(Eating, ASecondPressDoesNotDelayTheFirstReturnOfTheJoystick) {
+  ready();
+  input().tapButton("Eating");
+  frames(1);
+  const double first = now();
+  until(first, 1.0);
+  input().tapButton("Eating");
+  frames(1);
+  EXPECT_FALSE(joystick().activeSelf());
+  until(first, 3.0);
+  EXPECT_TRUE(joystick().activeSelf());  // the first call, three seconds after the first press
+  joystick().setActive(false);
+  until(first, 4.0 + 1.0 / 60.0);
+  EXPECT_TRUE(joystick().activeSelf());  // and the second one after that
+}
+
+// ---- attacking ----
+
+struct Attacking : GameWorldTest {
+  Attacking() { types.add<FakeEnemyHealth>("HealthBehaviour"); }
+
+  // The biter faces +Z; its mouth is at (0, 1, 0.3). No floor: nothing else to meet.
+  static std::string biter(const std::string& fields = "") {
+    return R"({ "id": "biter", "name": "Biter", "tag": "Player", "components": [
+        { "type": "CharacterController", "fields": { "center": [0, 1, 0] } },
+        { "type": "AudioSource", "fields": { "playOnAwake": false } },
+        { "type": "PlayerAnimationC", "fields": { "mainModel": "model", "idle": "idle", "walk": "walk", "run": "run", "attack": "attack" } },
+        { "type": "AttackBehaviour", "fields": { "raypoint": "mouth", "attackDamage": 25, "attackwait": 0.5,
+          "Attacksound": "bite" )" + fields + R"( } } ],
+      "children": [ { "id": "mouth", "name": "Mouth", "position": [0, 1, 0.3] },
+                    { "id": "model", "name": "Model", "components": [
+                      { "type": "Model", "fields": { "model": "rabbit" } },
+                      { "type": "Animation", "fields": { "clip": "idle" } } ] } ] })";
+  }
+  static std::string target(const std::string& name, const std::string& tag, float z) {
+    return R"({ "name": ")" + name + R"(", "tag": ")" + tag + R"(", "position": [0, 1, )" + std::to_string(z) +
+           R"(], "components": [ { "type": "BoxCollider", "fields": { "size": [1, 1, 1] } },
+             { "type": "HealthBehaviour" } ] })";
+  }
+  FakeEnemyHealth& health(const std::string& name) { return get<FakeEnemyHealth>(name); }
+  AttackBehaviour& bite() { return get<AttackBehaviour>("Biter"); }
+};
+
+TEST_F(Attacking, HoldingFireAttacksOnceAndEachAttackNeedsANewPressAfterTheCoolDown) {
+  load(biter() + "," + target("Wolf", "Enemy", 2.5f));
+  frames(2);
+  input().pressButton("Fire1");
+  frames(40);
+  EXPECT_EQ(health("Wolf").hits, 1);
+  EXPECT_EQ(health("Wolf").taken, 25);
+  EXPECT_FALSE(bite().attack);  // the 0.5 s cool-down is over, but the button is still held
+  input().releaseButton("Fire1");
+  frames(1);
+  input().pressButton("Fire1");
+  frames(1);
+  EXPECT_EQ(health("Wolf").hits, 2);
+  EXPECT_TRUE(bite().attack);
+  input().releaseButton("Fire1");
+  frames(10);
+  input().tapButton("Fire1");  // inside the cool-down: nothing
+  frames(1);
+  EXPECT_EQ(health("Wolf").hits, 2);
+  EXPECT_TRUE(get<Animation>("Model").IsPlaying("attack"));
+  EXPECT_EQ(int(get<Animation>("Model")["attack"].layer), 1);
+}
+
+struct ReachCase {
+  const char* what;
+  std::string targets;
+  int wolfHits;
+  bool metSomething;
+};
+
+TEST_F(Attacking, TheSweepReachesHitRangePlusTheRadiusAndTheFirstColliderMetDecides) {
+  // Mouth at z 0.3, radius 2, hitRange 1: the sphere's front ends at z 3.3.
+  const ReachCase cases[] = {
+      {"enemy face at 3.2", target("Wolf", "Enemy", 3.7f), 1, true},
+      {"enemy face at 3.4", target("Wolf", "Enemy", 3.9f), 0, false},
+      {"enemy overlapping the mouth's sphere", target("Wolf", "Enemy", 1.0f), 1, true},
+      {"an ally in front shields the enemy", target("Wolf", "Enemy", 3.6f) + "," + target("Mate", "Ally", 2.0f), 0, true},
+      {"a tree in front shields the enemy",
+       target("Wolf", "Enemy", 3.6f) + "," + target("Tree", "Untagged", 2.0f), 0, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    world.reset();
+    kit.reset();
+    services.reset();
+    load(biter() + "," + c.targets);
+    frames(2);
+    input().tapButton("Fire1");
+    frames(1);
+    EXPECT_EQ(health("Wolf").hits, c.wolfHits);
+    if (GameObject* mate = find("Mate")) EXPECT_EQ(mate->getComponent<FakeEnemyHealth>()->hits, 0);
+    EXPECT_EQ(bite().lastHit().collider != nullptr, c.metSomething);
+  }
+}
+
+TEST_F(Attacking, TheBiteSoundObeysTheSoundKeyButTheBiteHappensEitherWay) {
+  for (int sound : {0, 1}) {
+    SCOPED_TRACE(sound);
+    world.reset();
+    kit.reset();
+    services.reset();
+    audio.clearEvents();
+    prefs.setInt(keys::Sound, sound);
+    load(biter() + "," + target("Wolf", "Enemy", 2.5f));
+    frames(2);
+    input().tapButton("Fire1");
+    frames(1);
+    EXPECT_EQ(oneShots("bite"), sound == 0 ? 1 : 0);
+    EXPECT_EQ(health("Wolf").hits, 1);
+  }
+}
+
+TEST_F(Attacking, AMissStillPlaysTheClipAndStartsTheCoolDown) {
+  load(biter());
+  frames(2);
+  input().tapButton("Fire1");
+  frames(1);
+  EXPECT_TRUE(bite().attack);
+  EXPECT_EQ(bite().lastHit().collider, nullptr);
+  EXPECT_TRUE(get<Animation>("Model").IsPlaying("attack"));
+  EXPECT_EQ(oneShots("bite"), 1);
+}
+
+}  // namespace
+}  // namespace bt::test
