@@ -3,6 +3,7 @@
 #include "level/CLProgress.h"
 #include "level/GameManager.h"
 #include "level/IntroCameras.h"
+#include "level/MapMarker.h"
 
 namespace bt {
 void registerLevelComponents(TypeRegistry& types) {
@@ -10,5 +11,6 @@ void registerLevelComponents(TypeRegistry& types) {
   types.add<GameManager>("GameManager");
   types.add<LastCamera>("LastCamera");
   types.add<FirstSceneCameraOnOf>("FirstSceneCameraOnOf");
+  types.add<MapMarker>("MapMarker");
 }
 }  // namespace bt

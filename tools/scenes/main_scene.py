@@ -1,0 +1,349 @@
+#!/usr/bin/env python3
+"""Writes assets/scenes/MainScene.json: the game scene.
+
+The jungle world (jungle_world.py), the GameManager object with its
+companions, the player and the mate, the cameras and the sixteen opening
+flights, the panels and the in-game controls, and the level roots with the
+content of the levels that exist so far (0, 2 and 5).
+"""
+import json
+import math
+import os
+import sys
+
+sys.path.insert(0, os.path.dirname(__file__))
+import jungle_world as jw  # noqa: E402
+from ui import (BARK, CREAM, DIM, INK, LEAF, WHITE, binding, button, fill_rect, icon_button, image, obj,  # noqa: E402
+                panel, rect, text)
+
+GM = "gm"
+PLAYER_SCALE = 2.0  # the rabbit model is half a metre; the game's distances want a metre
+
+
+def gm_op(op, arg=None):
+    return binding(GM, "GameManager", op, arg)
+
+
+# ---------------------------------------------------------------- level layout
+
+SPAWNS = {i: ((0.0, 0.0), 35.0) for i in range(15)}  # (x, z), yaw: all levels start in the clearing
+SPAWNS[2] = ((0.0, 0.0), 60.0)
+SPAWNS[5] = ((0.0, 0.0), 135.0)
+
+
+def ground(x, z):
+    # Clearings and paths are flat at the heights jungle_world gives them; objectives sit on them.
+    return 0.0
+
+
+def food_item(name, model, x, z, id):
+    return obj(name, [{"type": "Model", "fields": {"model": model}}], id=id, position=[x, ground(x, z), z],
+               scale=2.2)
+
+
+def checkpoint(name, id, x, z, *, eating=False, drinking=False, next_id=None, on_object=None, on_items=(),
+               off_items=(), action="eat", active=True, children=()):
+    fields = {"Eating": eating, "Drinking": drinking, "mainModel": "playerModel", "GM": GM,
+              "ActionAnim": action, "ActionButton": "actionButton", "PlayerCanvas": "playerCanvas",
+              "EatSound": "eat" if action == "eat" else "drink"}
+    if next_id:
+        fields["NextParticle"] = next_id
+    if on_object:
+        fields["OnObject"] = on_object
+    if on_items:
+        fields["OnItems"] = list(on_items)
+    if off_items:
+        fields["OffItems"] = list(off_items)
+    marker = {"type": "ParticleSystem", "fields": {
+        "emissionRate": 14, "startLifetime": 1.6, "startSpeed": 0.6, "startSize": 0.22, "gravity": -0.4,
+        "direction": [0, 1, 0], "spreadAngle": 25, "radius": 0.7, "additive": True, "seed": sum(map(ord, name)) % 1000,
+        "startColor": [1.0, 0.85, 0.3, 0.9] if eating else [0.4, 0.75, 1.0, 0.9]}}
+    ring = obj(name + "Ring", [{"type": "Model", "fields": {"model": "checkpoint"}}], scale=1.4)
+    return obj(name, [{"type": "DirectionCheckpoint", "fields": fields},
+                      {"type": "BoxCollider", "fields": {"isTrigger": True, "size": [2.6, 2.0, 2.6], "center": [0, 1, 0]}},
+                      marker],
+               [ring] + list(children), id=id, active=active, tag="Checkpoint", position=[x, ground(x, z), z])
+
+
+def level0():
+    foods = [("Carrot", "carrot", -5.0, 4.5), ("Apple", "apple", -12.0, 10.0), ("Berries", "berries", -22.0, 18.0)]
+    cps = []
+    for i, (label, model, x, z) in enumerate(foods):
+        item_id = f"l0food{i}"
+        next_id = f"l0cp{i + 1}" if i + 1 < len(foods) else None
+        cps.append(checkpoint(f"FoodCheckpoint{i + 1}", f"l0cp{i}", x, z, eating=True, next_id=next_id,
+                              on_object=f"l0eaten{i}", off_items=[item_id], active=(i == 0),
+                              children=[food_item(label, model, 0.0, 0.0, item_id),
+                                        obj("Eaten", id=f"l0eaten{i}", active=False)]))
+    return cps
+
+
+def level2():
+    return [
+        checkpoint("FoodCheckpoint", "l2cp0", 7.0, 5.5, eating=True, next_id="l2cp1", on_object="l2eaten",
+                   off_items=["l2food"], children=[food_item("Berries", "berries", 0, 0, "l2food"),
+                                                   obj("Eaten", id="l2eaten", active=False)]),
+        checkpoint("WaterCheckpoint", "l2cp1", 11.0, 8.0, drinking=True, action="drink", active=False),
+    ]
+
+
+def level5():
+    home = obj("HomeGoal", [
+        {"type": "TriggerScript"},
+        {"type": "BoxCollider", "fields": {"isTrigger": True, "size": [4.5, 2.5, 4.5], "center": [0, 1.2, 0]}},
+        {"type": "ParticleSystem", "fields": {"emissionRate": 18, "startLifetime": 1.8, "startSpeed": 0.7,
+                                              "startSize": 0.25, "gravity": -0.3, "direction": [0, 1, 0],
+                                              "spreadAngle": 30, "radius": 1.6, "additive": True, "seed": 55,
+                                              "startColor": [1.0, 0.9, 0.4, 0.9]}}],
+        [obj("HomeRing", [{"type": "Model", "fields": {"model": "checkpoint"}}], scale=2.0)],
+        id="l5home", active=False, tag="Checkpoint", position=[jw.HOME[0] + 2.5, 0.4, jw.HOME[1] + 2.5])
+    pick = checkpoint("PickFood", "l5cp0", 10.0, -10.0, eating=True, next_id="l5home", on_object="carried",
+                      off_items=["l5food"], children=[food_item("Carrot", "carrot", 0, 0, "l5food")])
+    return [pick, home]
+
+
+LEVEL_CONTENT = {0: level0, 2: level2, 5: level5}
+
+
+# ---------------------------------------------------------------- the player
+
+def player():
+    models = [
+        obj("RabbitModel", [{"type": "Model", "fields": {"model": "rabbit"}},
+                            {"type": "Animation", "fields": {"clip": "idle"}},
+                            {"type": "MeshRenderer", "fields": {"model": "rabbit", "material": "duck"}}],
+            [obj("CarriedFood", [{"type": "Model", "fields": {"model": "carrot"}}], id="carried", active=False,
+                 position=[0, 0.2, 0.32], rotation=[0, 90, 0])],
+            id="playerModel", scale=PLAYER_SCALE),
+        obj("KidModel", [{"type": "Model", "fields": {"model": "rabbit_kid"}},
+                         {"type": "Animation", "fields": {"clip": "idle"}},
+                         {"type": "MeshRenderer", "fields": {"model": "rabbit_kid", "material": "duck"}}],
+            id="kidModel", active=False, scale=PLAYER_SCALE * 1.6),
+    ]
+    success_cam = obj("SuccessCamera", [{"type": "Camera", "fields": {"fieldOfView": 50, "depth": 2}}],
+                      active=False, position=[0, 1.3, 3.2], rotation=[14, 180, 0])
+    indicator = obj("PlayerCanvas", [{"type": "Canvas", "fields": {"worldSpace": True, "worldSize": [0.9, 0.2]}},
+                                     rect(size=(90, 20))],
+                    [obj("Indicator", [fill_rect(), image([0, 0, 0, 0.5], raycast=False)],
+                         [obj("IndicatorFill", [fill_rect(), image(WHITE, raycast=False, filled=True, fill=1.0)])])],
+                    id="playerCanvas", active=False, position=[0, 1.6, 0])
+    sp, yaw = SPAWNS[0]
+    return obj("Player", [
+        {"type": "CharacterController", "fields": {"radius": 0.3, "height": 1.0, "center": [0, 0.5, 0],
+                                                   "stepOffset": 0.3, "slopeLimit": 50}},
+        {"type": "PlayerMove", "fields": {"speed": 6.0, "jumpSpeed": 8.0, "gravity": 20.0}},
+        {"type": "PlayerInputControllerC", "fields": {"mainModel": "playerModel"}},
+        {"type": "PlayerAnimationC", "fields": {"mainModel": "playerModel", "idle": "idle", "walk": "walk",
+                                                "run": "run", "jump": "jump", "die": "die", "attack": "attack"}},
+        {"type": "PlayerController", "fields": {"GameManage": GM}},
+        {"type": "AttackBehaviour", "fields": {"hitRange": 1, "attackwait": 0.6, "attackDamage": 25,
+                                               "Attacksound": "bite", "raypoint": "player"}},
+        {"type": "PlayerHealthBehaviour", "fields": {"health": 100, "MaxHealth": 100, "GM": GM,
+                                                     "HealthBar": "healthFill", "HurtImage": "hurtImage",
+                                                     "HurtSound": "hurt"}},
+        {"type": "AudioSource", "fields": {"playOnAwake": False}},
+    ], [success_cam, indicator] + models, id="player", tag="Player",
+        position=[sp[0], 0.05, sp[1]], rotation=[0, yaw, 0])
+
+
+def mate():
+    return obj("Mate", [{"type": "Model", "fields": {"model": "rabbit"}},
+                        {"type": "Animation", "fields": {"clip": "idle"}},
+                        {"type": "MeshRenderer", "fields": {"model": "rabbit", "material": "mate"}}],
+               id="mate", active=False, position=[2, 0, 2], scale=PLAYER_SCALE * 0.92, tag="Ally")
+
+
+# ---------------------------------------------------------------- cameras and flights
+
+def flights():
+    points, records = [], []
+    for i in range(16):
+        (sx, sz), yaw = SPAWNS[min(i, 14)]
+        rad = math.radians(yaw)
+        fwd = (math.sin(rad), math.cos(rad))
+        start = (sx - fwd[0] * 16, 9.0, sz - fwd[1] * 16)
+        target = (sx - fwd[0] * 10, 5.0, sz - fwd[1] * 10)
+        points.append(obj(f"FlightStart{i}", id=f"fs{i}", position=list(start), rotation=[22, yaw, 0]))
+        points.append(obj(f"FlightTarget{i}", id=f"ft{i}", position=list(target)))
+        records.append({"StartPoint": f"fs{i}", "TargetPoint": f"ft{i}", "TimeOfScene": 3})
+    return obj("Flights", [], points), records
+
+
+def cameras():
+    main = obj("Main Camera", [
+        {"type": "Camera", "fields": {"fieldOfView": 60, "farClipPlane": 220}},
+        {"type": "FollowCamera", "fields": {"target": "player", "distance": 5.5, "minDistance": 3, "maxDistance": 9,
+                                            "targetHeight": 1.0, "minVerticalAngle": -5, "maxVerticalAngle": 55}}],
+        id="mainCam", tag="MainCamera", position=[0, 3, -6], rotation=[15, 35, 0])
+    cut = obj("CutSceneCamera", [{"type": "Camera", "fields": {"fieldOfView": 55, "depth": 1}}], id="cutCam",
+              active=False)
+    intro = obj("IntroCamera", [{"type": "Camera", "fields": {"fieldOfView": 55, "depth": 1}}], id="introCam",
+                active=False, position=[0, 20, -30], rotation=[25, 0, 0])
+    return [main, cut, intro]
+
+
+# ---------------------------------------------------------------- UI
+
+def hud():
+    """The in-game buttons canvas (ButonsCanvas) and the controls beside it."""
+    buttons = obj("GameButtons", [{"type": "Canvas", "fields": {"sortingOrder": 2}}], [
+        icon_button("PauseButton", "icon_pause", [gm_op("Pause")], (1, 0), (-60, 60), size=80),
+        icon_button("SettingsButton", "icon_settings", [gm_op("ShowSetting")], (1, 0), (-150, 60), size=80),
+        icon_button("AttackButton", "icon_attack", None, (1, 1), (-90, -230), size=104,
+                    extra=[{"type": "TouchButton", "fields": {"buttonName": "Fire1"}}]),
+        icon_button("EatButton", "icon_eat", None, (1, 1), (-220, -130), size=96,
+                    extra=[{"type": "TouchButton", "fields": {"buttonName": "Eating"}}]),
+        icon_button("ActionButton", "icon_eat", [], (0.5, 1), (0, -170), size=130, color=(0.95, 0.65, 0.15, 0.95),
+                    id="actionButton", active=False),
+        obj("Timer", [rect((0.5, 0), pivot=(0.5, 0), pos=(0, 18), size=(200, 60)), text("", 44, CREAM, bold=True)],
+            id="timerText"),
+    ], id="buttonsCanvas")
+    joystick = obj("Joystick", [rect((0, 1), pos=(170, -170), size=(230, 230)),
+                                image([1, 1, 1, 0.8], "joystick_base"),
+                                {"type": "Joystick", "fields": {"radius": 90, "knob": "knob"}}],
+                   [obj("Knob", [rect(size=(110, 110)), image([1, 1, 1, 0.95], "joystick_knob", raycast=False)],
+                        id="knob")], id="joystick")
+    jump = icon_button("JumpButton", "icon_jump", None, (1, 1), (-90, -90), size=110,
+                       extra=[{"type": "TouchButton", "fields": {"buttonName": "Jump"}}], id="jumpButton")
+    sprint = icon_button("SprintButton", "icon_sprint", None, (1, 1), (-230, -260), size=96,
+                         extra=[{"type": "TouchButton", "fields": {"buttonName": "Sprint"}}], id="sprintButton")
+    controls = obj("Controls", [{"type": "Canvas", "fields": {"sortingOrder": 3}}], [joystick, jump, sprint])
+    look = obj("LookCanvas", [{"type": "Canvas", "fields": {"sortingOrder": 1}}], [
+        obj("TrackPad", [rect((0.35, 0), (1, 1), size=(0, 0)), image([1, 1, 1, 0]),
+                         {"type": "TouchPad", "fields": {"sensitivity": 0.15}}])], id="rccCanvas")
+    minimap = obj("MiniMap", [rect((0, 0), pivot=(0, 0), pos=(-240, 20), size=(200, 200)),
+                              image([0.2, 0.32, 0.18, 0.85], "panel", sliced=True, raycast=False),
+                              {"type": "Animator", "fields": {
+                                  "states": [{"name": "Hidden", "clip": "hide"}, {"name": "Shown", "clip": "show"}],
+                                  "transitions": [{"to": "Shown", "parameter": "mapshow", "value": True},
+                                                  {"to": "Hidden", "parameter": "mapshow", "value": False}],
+                                  "parameters": [{"name": "mapshow", "value": False}], "defaultState": "Hidden",
+                                  "clips": [{"name": "hide", "times": [0], "positions": [[-240, 20, 0]]},
+                                            {"name": "show", "times": [0, 0.6],
+                                             "positions": [[-240, 20, 0], [20, 20, 0]]}]}}],
+                     [obj("Objective", [rect(size=(22, 22)), image([1.0, 0.8, 0.2, 1], "star_filled", raycast=False),
+                                        {"type": "MapMarker", "fields": {"followTag": "Checkpoint"}}]),
+                      obj("PlayerDot", [rect(size=(18, 18)), image([1, 1, 1, 1], "button_round", raycast=False),
+                                        {"type": "MapMarker", "fields": {"follow": "player"}}])],
+                     id="miniMap")
+    health = obj("HealthBar", [rect((0, 0), pivot=(0, 0), pos=(240, 30), size=(260, 26)), image([0, 0, 0, 0.5])],
+                 [obj("HealthFill", [fill_rect(), image([0.85, 0.2, 0.2, 1], filled=True, fill=1.0)], id="healthFill")],
+                 id="healthBar", active=False)
+    status = obj("Status", [{"type": "Canvas", "fields": {"sortingOrder": 4}}], [minimap, health])
+    return [buttons, controls, look, status]
+
+
+def panels(cut_records):
+    info = panel("InfoBox", "infoBox", "Your task", [
+        obj("InfoText", [rect((0.5, 0), pivot=(0.5, 0), pos=(0, 100), size=(620, 170)), text("", 30, INK, 0, 0),
+                         {"type": "T_Text", "fields": {"MyText": "infoText", "clip": "type", "Gm": GM}},
+                         {"type": "AudioSource", "fields": {"playOnAwake": False}}], id="infoText"),
+        button("InfoOK", "OK", [gm_op("InfoOK")], (0.5, 1), (0, -60), id="infoOk"),
+    ], height=420)
+    pause = panel("PauseBox", "pauseBox", "Paused", [
+        button("Resume", "Resume", [gm_op("Resume")], (0.5, 1), (0, -200)),
+        button("PauseRestart", "Restart", [gm_op("Restart")], (0.5, 1), (-130, -90), size=(230, 72)),
+        button("PauseHome", "Home", [gm_op("Home")], (0.5, 1), (130, -90), size=(230, 72), color=BARK),
+    ], body="The jungle waits for you.")
+    settings = panel("SettingBox", "settingBox", "Settings", [
+        icon_button("MusicButton", "icon_music_on", [binding("settingBox", "Setting_managment", "music_handle")],
+                    (0.5, 0.5), (-90, 0), size=110, id="musicButton"),
+        icon_button("SoundButton", "icon_sound_on", [binding("settingBox", "Setting_managment", "Sound_handle")],
+                    (0.5, 0.5), (90, 0), size=110, id="soundButton"),
+        button("ConfirmSetting", "Done", [gm_op("ConfirmSetting")], (0.5, 1), (0, -60)),
+    ])
+    settings["components"].append({"type": "Setting_managment", "fields": {
+        "Music_b": "musicButton", "Sounds_b": "soundButton", "mainscene": True}})
+    settings["components"].append({"type": "AudioSource", "fields": {"clip": "music_jungle", "loop": True,
+                                                                    "volume": 0.5}})
+    success = panel("SuccessBox", "successBox", "Well done!", [
+        obj("Reward", [rect((0.5, 0), pivot=(0.5, 0), pos=(0, 200), size=(300, 60))],
+            [obj("RewardCoin", [rect((0, 0.5), pos=(40, 0), size=(56, 56)), image(WHITE, "coin", raycast=False)]),
+             obj("RewardText", [rect((0, 0), (1, 1), pos=(30, 0), size=(-60, 0)), text("+200", 40, BARK, bold=True)])]),
+        button("SuccessNext", "Next", [gm_op("SuccessNext")], (0.5, 1), (150, -60), id="successNext"),
+        button("SuccessReplay", "Replay", [gm_op("SuccessRestart")], (0.5, 1), (-150, -60), color=BARK),
+    ], body="The family is proud of you.")
+    failed = panel("FailedBox", "failedBox", "Oh no!", [
+        button("FailedRestart", "Try again", [gm_op("Restart")], (0.5, 1), (-130, -60), size=(240, 72)),
+        button("FailedHome", "Home", [gm_op("Home")], (0.5, 1), (130, -60), size=(240, 72), color=BARK),
+    ], body="Your rabbit could not make it.")
+    skip = panel("SkipBox", "skipBox", "Skip this level?", [
+        button("SkipYes", "Yes", [gm_op("SkipYes")], (0.5, 1), (-130, -60)),
+        button("SkipNo", "No", [gm_op("SkipNO")], (0.5, 1), (130, -60), color=BARK),
+    ])
+    mode = panel("ModeBox", "modeBox", "Free mode is open!", [
+        button("PlayFree", "Play free", [gm_op("Freemode")], (0.5, 1), (-130, -60), size=(240, 72)),
+        button("ModeHome", "Home", [gm_op("Home")], (0.5, 1), (130, -60), size=(240, 72), color=BARK),
+    ], body="You raised a family. Roam the jungle as long as you like.")
+    rate = obj("RateBox", [fill_rect()], id="rateBox", active=False)
+    video = panel("VideoNotAvailable", "videoPopup", "No video right now", [
+        button("VideoClose", "OK", [gm_op("NotAvilableOff")], (0.5, 1), (0, -60))], width=560, height=320,
+        body="Please try again later.")
+    fade = obj("FadeImage", [fill_rect(), image([0, 0, 0, 1], raycast=False)], id="fadeImage", active=False)
+    hurt = obj("HurtImage", [fill_rect(), image([0.8, 0, 0, 0.3], raycast=False)], id="hurtImage", active=False)
+    banner = obj("PromoBanner", [rect((0.5, 1), pivot=(0.5, 1), pos=(0, -16), size=(468, 60)),
+                                 image(WHITE, "logo"),
+                                 {"type": "Button", "fields": {"onClick": [binding("bannerImage", "SuccessBanner",
+                                                                                   "BannerLink")]}},
+                                 {"type": "SuccessBanner", "fields": {"BannerImage": "bannerImage",
+                                                                      "BannerSprites": ["logo"],
+                                                                      "Bannerurl": ["com.pellwick.burrowtide"]}}],
+                 id="bannerImage", active=False)
+    canvas = obj("Panels", [{"type": "Canvas", "fields": {"sortingOrder": 6}}],
+                 [hurt, info, pause, settings, success, failed, skip, mode, rate, video, banner, fade])
+    tutorial = obj("TutorialCanvas", [{"type": "Canvas", "fields": {"sortingOrder": 7}}], [
+        obj("TutorialA"), obj("TutorialB"),
+        panel("TutorialPanel", "tutorialPanel", "How to play", [
+            button("TutorialOK", "Got it", [gm_op("TutorialFun", 0)], (0.5, 1), (0, -60))],
+            body="Move with the stick, look with the right side of the screen.")], id="tutorialCanvas")
+    return [canvas, tutorial]
+
+
+def game_manager(cut_records):
+    levels = [f"level{i}" for i in range(15)]
+    spawns = [f"spawn{i}" for i in range(15)]
+    return obj("GameManager", [
+        {"type": "GameManager", "fields": {
+            "Levels": levels, "Freelevel": "freeLevel", "PlayerSpawnPosition": spawns,
+            "CfppButtons": ["jumpButton", "sprintButton"], "OnObjectStartLevl": [], "OffObjectStartLevl": [],
+            "Player": "player", "Mate": "mate", "Joystick": "joystick", "HealthBar": "healthBar",
+            "MainCamera": "mainCam", "FirstCamCutScene": "introCam", "SuccessBox": "successBox",
+            "FailedBox": "failedBox", "PauseBox": "pauseBox", "SettingBox": "settingBox", "ModeBox": "modeBox",
+            "SkipBox": "skipBox", "RateBox": "rateBox", "InfoBox": "infoBox", "MiniMap": "miniMap",
+            "FadeImage": "fadeImage", "VideoNotAvailPopup": "videoPopup", "BannerImage": "bannerImage",
+            "RCCCanvas": "rccCanvas", "ButonsCanvas": "buttonsCanvas", "TimerText": "timerText",
+            "TutorialCanvas": "tutorialCanvas", "ButtonSound": "click", "CutSceneCam": "cutCam",
+            "CutSceneNo": cut_records}},
+        {"type": "AudioSource", "fields": {"playOnAwake": False}},
+        {"type": "CLProgress"},
+        {"type": "PlayerActive", "fields": {"Player": ["player"], "PlayerModel": ["playerModel", "kidModel"]}},
+        {"type": "TriggerScript"},
+    ], id=GM)
+
+
+def level_roots():
+    roots = []
+    for i in range(15):
+        content = LEVEL_CONTENT.get(i, lambda: [])()
+        roots.append(obj(f"Level{i}", [], content, id=f"level{i}"))
+    roots.append(obj("FreeLevel", [], [], id="freeLevel", active=False))
+    spawns = []
+    for i in range(15):
+        (x, z), yaw = SPAWNS[i]
+        spawns.append(obj(f"Spawn{i}", id=f"spawn{i}", position=[x, 0.05, z], rotation=[0, yaw, 0]))
+    return [obj("Levels", [], roots), obj("SpawnPoints", [], spawns)]
+
+
+def scene():
+    flight_root, records = flights()
+    objects = jw.world_objects()
+    objects += [game_manager(records), player(), mate(), flight_root] + cameras() + level_roots()
+    objects += hud() + panels(records)
+    return {"objects": objects}
+
+
+if __name__ == "__main__":
+    out = os.path.join(os.path.dirname(__file__), "..", "..", "assets", "scenes", "MainScene.json")
+    with open(out, "w") as f:
+        json.dump(scene(), f, indent=1)
+        f.write("\n")

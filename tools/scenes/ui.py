@@ -1,0 +1,91 @@
+"""Small builders for UI objects in scene files (reference layout 1280 x 720, y down)."""
+
+WHITE = [1, 1, 1, 1]
+INK = [0.16, 0.12, 0.08, 1]
+CREAM = [1.0, 0.97, 0.9, 1]
+LEAF = [0.36, 0.62, 0.28, 1]
+BARK = [0.55, 0.36, 0.2, 1]
+DIM = [0, 0, 0, 0.55]
+
+
+def rect(anchor_min=(0.5, 0.5), anchor_max=None, pivot=(0.5, 0.5), pos=(0, 0), size=(100, 100)):
+    anchor_max = anchor_max or anchor_min
+    return {"type": "RectTransform", "fields": {
+        "anchorMin": list(anchor_min), "anchorMax": list(anchor_max), "pivot": list(pivot),
+        "anchoredPosition": list(pos), "sizeDelta": list(size)}}
+
+
+def fill_rect():
+    return rect((0, 0), (1, 1), size=(0, 0))
+
+
+def image(color=WHITE, sprite=None, sliced=False, raycast=True, filled=False, fill=1.0, method=0):
+    f = {"color": color, "raycastTarget": raycast}
+    if sprite:
+        f["sprite"] = sprite
+    if sliced:
+        f["sliced"] = True
+    if filled:
+        f.update({"filled": True, "fillAmount": fill, "fillMethod": method})
+    return {"type": "Image", "fields": f}
+
+
+def text(s, size=28, color=INK, align=1, valign=1, bold=False):
+    return {"type": "Text", "fields": {"text": s, "fontSize": size, "color": color, "alignment": align,
+                                        "vAlignment": valign, "bold": bold, "raycastTarget": False}}
+
+
+def obj(name, components=(), children=(), id=None, active=True, tag=None, position=None, rotation=None,
+        scale=None):
+    o = {"name": name, "components": list(components)}
+    if id:
+        o["id"] = id
+    if not active:
+        o["active"] = False
+    if tag:
+        o["tag"] = tag
+    if position is not None:
+        o["position"] = list(position)
+    if rotation is not None:
+        o["rotation"] = list(rotation)
+    if scale is not None:
+        o["scale"] = scale
+    if children:
+        o["children"] = list(children)
+    return o
+
+
+def binding(target, component, op, arg=None):
+    b = {"target": target, "component": component, "op": op}
+    if arg is not None:
+        b["arg"] = arg
+    return b
+
+
+def button(name, label, bindings, anchor=(0.5, 0.5), pos=(0, 0), size=(220, 72), color=LEAF, id=None,
+           active=True, font=28):
+    return obj(name, [rect(anchor, pos=pos, size=size), image(color, "button_rounded", sliced=True),
+                      {"type": "Button", "fields": {"onClick": bindings}}],
+               [obj(name + "Label", [fill_rect(), text(label, font, CREAM, bold=True)])], id=id, active=active)
+
+
+def icon_button(name, icon, bindings, anchor, pos, size=96, color=(0.2, 0.3, 0.2, 0.75), id=None, active=True,
+                extra=()):
+    comps = [rect(anchor, pos=pos, size=(size, size)), image(list(color), "button_round")]
+    if bindings is not None:
+        comps.append({"type": "Button", "fields": {"onClick": bindings}})
+    comps.extend(extra)
+    return obj(name, comps, [obj(name + "Icon", [rect(size=(size * 0.62, size * 0.62)), image(WHITE, icon, raycast=False)])],
+               id=id, active=active)
+
+
+def panel(name, id, title, body_children, width=720, height=420, active=False, body=None):
+    """A full-screen dim layer (the object the game switches) holding a card."""
+    card_children = [obj(name + "Title", [rect((0.5, 0), pivot=(0.5, 0), pos=(0, 26), size=(width - 80, 64)),
+                                           text(title, 40, BARK, bold=True)])]
+    if body:
+        card_children.append(obj(name + "Body", [rect((0.5, 0), pivot=(0.5, 0), pos=(0, 96), size=(width - 100, 150)),
+                                                 text(body, 26, INK)]))
+    card_children.extend(body_children)
+    card = obj(name + "Card", [rect(size=(width, height)), image(CREAM, "panel", sliced=True)], card_children)
+    return obj(name, [fill_rect(), image(DIM)], [card], id=id, active=active)
