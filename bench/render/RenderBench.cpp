@@ -34,7 +34,8 @@ Context& context() {
   return c;
 }
 
-// The busy level: ~45k triangles of trees and rocks on a terrain, 200 particles, a UI.
+// The busy level: ~48k triangles of trees and rocks on a terrain (about 19k of them in
+// view, the rest culled), 200 particles, a UI with panels and text.
 bt::demo::SceneSettings busy() {
   bt::demo::SceneSettings s;
   s.trees = 200;
@@ -67,6 +68,15 @@ void runScene(benchmark::State& state, const bt::demo::SceneSettings& settings, 
 
 void BM_BusyScene(benchmark::State& state) { runScene(state, busy(), true); }
 BENCHMARK(BM_BusyScene)->UseRealTime()->Unit(benchmark::kMillisecond)->MinTime(3.0);
+
+// Twice the forest: about 40k triangles left on screen after culling.
+void BM_DenseScene(benchmark::State& state) {
+  auto s = busy();
+  s.trees = 450;
+  s.rocks = 90;
+  runScene(state, s, true);
+}
+BENCHMARK(BM_DenseScene)->UseRealTime()->Unit(benchmark::kMillisecond)->MinTime(3.0);
 
 // The same at a quarter of the pixels: shows how much of the frame is pixel work.
 void BM_BusySceneQuarterPixels(benchmark::State& state) {
