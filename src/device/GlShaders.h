@@ -105,7 +105,7 @@ void main() {
   float h = clamp(dir.y, 0.0, 1.0);
   vec3 c = mix(uHorizon, uTop, pow(h, uExponent));
   // Fogged scenery must melt into the sky at the horizon, not end at a hard line.
-  c = mix(c, uFogColor, uFogBlend * (1.0 - smoothstep(0.0, 0.3, dir.y)));
+  c = mix(c, uFogColor, uFogBlend * (1.0 - smoothstep(0.0, 0.12, dir.y)));
   fragColor = vec4(c, 1.0);
 }
 )";

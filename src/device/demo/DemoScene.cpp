@@ -293,7 +293,7 @@ void DemoScene::fill(RenderFrame& frame, float t, glm::ivec2 size) const {
   cam.farPlane = 200.0f;
   frame.camera = cam;
   frame.sun = {{-0.5f, -1.0f, -0.35f}, {1.0f, 0.95f, 0.85f}, 1.0f};
-  frame.ambient = {0.32f, 0.36f, 0.45f};
+  frame.ambient = {0.42f, 0.45f, 0.52f};
   frame.fog = {FogMode::Linear, {0.72f, 0.82f, 0.9f}, 15.0f, 90.0f, 0.0f};
   frame.sky = {true, {0.22f, 0.45f, 0.85f}, {0.72f, 0.82f, 0.9f}, 0.6f};
   frame.opaque = statics_;
