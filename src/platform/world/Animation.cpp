@@ -17,10 +17,10 @@ ModelLibrary::ModelLibrary(std::filesystem::path assetDir, ModelLoadSettings set
     : assetDir_(std::move(assetDir)), cache_(settings) {}
 
 std::filesystem::path ModelLibrary::resolve(const std::string& name) const {
-  if (name.find('/') == std::string::npos && name.find('.') == std::string::npos) {
-    return assetDir_ / "models" / (name + ".glb");
-  }
-  return assetDir_ / name;
+  if (name.find('/') != std::string::npos) return assetDir_ / name;
+  std::filesystem::path p = assetDir_ / "models" / name;
+  if (!p.has_extension()) p += ".glb";
+  return p;
 }
 
 std::shared_ptr<const ModelAsset> ModelLibrary::get(const std::string& name) {

@@ -1,8 +1,9 @@
 #pragma once
 // Model assets by name, and the Model component that shows one on an object.
 //
-// A model name is either a bare name ("rabbit": models/rabbit.glb under the
-// asset dir) or a path relative to the asset dir ("models/rabbit.glb"). Each
+// A model name is a file in models/ under the asset dir, ".glb" added when it
+// has no extension ("rabbit", "rabbit.glb"), or, with a slash, a path relative
+// to the asset dir ("models/rabbit.glb"), as MeshRenderer names them. Each
 // file is loaded once per ModelLibrary (the world's service); a missing or
 // broken file is logged once and the component shows nothing.
 //

@@ -19,9 +19,9 @@ bool samePose(std::span<const NodeTransform> a, std::span<const NodeTransform> b
   return true;
 }
 
-struct Animating : WorldTest {};
+struct WorldAnimation : WorldTest {};
 
-TEST_F(Animating, DefaultClipPlaysAutomaticallyAndCrossFadeShiftsTheWeight) {
+TEST_F(WorldAnimation, DefaultClipPlaysAutomaticallyAndCrossFadeShiftsTheWeight) {
   load(rabbit("Rabbit", "idle"));
   auto& anim = get<Animation>("Rabbit");
   EXPECT_TRUE(anim.IsPlaying("idle"));
@@ -36,7 +36,7 @@ TEST_F(Animating, DefaultClipPlaysAutomaticallyAndCrossFadeShiftsTheWeight) {
   EXPECT_TRUE(anim.IsPlaying("walk"));
 }
 
-TEST_F(Animating, CrossFadeWithoutATimeUsesTheDefaultFade) {
+TEST_F(WorldAnimation, CrossFadeWithoutATimeUsesTheDefaultFade) {
   load(rabbit("Rabbit", "idle"));
   auto& anim = get<Animation>("Rabbit");
   anim.CrossFade("run");  // 0.3 s
@@ -46,7 +46,7 @@ TEST_F(Animating, CrossFadeWithoutATimeUsesTheDefaultFade) {
   EXPECT_FALSE(anim.IsPlaying("idle"));
 }
 
-TEST_F(Animating, LayerOneOneShotHidesLayerZeroThenGivesWay) {
+TEST_F(WorldAnimation, LayerOneOneShotHidesLayerZeroThenGivesWay) {
   load(rabbit("Rabbit", "walk") + "," + rabbit("Reference", "walk", {3, 0, 0}));
   auto& anim = get<Animation>("Rabbit");
   auto& model = get<Model>("Rabbit");
@@ -68,7 +68,7 @@ TEST_F(Animating, LayerOneOneShotHidesLayerZeroThenGivesWay) {
   EXPECT_TRUE(samePose(model.pose(), reference.pose()));
 }
 
-TEST_F(Animating, PerStateSpeedScalesClipTime) {
+TEST_F(WorldAnimation, PerStateSpeedScalesClipTime) {
   load(rabbit("Rabbit", "walk"));
   auto& anim = get<Animation>("Rabbit");
   anim["walk"].speed = 2.0f;
@@ -78,7 +78,7 @@ TEST_F(Animating, PerStateSpeedScalesClipTime) {
   EXPECT_NEAR(double(anim["walk"].time) - before, 2.0 * 9.0 / 60.0, 1e-4);
 }
 
-TEST_F(Animating, PlayKeepsARunningClipWhereItIsAndTimeScaleZeroFreezesIt) {
+TEST_F(WorldAnimation, PlayKeepsARunningClipWhereItIsAndTimeScaleZeroFreezesIt) {
   load(rabbit("Rabbit", "walk"));
   auto& anim = get<Animation>("Rabbit");
   frames(12);
@@ -90,7 +90,7 @@ TEST_F(Animating, PlayKeepsARunningClipWhereItIsAndTimeScaleZeroFreezesIt) {
   EXPECT_DOUBLE_EQ(double(anim["walk"].time), t);
 }
 
-TEST_F(Animating, UnknownClipIsHarmless) {
+TEST_F(WorldAnimation, UnknownClipIsHarmless) {
   load(rabbit("Rabbit", "idle"));
   auto& anim = get<Animation>("Rabbit");
   EXPECT_FALSE(anim.Play("moonwalk"));
@@ -100,7 +100,7 @@ TEST_F(Animating, UnknownClipIsHarmless) {
   EXPECT_FLOAT_EQ(float(anim["moonwalk"].speed), 0.0f);
 }
 
-TEST_F(Animating, NodeMatricesPlaceTheModelAtItsObject) {
+TEST_F(WorldAnimation, NodeMatricesPlaceTheModelAtItsObject) {
   load(rabbit("Rabbit", "", {1, 2, 3}));
   auto& model = get<Model>("Rabbit");
   ASSERT_NE(model.asset(), nullptr);
@@ -113,7 +113,16 @@ TEST_F(Animating, NodeMatricesPlaceTheModelAtItsObject) {
   EXPECT_NEAR(glm::distance(p, Vec3(1, 2, 3) + rest), 0.0f, 1e-4f);
 }
 
-TEST_F(Animating, MissingModelIsReportedAndLeavesTheComponentInert) {
+TEST_F(WorldAnimation, ModelNamesResolveLikeMeshRendererNames) {
+  makeWorld();
+  auto& models = services->models();
+  EXPECT_EQ(models.resolve("rabbit"), assetDir() / "models" / "rabbit.glb");
+  EXPECT_EQ(models.resolve("rabbit.glb"), assetDir() / "models" / "rabbit.glb");
+  EXPECT_EQ(models.resolve("models/rabbit.glb"), assetDir() / "models" / "rabbit.glb");
+  EXPECT_EQ(models.get("rabbit"), models.get("models/rabbit.glb"));
+}
+
+TEST_F(WorldAnimation, MissingModelIsReportedAndLeavesTheComponentInert) {
   logs.allowAnyErrors();
   load(R"({ "name": "Ghost", "components": [ { "type": "Model", "fields": { "model": "no_such_model" } },
             { "type": "Animation", "fields": { "clip": "idle" } } ] })");
@@ -137,7 +146,7 @@ constexpr const char* kMiniMap = R"({ "name": "MiniMap", "position": [-200, 0, 0
                        { "from": "In", "to": "Out", "parameter": "mapshow", "value": false } ],
       "parameters": [ { "name": "mapshow", "value": false } ] } } ] })";
 
-TEST_F(Animating, AnimatorBoolTransitionMovesTheObject) {
+TEST_F(WorldAnimation, AnimatorBoolTransitionMovesTheObject) {
   load(kMiniMap);
   auto& animator = get<AnimatorComponent>("MiniMap");
   Transform& t = object("MiniMap").transform();
@@ -157,7 +166,7 @@ TEST_F(Animating, AnimatorBoolTransitionMovesTheObject) {
   EXPECT_NEAR(t.localPosition().x, -200.0f, 1e-3f);
 }
 
-TEST_F(Animating, AnimatorPlaysANamedStateAndKeepsUnanimatedParts) {
+TEST_F(WorldAnimation, AnimatorPlaysANamedStateAndKeepsUnanimatedParts) {
   load(kMiniMap);
   auto& animator = get<AnimatorComponent>("MiniMap");
   Transform& t = object("MiniMap").transform();
@@ -168,7 +177,7 @@ TEST_F(Animating, AnimatorPlaysANamedStateAndKeepsUnanimatedParts) {
   EXPECT_FLOAT_EQ(t.localPosition().x, -200.0f);
 }
 
-TEST_F(Animating, AnimatorOnAUiElementMovesItsAnchoredPosition) {
+TEST_F(WorldAnimation, AnimatorOnAUiElementMovesItsAnchoredPosition) {
   load(R"({ "name": "MiniMap", "position": [7, 8, 9], "components": [
       { "type": "RectTransform", "fields": { "anchoredPosition": [-300, 40] } },
       { "type": "Animator", "fields": {
@@ -185,7 +194,7 @@ TEST_F(Animating, AnimatorOnAUiElementMovesItsAnchoredPosition) {
   EXPECT_EQ(object("MiniMap").transform().localPosition(), Vec3(7, 8, 9));
 }
 
-TEST_F(Animating, AnimatorOnAModelPosesItsNodes) {
+TEST_F(WorldAnimation, AnimatorOnAModelPosesItsNodes) {
   load(R"({ "name": "Rabbit", "components": [ { "type": "Model", "fields": { "model": "rabbit" } },
             { "type": "Animator", "fields": {
               "states": [ { "name": "Idle", "clip": "idle", "loop": true }, { "name": "Walk", "clip": "walk", "loop": true } ],

@@ -118,9 +118,9 @@ TEST_P(CharacterMove, GroundedAndFlagsEachFrame) {
 INSTANTIATE_TEST_SUITE_P(World, CharacterMove, ::testing::ValuesIn(kCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-struct Character : WorldTest {};
+struct WorldCharacter : WorldTest {};
 
-TEST_F(Character, TeleportByTransformIsPickedUpBeforeTheNextMove) {
+TEST_F(WorldCharacter, TeleportByTransformIsPickedUpBeforeTheNextMove) {
   load(floorBox() + R"(, { "name": "Player", "position": [0, 0.1, 0], "components": [
         { "type": "CharacterController", "fields": { "center": [0, 1, 0] } } ] })");
   auto& cc = get<CharacterController>("Player");
@@ -134,7 +134,7 @@ TEST_F(Character, TeleportByTransformIsPickedUpBeforeTheNextMove) {
   EXPECT_TRUE(cc.isGrounded());
 }
 
-TEST_F(Character, SwitchedOffControllerNeitherMovesNorBlocks) {
+TEST_F(WorldCharacter, SwitchedOffControllerNeitherMovesNorBlocks) {
   load(floorBox() + R"(, { "name": "Player", "position": [0, 0.05, 0], "components": [
         { "type": "CharacterController", "fields": { "center": [0, 1, 0] } } ] })");
   auto& cc = get<CharacterController>("Player");

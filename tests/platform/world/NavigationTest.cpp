@@ -28,11 +28,11 @@ class LevelSwitch : public Component {
   }
 };
 
-struct Navigating : WorldTest {
-  Navigating() { types.add<LevelSwitch>("LevelSwitch"); }
+struct WorldNavigation : WorldTest {
+  WorldNavigation() { types.add<LevelSwitch>("LevelSwitch"); }
 };
 
-TEST_F(Navigating, SceneLoadBakesTheMeshAndAPathGoesAroundTheWall) {
+TEST_F(WorldNavigation, SceneLoadBakesTheMeshAndAPathGoesAroundTheWall) {
   load(walledScene());
   ASSERT_NE(services->navigation().mesh(), nullptr);
   const auto path = services->navigation().findPath({-6, 0, 0}, {6, 0, 0});
@@ -44,7 +44,7 @@ TEST_F(Navigating, SceneLoadBakesTheMeshAndAPathGoesAroundTheWall) {
   EXPECT_TRUE(services->navigation().findPath({-6, 0, 0}, {60, 0, 0}).empty());
 }
 
-TEST_F(Navigating, AgentWalksAroundTheWallAndArrives) {
+TEST_F(WorldNavigation, AgentWalksAroundTheWallAndArrives) {
   load(walledScene());
   auto& agent = get<NavMeshAgent>("Walker");
   Transform& t = object("Walker").transform();
@@ -66,7 +66,7 @@ TEST_F(Navigating, AgentWalksAroundTheWallAndArrives) {
   EXPECT_GT((t.rotation() * kForward).x, 0.5f);
 }
 
-TEST_F(Navigating, StoppingDistanceEndsTheWalkEarly) {
+TEST_F(WorldNavigation, StoppingDistanceEndsTheWalkEarly) {
   load(floorBox() + R"(, { "name": "Walker", "position": [-6, 0, 0], "components": [
         { "type": "NavMeshAgent", "fields": { "speed": 4, "stoppingDistance": 2 } } ] })");
   auto& agent = get<NavMeshAgent>("Walker");
@@ -77,7 +77,7 @@ TEST_F(Navigating, StoppingDistanceEndsTheWalkEarly) {
   EXPECT_FALSE(agent.hasPath());
 }
 
-TEST_F(Navigating, PlacingTheObjectByItsTransformWarpsTheAgentAndKeepsTheDestination) {
+TEST_F(WorldNavigation, PlacingTheObjectByItsTransformWarpsTheAgentAndKeepsTheDestination) {
   load(walledScene());
   auto& agent = get<NavMeshAgent>("Walker");
   agent.SetDestination({6, 0, 0});
@@ -90,7 +90,7 @@ TEST_F(Navigating, PlacingTheObjectByItsTransformWarpsTheAgentAndKeepsTheDestina
   EXPECT_NEAR(agent.remainingDistance(), glm::distance(Vec3(3, 0, 3), Vec3(6, 0, 0)), 0.3f);
 }
 
-TEST_F(Navigating, SwitchedOffAgentStands) {
+TEST_F(WorldNavigation, SwitchedOffAgentStands) {
   load(walledScene());
   auto& agent = get<NavMeshAgent>("Walker");
   agent.SetDestination({6, 0, 0});
@@ -102,7 +102,7 @@ TEST_F(Navigating, SwitchedOffAgentStands) {
   EXPECT_GT(glm::distance(object("Walker").transform().position(), Vec3(-6, 0, 0)), 1.0f);
 }
 
-TEST_F(Navigating, OptedOutAndMovingCollidersStayOutOfTheBake) {
+TEST_F(WorldNavigation, OptedOutAndMovingCollidersStayOutOfTheBake) {
   load(floorBox() + "," + box("Fence", {0, 1, 0}, {1, 2, 40}) +
        R"(, { "name": "Ghost", "position": [0, 1, 0], "components": [ { "type": "BoxCollider", "fields": {
               "size": [1, 2, 40], "navigation": false } } ] })");
@@ -112,7 +112,7 @@ TEST_F(Navigating, OptedOutAndMovingCollidersStayOutOfTheBake) {
   EXPECT_FALSE(services->navigation().findPath({-6, 0, 0}, {6, 0, 0}).empty());
 }
 
-TEST_F(Navigating, TheSameGeometryLoadsFromTheCacheNextTime) {
+TEST_F(WorldNavigation, TheSameGeometryLoadsFromTheCacheNextTime) {
   load(walledScene());
   EXPECT_FALSE(services->navigation().lastBakeFromCache());
   const auto first = services->navigation().findPath({-6, 0, 0}, {6, 0, 0});
@@ -123,7 +123,7 @@ TEST_F(Navigating, TheSameGeometryLoadsFromTheCacheNextTime) {
   EXPECT_EQ(services->navigation().findPath({-6, 0, 0}, {6, 0, 0}), first);
 }
 
-TEST_F(Navigating, TheBakeSeesTheLevelAsItsStartSetItUp) {
+TEST_F(WorldNavigation, TheBakeSeesTheLevelAsItsStartSetItUp) {
   load(floorBox() + "," + R"({ "name": "Level3", "active": false, "children": [ )" +
        box("Fence", {0, 1, 0}, {1, 2, 40}) + R"( ] },
        { "name": "GM", "components": [ { "type": "LevelSwitch", "fields": { "target": "Level3" } } ] })");
@@ -131,7 +131,7 @@ TEST_F(Navigating, TheBakeSeesTheLevelAsItsStartSetItUp) {
   EXPECT_TRUE(services->navigation().findPath({-6, 0, 0}, {6, 0, 0}).empty());
 }
 
-TEST_F(Navigating, ANewSceneGetsItsOwnMeshAndItsAgentsWalkOnIt) {
+TEST_F(WorldNavigation, ANewSceneGetsItsOwnMeshAndItsAgentsWalkOnIt) {
   load(walledScene());
   frames(5);
   const auto firstGeneration = services->navigation().meshGeneration();
@@ -145,7 +145,7 @@ TEST_F(Navigating, ANewSceneGetsItsOwnMeshAndItsAgentsWalkOnIt) {
   EXPECT_EQ(world->findObject("Wall"), nullptr);
 }
 
-TEST_F(Navigating, RebakingWhileAnAgentWalksKeepsItGoing) {
+TEST_F(WorldNavigation, RebakingWhileAnAgentWalksKeepsItGoing) {
   load(walledScene());
   auto& agent = get<NavMeshAgent>("Walker");
   agent.SetDestination({6, 0, 0});
@@ -156,7 +156,7 @@ TEST_F(Navigating, RebakingWhileAnAgentWalksKeepsItGoing) {
   EXPECT_TRUE(agent.arrived());
 }
 
-TEST_F(Navigating, SceneWithoutGeometryHasNoMeshAndAgentsWait) {
+TEST_F(WorldNavigation, SceneWithoutGeometryHasNoMeshAndAgentsWait) {
   load(R"({ "name": "Walker", "components": [ { "type": "NavMeshAgent" } ] })");
   EXPECT_EQ(services->navigation().mesh(), nullptr);
   EXPECT_TRUE(get<NavMeshAgent>("Walker").SetDestination({5, 0, 0}));

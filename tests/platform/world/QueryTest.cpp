@@ -3,9 +3,9 @@
 namespace bt::test {
 namespace {
 
-struct Queries : WorldTest {};
+struct WorldQueries : WorldTest {};
 
-TEST_F(Queries, RayStopsAtTheFirstColliderAndSkipsTriggersAndTheCaster) {
+TEST_F(WorldQueries, RayStopsAtTheFirstColliderAndSkipsTriggersAndTheCaster) {
   load(box("Near", {3, 0, 0}, {1, 1, 1}) + "," + box("Far", {8, 0, 0}, {1, 1, 1}, "Wall") + "," +
        box("Volume", {1.5f, 0, 0}, {1, 1, 1}, "Finish", true));
   RaycastHit hit;
@@ -23,7 +23,7 @@ TEST_F(Queries, RayStopsAtTheFirstColliderAndSkipsTriggersAndTheCaster) {
   EXPECT_FALSE(physics().Raycast({0, 0, 0}, {1, 0, 0}, 2.4f));
 }
 
-TEST_F(Queries, ObjectsMovedByTheirTransformAreSeenAtOnce) {
+TEST_F(WorldQueries, ObjectsMovedByTheirTransformAreSeenAtOnce) {
   load(box("Crate", {3, 0, 0}, {1, 1, 1}));
   frames(1);
   object("Crate").transform().setPosition({3, 0, 4});
@@ -33,7 +33,7 @@ TEST_F(Queries, ObjectsMovedByTheirTransformAreSeenAtOnce) {
   EXPECT_EQ(hit.gameObject->name(), "Crate");
 }
 
-TEST_F(Queries, ScaleChangesRebuildTheShape) {
+TEST_F(WorldQueries, ScaleChangesRebuildTheShape) {
   load(box("Crate", {3, 0, 0}, {1, 1, 1}));
   object("Crate").transform().setLocalScale({4, 1, 1});
   RaycastHit hit;
@@ -41,7 +41,7 @@ TEST_F(Queries, ScaleChangesRebuildTheShape) {
   EXPECT_NEAR(hit.distance, 1.0f, 1e-3f);
 }
 
-TEST_F(Queries, ChildColliderFollowsItsMovedParent) {
+TEST_F(WorldQueries, ChildColliderFollowsItsMovedParent) {
   load(R"({ "name": "Cart", "children": [ { "name": "Wheel", "position": [0, 0, 2],
             "components": [ { "type": "SphereCollider", "fields": { "radius": 0.5 } } ] } ] })");
   object("Cart").transform().setPosition({5, 0, 0});
@@ -51,7 +51,7 @@ TEST_F(Queries, ChildColliderFollowsItsMovedParent) {
   EXPECT_NEAR(hit.distance, 4.5f, 1e-3f);
 }
 
-TEST_F(Queries, SphereCastStartingInsideAnEnemyHitsItAtDistanceZero) {
+TEST_F(WorldQueries, SphereCastStartingInsideAnEnemyHitsItAtDistanceZero) {
   load(floorBox() + R"(,
       { "name": "Player", "tag": "Player", "position": [0, 0.05, 0], "components": [
         { "type": "CharacterController", "fields": { "center": [0, 1, 0], "radius": 0.4, "height": 1.6 } } ] },
@@ -67,7 +67,7 @@ TEST_F(Queries, SphereCastStartingInsideAnEnemyHitsItAtDistanceZero) {
   EXPECT_FLOAT_EQ(hit.distance, 0.0f);
 }
 
-TEST_F(Queries, SphereCastReachesAnEnemyAheadAndNeverTheCaster) {
+TEST_F(WorldQueries, SphereCastReachesAnEnemyAheadAndNeverTheCaster) {
   load(R"({ "name": "Player", "tag": "Player", "components": [
               { "type": "CharacterController", "fields": { "radius": 0.4, "height": 1.6 } } ] },
           { "name": "Scorpion", "tag": "Enemy", "position": [0, 0, 3], "components": [
@@ -104,7 +104,7 @@ INSTANTIATE_TEST_SUITE_P(World, TerrainHeights,
                          ::testing::Values(TerrainSample{0, 0}, TerrainSample{-31.5f, -31.5f}, TerrainSample{12.25f, -7.5f},
                                            TerrainSample{31.9f, 31.9f}, TerrainSample{3, 20}));
 
-TEST_F(Queries, GeneratedTerrainIsTheSameForTheSameFieldsAndDiffersByItsSeed) {
+TEST_F(WorldQueries, GeneratedTerrainIsTheSameForTheSameFieldsAndDiffersByItsSeed) {
   load(R"({ "name": "A", "components": [ { "type": "TerrainCollider", "fields": { "seed": 3, "amplitude": 2 } } ] },
           { "name": "B", "components": [ { "type": "TerrainCollider", "fields": { "seed": 3, "amplitude": 2 } } ] },
           { "name": "C", "components": [ { "type": "TerrainCollider", "fields": { "seed": 4, "amplitude": 2 } } ] })");
@@ -112,7 +112,7 @@ TEST_F(Queries, GeneratedTerrainIsTheSameForTheSameFieldsAndDiffersByItsSeed) {
   EXPECT_NE(get<TerrainCollider>("A").samples(), get<TerrainCollider>("C").samples());
 }
 
-TEST_F(Queries, TerrainColliderOnADrawnTerrainWalksWhatIsDrawn) {
+TEST_F(WorldQueries, TerrainColliderOnADrawnTerrainWalksWhatIsDrawn) {
   load(R"({ "name": "Ground", "position": [10, 1, -4], "components": [
             { "type": "Terrain", "fields": { "size": 60, "cells": 30, "seed": 5, "hillHeight": 4 } },
             { "type": "TerrainCollider" } ] })");
@@ -126,7 +126,7 @@ TEST_F(Queries, TerrainColliderOnADrawnTerrainWalksWhatIsDrawn) {
   }
 }
 
-TEST_F(Queries, CameraRayPassesThroughSurfacesWithoutTheFilterTag) {
+TEST_F(WorldQueries, CameraRayPassesThroughSurfacesWithoutTheFilterTag) {
   load(box("Bush", {2, 0, 0}, {1, 1, 1}) + "," + box("Cliff", {6, 0, 0}, {1, 1, 1}, "Wall"));
   const auto* caster = world->service<RayCaster>();
   ASSERT_NE(caster, nullptr);
@@ -142,7 +142,7 @@ TEST_F(Queries, CameraRayPassesThroughSurfacesWithoutTheFilterTag) {
   EXPECT_FALSE(caster->cast({0, 0, 0}, {1, 0, 0}, 5.0f, "Wall"));
 }
 
-TEST_F(Queries, MeshColliderUsesTheModelsTriangles) {
+TEST_F(WorldQueries, MeshColliderUsesTheModelsTriangles) {
   load(R"({ "name": "Rock", "position": [4, 0, 0], "components": [ { "type": "MeshCollider", "fields": { "model": "rock_a" } } ] })");
   RaycastHit hit;
   ASSERT_TRUE(physics().Raycast({4, 20, 0}, {0, -1, 0}, hit, 40.0f));

@@ -6,8 +6,8 @@ namespace {
 using Events = std::vector<std::string>;
 
 // A trigger volume at x in [4, 6] and a "Player" sphere moved by its transform.
-struct Triggers : WorldTest {
-  Triggers() {
+struct WorldTriggers : WorldTest {
+  WorldTriggers() {
     load(R"({ "name": "Checkpoint", "tag": "Finish", "position": [5, 0, 0], "components": [
               { "type": "BoxCollider", "fields": { "size": [2, 2, 2], "isTrigger": true } },
               { "type": "TriggerLog", "fields": { "label": "cp" } } ] },
@@ -23,19 +23,19 @@ struct Triggers : WorldTest {
   }
 };
 
-TEST_F(Triggers, CrossingAVolumeEntersAndLeavesOnceEachForBothObjects) {
+TEST_F(WorldTriggers, CrossingAVolumeEntersAndLeavesOnceEachForBothObjects) {
   walk(0, 10, 100);
   EXPECT_EQ(events, (Events{"cp.enter:Player:Player", "pl.enter:Checkpoint:Finish", "cp.exit:Player:Player",
                             "pl.exit:Checkpoint:Finish"}));
 }
 
-TEST_F(Triggers, StandingInsideGivesNoRepeats) {
+TEST_F(WorldTriggers, StandingInsideGivesNoRepeats) {
   walk(0, 5, 20);
   frames(30);
   EXPECT_EQ(events, (Events{"cp.enter:Player:Player", "pl.enter:Checkpoint:Finish"}));
 }
 
-TEST_F(Triggers, SwitchingTheObjectOffInsideTellsOnlyTheVolumeAndOnSwitchingBackItEntersAgain) {
+TEST_F(WorldTriggers, SwitchingTheObjectOffInsideTellsOnlyTheVolumeAndOnSwitchingBackItEntersAgain) {
   walk(0, 5, 20);
   events.clear();
   object("Player").setActive(false);
@@ -47,7 +47,7 @@ TEST_F(Triggers, SwitchingTheObjectOffInsideTellsOnlyTheVolumeAndOnSwitchingBack
   EXPECT_EQ(events, (Events{"cp.enter:Player:Player", "pl.enter:Checkpoint:Finish"}));
 }
 
-TEST_F(Triggers, SwitchingOnlyTheColliderOffCountsAsLeaving) {
+TEST_F(WorldTriggers, SwitchingOnlyTheColliderOffCountsAsLeaving) {
   walk(0, 5, 20);
   events.clear();
   get<SphereCollider>("Player").setEnabled(false);
@@ -56,13 +56,13 @@ TEST_F(Triggers, SwitchingOnlyTheColliderOffCountsAsLeaving) {
   EXPECT_EQ(events, (Events{"cp.exit:Player:Player", "pl.exit:Checkpoint:Finish"}));
 }
 
-TEST_F(Triggers, TheTagIsReadWhenTheEventIsDelivered) {
+TEST_F(WorldTriggers, TheTagIsReadWhenTheEventIsDelivered) {
   object("Player").setTag("Untagged");
   walk(0, 5, 20);
   EXPECT_EQ(events.front(), "cp.enter:Player:Untagged");
 }
 
-TEST_F(Triggers, DestroyingTheVolumeFromItsOwnEnterIsSafe) {
+TEST_F(WorldTriggers, DestroyingTheVolumeFromItsOwnEnterIsSafe) {
   struct Eater : Component {
    protected:
     void onTriggerEnter(Collider& other) override {
@@ -76,7 +76,7 @@ TEST_F(Triggers, DestroyingTheVolumeFromItsOwnEnterIsSafe) {
   EXPECT_EQ(events, (Events{"cp.enter:Player:Player"}));
 }
 
-TEST_F(Triggers, AVolumeOnTheTerrainDoesNotReportTheGround) {
+TEST_F(WorldTriggers, AVolumeOnTheTerrainDoesNotReportTheGround) {
   auto& ground = world->createObject("Ground");
   ground.transform().setPosition({-10, -0.5f, -10});
   ground.addComponent<TerrainCollider>();
@@ -84,7 +84,7 @@ TEST_F(Triggers, AVolumeOnTheTerrainDoesNotReportTheGround) {
   EXPECT_TRUE(events.empty());
 }
 
-TEST_F(Triggers, ACharacterControllerIsReportedLikeAnyCollider) {
+TEST_F(WorldTriggers, ACharacterControllerIsReportedLikeAnyCollider) {
   auto& mover = world->createObject("Walker");
   mover.setTag("Ally");
   mover.transform().setPosition({5, -0.5f, 0});
