@@ -1,0 +1,159 @@
+#include <vector>
+
+#include "PlayerTestSupport.h"
+#include "level/GameManager.h"
+#include "level/PrefKeys.h"
+#include "player/PlayerHealthBehaviour.h"
+
+namespace bt::test {
+namespace {
+
+struct Health : GameWorldTest {
+  // The GameManager's first three seconds are its opening flight (the play
+  // camera is off); hits come after it.
+  static constexpr double kAfterFlight = 3.2;
+
+  void scene(const std::string& tag = "Player", const std::string& fields = "") {
+    load(R"({ "id": "gm", "name": "GM", "components": [ { "type": "GameManager", "fields": {
+            "MainCamera": "cam", "FailedBox": "failed", "TimeBool": true, "Player": "holder" } } ] },
+        { "id": "cam", "name": "MainCamera", "components": [ { "type": "Camera" } ] },
+        { "id": "failed", "name": "FailedBox", "active": false, "components": [ { "type": "Image" } ] },
+        { "id": "bar", "name": "Bar", "components": [ { "type": "Image" } ] },
+        { "id": "back", "name": "BarBack", "components": [ { "type": "Image" } ] },
+        { "id": "hurt", "name": "Hurt", "active": false, "components": [ { "type": "Image" } ] },
+        { "id": "holder", "name": "Holder", "tag": ")" + tag + R"(", "position": [3, 0, 4], "rotation": [0, 90, 0],
+          "components": [
+            { "type": "AudioSource", "fields": { "playOnAwake": false } },
+            { "type": "PlayerHealthBehaviour", "fields": { "HealthBar": "bar", "PlayerHealthBack": "back",
+              "HurtImage": "hurt", "DeathBody": "prefabs/world/log.json", "GM": "gm", "HurtSound": "hurt" )" +
+         fields + R"( } } ] })");
+    until(0.0, kAfterFlight);
+    ASSERT_TRUE(object("MainCamera").activeSelf());
+    ASSERT_TRUE(gm().TimeBool);
+  }
+  PlayerHealthBehaviour& health() { return get<PlayerHealthBehaviour>("Holder"); }
+  GameManager& gm() { return get<GameManager>("GM"); }
+  float bar() { return get<Image>("Bar").fillAmount(); }
+  bool hurtShown() { return object("Hurt").activeSelf(); }
+  int deathBodies() {
+    int n = 0;
+    for (GameObject* o : world->objects()) n += o->name() == "log";
+    return n;
+  }
+};
+
+struct HitCase {
+  const char* what;
+  float health, max;
+  std::vector<int> hits;
+  float wantHealth, wantBar;
+  bool dies;
+};
+
+const HitCase kHits[] = {
+    {"one hit of 25", 100, 100, {25}, 75, 0.75f, false},
+    {"three hits of 25", 100, 100, {25, 25, 25}, 25, 0.25f, false},
+    {"four hits of 25 kill", 100, 100, {25, 25, 25, 25}, 0, 0.0f, true},
+    {"a hit to exactly 0 kills", 50, 100, {50}, 0, 0.0f, true},
+    {"free level, 1500 of 1500", 1500, 1500, {25}, 1475, 1475.0f / 1500.0f, false},
+    {"an overshoot leaves the health below 0", 10, 100, {25}, -15, 0.0f, true},
+};
+
+TEST_F(Health, EachHitLowersHealthAndTheBarAndZeroOrLessKills) {
+  for (const auto& c : kHits) {
+    SCOPED_TRACE(c.what);
+    world.reset();
+    kit.reset();
+    services.reset();
+    scene("Player", R"(, "health": )" + std::to_string(c.health) + R"(, "MaxHealth": )" + std::to_string(c.max));
+    for (int h : c.hits) health().TakeDamage(h);
+    EXPECT_FLOAT_EQ(health().health, c.wantHealth);
+    EXPECT_NEAR(bar(), c.wantBar, 1e-5f);
+    EXPECT_EQ(health().dead(), c.dies);
+    EXPECT_EQ(object("Bar").activeSelf(), !c.dies);
+  }
+}
+
+TEST_F(Health, TheDeathOfThePlayerOrAFamilyMemberFailsTheLevel) {
+  for (const char* tag : {"Player", "Ally"}) {
+    SCOPED_TRACE(tag);
+    world.reset();
+    kit.reset();
+    services.reset();
+    scene(tag);
+    health().TakeDamage(100);
+    const double died = now();
+    EXPECT_FALSE(gm().TimeBool);
+    EXPECT_FALSE(object("MainCamera").activeSelf());
+    ASSERT_EQ(deathBodies(), 1);
+    GameObject* body = find("log");
+    EXPECT_NEAR(glm::length(body->transform().position() - Vec3(3, 0, 4)), 0.0f, 1e-5f);
+    EXPECT_NEAR(body->transform().eulerAngles().y, 90.0f, 1e-3f);
+    EXPECT_EQ(body->transform().parent(), nullptr);
+    until(died, 0.15);
+    EXPECT_NE(find("Holder"), nullptr);
+    until(died, 0.2 + 1.0 / 60.0);
+    EXPECT_EQ(find("Holder"), nullptr);
+    until(died, 2.95);
+    EXPECT_FALSE(object("FailedBox").activeSelf());
+    until(died, 3.0 + 1.0 / 60.0);
+    EXPECT_TRUE(object("FailedBox").activeSelf());
+  }
+}
+
+TEST_F(Health, AHitDuringTheLastMomentsOfADeadHolderDoesNotDieAgain) {
+  scene();
+  health().TakeDamage(100);
+  frames(3);
+  health().TakeDamage(25);
+  EXPECT_EQ(deathBodies(), 1);
+  EXPECT_FLOAT_EQ(health().health, -25.0f);
+}
+
+TEST_F(Health, OverlappingHitsInterleaveTheirOverlayRoutines) {
+  scene();
+  const double t0 = now();
+  health().TakeDamage(1);
+  EXPECT_TRUE(hurtShown());
+  until(t0, 0.5);
+  health().TakeDamage(1);
+  struct Sample {
+    double at;
+    bool shown;
+  };
+  // Hits at 0 and 0.5: shown at 0, hidden at 1.0, shown at 1.3, hidden at 1.5.
+  for (const Sample s : {Sample{0.95, true}, Sample{1.05, false}, Sample{1.25, false}, Sample{1.35, true},
+                         Sample{1.45, true}, Sample{1.55, false}, Sample{2.5, false}}) {
+    until(t0, s.at);
+    EXPECT_EQ(hurtShown(), s.shown) << "at " << s.at;
+  }
+}
+
+TEST_F(Health, TheHurtSoundObeysTheSoundKeyWhileTheRestOfTheHitWorks) {
+  for (int sound : {0, 1}) {
+    SCOPED_TRACE(sound);
+    world.reset();
+    kit.reset();
+    services.reset();
+    audio.clearEvents();
+    prefs.setInt(keys::Sound, sound);
+    scene();
+    health().TakeDamage(40);
+    EXPECT_EQ(oneShots("hurt"), sound == 0 ? 1 : 0);
+    EXPECT_TRUE(hurtShown());
+    EXPECT_NEAR(bar(), 0.6f, 1e-5f);
+    health().TakeDamage(60);
+    EXPECT_TRUE(health().dead());
+  }
+}
+
+TEST_F(Health, FreeModeGivesThePlayer1500Of1500) {
+  prefs.setInt(keys::Mode, 1);
+  prefs.setInt(keys::Level, 6);
+  scene();
+  EXPECT_FLOAT_EQ(health().health, 1500.0f);
+  EXPECT_FLOAT_EQ(health().MaxHealth, 1500.0f);
+}
+
+}  // namespace
+}  // namespace bt::test
