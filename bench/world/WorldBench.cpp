@@ -2,13 +2,17 @@
 // through the component API, as the game's creatures and player make them.
 #include <benchmark/benchmark.h>
 
+#include <unistd.h>
+
 #include <cmath>
+#include <filesystem>
 #include <memory>
 #include <random>
 #include <vector>
 
 #include "platform/core/GameObject.h"
 #include "platform/core/World.h"
+#include "platform/log/Log.h"
 #include "platform/world/CharacterController.h"
 #include "platform/world/TerrainCollider.h"
 #include "platform/world/WorldServices.h"
@@ -102,6 +106,49 @@ void BM_FrameWithHundredWalkers(benchmark::State& state) {
   for (auto _ : state) scene.world->step(1.0 / 60.0);
 }
 BENCHMARK(BM_FrameWithHundredWalkers)->Unit(benchmark::kMicrosecond);
+
+// The scene-load bake: 200 x 200 m of terrain and 300 boxes gathered from their
+// collider components and baked, without the cache (arg 0) and from it (arg 1).
+void BM_SceneBake(benchmark::State& state) {
+  const bool cached = state.range(0) != 0;
+  // Every bake logs a summary line; keep the figures readable.
+  LogSink previous = log::setSink([](LogLevel, std::string_view) {});
+  const auto cacheDir = std::filesystem::temp_directory_path() / ("bt_world_bench_" + std::to_string(::getpid()));
+  std::filesystem::remove_all(cacheDir);
+  TypeRegistry types;
+  registerWorldComponents(types);
+  auto world = std::make_unique<World>(WorldSettings{{}, &types});
+  WorldServicesSettings s;
+  if (cached) s.cacheDir = cacheDir;
+  auto services = installWorldServices(*world, s);
+  auto& ground = world->createObject("Ground");
+  ground.transform().setPosition({-100, 0, -100});
+  ground.setActive(false);
+  auto& t = ground.addComponent<TerrainCollider>();
+  t.columns = t.rows = 201;
+  t.amplitude = 4.0f;
+  t.frequency = 0.03f;
+  ground.setActive(true);
+  std::mt19937 rng(7);
+  std::uniform_real_distribution<float> pos(-95.0f, 95.0f), size(0.5f, 3.0f);
+  for (int i = 0; i < 300; ++i) {
+    auto& o = world->createObject("Rock" + std::to_string(i));
+    const float x = pos(rng), z = pos(rng);
+    o.transform().setPosition({x, *t.heightAt(x, z), z});
+    o.setActive(false);
+    o.addComponent<BoxCollider>().size = Vec3(size(rng), 2.0f, size(rng));
+    o.setActive(true);
+  }
+  if (cached) services->navigation().bake();
+  for (auto _ : state) benchmark::DoNotOptimize(services->navigation().bake());
+  state.counters["polygons"] = double(services->navigation().mesh()->stats().polygons);
+  world.reset();
+  services.reset();
+  std::filesystem::remove_all(cacheDir);
+  log::setSink(std::move(previous));
+}
+// The bake runs its tiles on worker threads: wall time is what a load waits.
+BENCHMARK(BM_SceneBake)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 }  // namespace bt
