@@ -89,7 +89,7 @@ TEST(DeviceNullRendererTest, CountsWhatAFrameDrawsAndSkipsStaleMeshes) {
   f.particles.push_back({ParticleBlend::Additive, {}, std::vector<Particle>(5)});
   f.ui.push_back(UiImage{.rect = {0, 0, 10, 10}});
   f.ui.push_back(UiText{.text = "hi"});
-  f.ui.push_back(UiClip{});
+  f.ui.emplace_back(std::in_place_type<UiClip>);
   r.render(f);
 
   const RenderStats& s = r.stats();
@@ -117,7 +117,7 @@ TEST(DeviceNullRendererTest, ClearKeepsFrameSettingsButEmptiesLists) {
   f.camera = CameraView{};
   f.fog.mode = FogMode::Linear;
   f.opaque.resize(10);
-  f.ui.push_back(UiClip{});
+  f.ui.emplace_back(std::in_place_type<UiClip>);
   f.clear();
   EXPECT_TRUE(f.opaque.empty());
   EXPECT_TRUE(f.ui.empty());
