@@ -33,9 +33,18 @@ class BootChain : public ::testing::TestWithParam<ChainCase> {};
 TEST_P(BootChain, SplashThroughLoadingIntoTheGameScene) {
   LogCapture logs;
   const char* env = std::getenv("BT_ASSET_DIR");
-  const std::filesystem::path assets = env && *env ? env : BT_TEST_ASSET_DIR;
+  const std::filesystem::path real = env && *env ? env : BT_TEST_ASSET_DIR;
   const auto data = std::filesystem::temp_directory_path() / (std::string("bt-boot-chain-") + GetParam().name);
   std::filesystem::remove_all(data);
+  // The shipped boot scenes, scene table and ad table; the game scene is a
+  // stand-in, as its components belong to other areas.
+  const auto assets = data / "assets";
+  std::filesystem::create_directories(assets / "scenes");
+  std::filesystem::create_directories(assets / "config");
+  for (const char* f : {"scenes/scenes.json", "scenes/splash.json", "scenes/Loading.json", "config/ads.json"}) {
+    std::filesystem::copy_file(real / f, assets / f);
+  }
+  std::ofstream(assets / "scenes" / "MainScene.json") << R"({"objects": [ {"name": "GameScene"} ]})";
   TypeRegistry types;
   registerUiComponents(types);
   registerBootComponents(types);
@@ -65,6 +74,7 @@ TEST_P(BootChain, SplashThroughLoadingIntoTheGameScene) {
       if (world.currentScene() == "splash") consentSeen |= consentScreen->activeSelf();
     }
     EXPECT_EQ(scenes, (std::vector<std::string>{"splash", "Loading", "MainScene"}));
+    EXPECT_NE(world.findObject("GameScene"), nullptr);
     EXPECT_EQ(consentSeen, GetParam().consentScreen);
     ASSERT_NE(AdvertManager::instance.get(), nullptr) << "the manager survives into the game";
     EXPECT_EQ(AdvertManager::instance->isAdInitialized, GetParam().ads);
