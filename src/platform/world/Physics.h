@@ -30,6 +30,7 @@
 
 namespace bt {
 
+// The pointers are valid until the end of the frame; keep a Ref across frames.
 struct RaycastHit {
   Collider* collider = nullptr;
   GameObject* gameObject = nullptr;

@@ -29,6 +29,29 @@ TEST_F(WorldTriggers, CrossingAVolumeEntersAndLeavesOnceEachForBothObjects) {
                             "pl.exit:Checkpoint:Finish"}));
 }
 
+TEST_F(WorldTriggers, SeveralCrossingsInOneFrameComeInCreationOrder) {
+  for (const char* name : {"Pond", "Cave"}) {
+    auto& v = world->createObject(name);
+    v.transform().setPosition({20, 0, 0});
+    v.setActive(false);
+    v.addComponent<BoxCollider>().isTrigger = true;
+    auto& log = v.addComponent<TriggerLog>();
+    log.label = name;
+    log.out = &events;
+    v.setActive(true);
+  }
+  frames(1);
+  object("Player").transform().setPosition({20, 0, 0});
+  frames(1);
+  EXPECT_EQ(events, (Events{"Pond.enter:Player:Player", "pl.enter:Pond:Untagged", "Cave.enter:Player:Player",
+                            "pl.enter:Cave:Untagged"}));
+  events.clear();
+  object("Player").transform().setPosition({5, 0, 0});
+  frames(1);
+  EXPECT_EQ(events, (Events{"Pond.exit:Player:Player", "pl.exit:Pond:Untagged", "Cave.exit:Player:Player",
+                            "pl.exit:Cave:Untagged", "cp.enter:Player:Player", "pl.enter:Checkpoint:Finish"}));
+}
+
 TEST_F(WorldTriggers, StandingInsideGivesNoRepeats) {
   walk(0, 5, 20);
   frames(30);
