@@ -1,0 +1,232 @@
+#include "level/GameManager.h"
+#include "missions/DirectionCheckpoint.h"
+#include "platform/scene/ParticleSystem.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Graphics.h"
+#include "platform/world/Animation.h"
+#include "player/PlayerTestSupport.h"
+
+namespace bt::test {
+namespace {
+
+struct CheckpointSpec {
+  std::string name;
+  Vec3 at;
+  std::string fields;  // extra DirectionCheckpoint fields, each starting with a comma
+  bool active = true;
+};
+
+// A checkpoint volume (2 m cube standing on y 0) with its marker.
+std::string checkpoint(const CheckpointSpec& c) {
+  return R"({ "id": ")" + c.name + R"(", "name": ")" + c.name + R"(", "active": )" + (c.active ? "true" : "false") +
+         R"(, "position": )" + vec(c.at + Vec3(0, 1, 0)) + R"(, "components": [
+      { "type": "BoxCollider", "fields": { "isTrigger": true, "size": [2, 2, 2] } },
+      { "type": "ParticleSystem", "fields": { "emissionRate": 20 } },
+      { "type": "DirectionCheckpoint", "fields": { "GM": "gm", "mainModel": "model", "PlayerCanvas": "indicator")" +
+         c.fields + " } } ] }";
+}
+
+// The level control with its success sequence, the joystick, an action button,
+// the player (success camera, indicator canvas, model) and a follower.
+std::string level() {
+  return R"({ "id": "gm", "name": "GM", "components": [
+        { "type": "GameManager", "fields": { "Joystick": "joy", "Player": "player" } },
+        { "type": "CLProgress" }, { "type": "TriggerScript" } ] },
+    { "id": "joy", "name": "Joystick" },
+    { "id": "action", "name": "Action", "active": false, "components": [ { "type": "Button" } ] },
+    { "id": "player", "name": "Player", "tag": "Player", "position": [0, 0, -20], "components": [
+        { "type": "CharacterController", "fields": { "center": [0, 1, 0] } },
+        { "type": "AudioSource", "fields": { "playOnAwake": false } } ],
+      "children": [
+        { "name": "SuccessCam", "active": false },
+        { "id": "indicator", "name": "Indicator", "active": false, "components": [ { "type": "Canvas" } ],
+          "children": [ { "name": "Frame", "children": [ { "name": "Fill", "components": [ { "type": "Image" } ] } ] } ] },
+        { "id": "model", "name": "Model", "components": [ { "type": "Model", "fields": { "model": "rabbit" } },
+            { "type": "Animation", "fields": { "clip": "idle" } } ] } ] },
+    { "name": "Mate", "tag": "Ally", "position": [0, 0, 20], "components": [
+        { "type": "CapsuleCollider", "fields": { "center": [0, 1, 0] } } ] },
+    { "id": "on", "name": "OnObject", "active": false },
+    { "id": "item1", "name": "Item1", "active": false },
+    { "id": "item2", "name": "Item2" })";
+}
+
+const char* kFood = R"(, "Eating": true, "ActionAnim": "eat", "EatSound": "eat", "ActionButton": "action")";
+
+struct Checkpoints : GameWorldTest {
+  void build(const std::vector<CheckpointSpec>& cps) {
+    std::string s = level();
+    for (const auto& c : cps) s += "," + checkpoint(c);
+    load(s);
+    frames(2);
+    object("Joystick").setActive(true);  // as if play had begun
+  }
+  void walkTo(const std::string& who, Vec3 p) {
+    object(who).transform().setPosition(p);
+    frames(1);
+  }
+  void enter(Vec3 p) { walkTo("Player", p); }
+  void leave() { walkTo("Player", {0, 0, -20}); }
+  bool shown(const std::string& name) { return object(name).activeSelf(); }
+  bool exists(const std::string& name) { return find(name) != nullptr; }
+  Button& action() { return get<Button>("Action"); }
+  Image& fill() { return get<Image>("Fill"); }
+  GameManager& gm() { return get<GameManager>("GM"); }
+};
+
+TEST_F(Checkpoints, WithoutAnActionButtonTheTaskRunsOnEntryAndHandsOver) {
+  build({{"CP1", {10, 0, 0}, R"(, "NextParticle": "CP2", "OnObject": "on", "OnItems": ["item1"], "OffItems": ["item2"])"},
+         {"CP2", {20, 0, 0}, "", false}});
+  enter({10, 0, 0});
+  EXPECT_TRUE(shown("OnObject"));
+  EXPECT_TRUE(shown("Item1"));
+  EXPECT_FALSE(shown("Item2"));
+  EXPECT_TRUE(shown("CP2"));
+  EXPECT_FALSE(exists("CP1"));  // removed at the end of that frame
+}
+
+TEST_F(Checkpoints, SomethingThatIsNotThePlayerChangesNothing) {
+  build({{"CP1", {10, 0, 0}, R"(, "NextParticle": "CP2", "OnObject": "on")"},
+         {"CP3", {0, 0, 10}, std::string(kFood) + R"(, "NextParticle": "CP2")"},
+         {"CP2", {20, 0, 0}, "", false}});
+  walkTo("Mate", {10, 0, 0});
+  walkTo("Mate", {0, 0, 10});
+  frames(2);
+  EXPECT_TRUE(exists("CP1"));
+  EXPECT_TRUE(exists("CP3"));
+  EXPECT_FALSE(shown("OnObject"));
+  EXPECT_FALSE(shown("CP2"));
+  EXPECT_FALSE(shown("Action"));
+  EXPECT_EQ(get<DirectionCheckpoint>("CP1").Player.get(), nullptr);
+}
+
+TEST_F(Checkpoints, TheButtonFollowsThePlayerInAndOutAndOnePressRunsTheTaskOnce) {
+  build({{"CP1", {10, 0, 0}, std::string(kFood) + R"(, "NextParticle": "CP2")"}, {"CP2", {20, 0, 0}, "", false}});
+  enter({10, 0, 0});
+  EXPECT_TRUE(shown("Action"));
+  EXPECT_EQ(get<DirectionCheckpoint>("CP1").Player.get(), &object("Player"));
+  leave();
+  EXPECT_FALSE(shown("Action"));
+  enter({10, 0, 0});
+  EXPECT_TRUE(shown("Action"));
+  EXPECT_EQ(oneShots("eat"), 0);
+  ASSERT_TRUE(action().click());
+  EXPECT_FALSE(shown("Action"));
+  EXPECT_EQ(oneShots("eat"), 1);
+  EXPECT_TRUE(shown("CP2"));
+  frames(1);
+  EXPECT_FALSE(exists("CP1"));
+}
+
+TEST_F(Checkpoints, APressBelongsToTheCheckpointThePlayerStandsIn) {
+  // Two chains share the action button; the player looked at A, then went to B.
+  build({{"A", {10, 0, 0}, std::string(kFood) + R"(, "NextParticle": "A2")"}, {"A2", {10, 0, 10}, "", false},
+         {"B", {-10, 0, 0}, std::string(kFood) + R"(, "NextParticle": "B2")"}, {"B2", {-10, 0, 10}, "", false}});
+  enter({10, 0, 0});
+  leave();
+  enter({-10, 0, 0});
+  ASSERT_TRUE(action().click());
+  EXPECT_EQ(oneShots("eat"), 1);
+  EXPECT_TRUE(shown("B2"));
+  EXPECT_FALSE(shown("A2"));
+  frames(1);
+  EXPECT_TRUE(exists("A"));
+  EXPECT_FALSE(exists("B"));
+  // A still answers once the player is back in it.
+  enter({10, 0, 0});
+  ASSERT_TRUE(action().click());
+  EXPECT_TRUE(shown("A2"));
+}
+
+TEST_F(Checkpoints, WithoutAnActionClipThereIsNoSoundIndicatorClipOrJoystickChange) {
+  build({{"CP1", {10, 0, 0},
+          R"(, "Eating": true, "Drinking": true, "EatSound": "eat", "NextParticle": "CP2", "OnObject": "on")"},
+         {"CP2", {20, 0, 0}, "", false}});
+  enter({10, 0, 0});
+  EXPECT_EQ(oneShots("eat"), 0);
+  EXPECT_FALSE(shown("Indicator"));
+  EXPECT_FALSE(get<Animation>("Model").IsPlaying("eat"));
+  EXPECT_TRUE(shown("Joystick"));
+  EXPECT_TRUE(shown("OnObject"));
+  EXPECT_TRUE(shown("CP2"));
+  until(now(), 5.0);
+  EXPECT_TRUE(shown("Joystick"));
+}
+
+struct IndicatorCase {
+  const char* what;
+  const char* flags;
+  Color color;
+};
+
+TEST_F(Checkpoints, TheIndicatorShowsThreeSecondsAndTheJoystickIsGoneForFour) {
+  const IndicatorCase cases[] = {
+      {"food", R"(, "Eating": true)", {0, 1, 0, 1}},
+      {"water", R"(, "Drinking": true)", {0, 0, 1, 1}},
+      {"both: blue wins", R"(, "Eating": true, "Drinking": true)", {0, 0, 1, 1}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    world.reset();
+    kit.reset();
+    services.reset();
+    audio.clearEvents();
+    build({{"CP1", {10, 0, 0}, std::string(c.flags) + R"(, "ActionAnim": "eat", "NextParticle": "CP2")"},
+           {"CP2", {20, 0, 0}, "", false}});
+    fill().setFillAmount(0.6f);  // whatever the level fills it with
+    enter({10, 0, 0});
+    const double task = now();
+    EXPECT_TRUE(shown("Indicator"));
+    EXPECT_EQ(fill().color, c.color);
+    EXPECT_FALSE(shown("Joystick"));
+    auto& anim = get<Animation>("Model");
+    EXPECT_TRUE(anim.IsPlaying("eat"));
+    EXPECT_EQ(int(anim["eat"].layer), 2);
+    until(task, 2.95);
+    EXPECT_TRUE(shown("Indicator"));
+    EXPECT_FALSE(anim.IsPlaying("eat"));  // played once, not looped
+    until(task, 3.0);
+    EXPECT_FALSE(shown("Indicator"));
+    EXPECT_FLOAT_EQ(fill().fillAmount(), 0.0f);
+    until(task, 3.95);
+    EXPECT_FALSE(shown("Joystick"));
+    until(task, 4.0);
+    EXPECT_TRUE(shown("Joystick"));
+  }
+}
+
+TEST_F(Checkpoints, TheFinalCheckpointStartsTheSuccessSequenceAndLingersASecondWithoutEmitting) {
+  build({{"Last", {10, 0, 0}, ""}});
+  frames(30);
+  ASSERT_TRUE(get<ParticleSystem>("Last").isEmitting());
+  enter({10, 0, 0});
+  const double task = now();
+  EXPECT_FALSE(get<ParticleSystem>("Last").isEmitting());
+  EXPECT_GT(get<ParticleSystem>("Last").particleCount(), 0u);  // the live ones fade out
+  until(task, 0.95);
+  EXPECT_TRUE(exists("Last"));
+  until(task, 1.0 + 1.0 / 60.0);
+  EXPECT_FALSE(exists("Last"));
+  // The success sequence writes the progress four seconds after it began.
+  until(task, 3.95);
+  EXPECT_FALSE(gm().progressWritten());
+  until(task, 4.0);
+  EXPECT_TRUE(gm().progressWritten());
+  EXPECT_EQ(prefs.getInt("Level"), 1);
+}
+
+TEST_F(Checkpoints, AFinishedCheckpointIgnoresThePlayerInItsLastSecond) {
+  build({{"Last", {10, 0, 0}, std::string(kFood)}});
+  enter({10, 0, 0});
+  ASSERT_TRUE(action().click());
+  const std::size_t pending = world->pendingCallCount();
+  leave();
+  enter({10, 0, 0});
+  EXPECT_FALSE(shown("Action"));
+  action().gameObject().setActive(true);
+  action().click();
+  EXPECT_EQ(oneShots("eat"), 1);
+  EXPECT_EQ(world->pendingCallCount(), pending);  // no second success sequence
+}
+
+}  // namespace
+}  // namespace bt::test
