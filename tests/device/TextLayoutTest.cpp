@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <random>
 
 #include "platform/render/TextLayout.h"
 #include "support/LogCapture.h"
@@ -131,6 +132,33 @@ TEST_F(DeviceTextLayoutTest, BakesEachSizeOnce) {
   (void)layout("c", 20, 0, true);
   (void)layout("d", 30);
   EXPECT_EQ(fonts.bakedCount(), 3u);
+}
+
+TEST_F(DeviceTextLayoutTest, ArbitraryBytesAndWidthsLayOutWithinBounds) {
+  std::mt19937 rng(1234);
+  const char alphabet[] = {'a', 'W', ' ', ' ', '\n', '.', '\xC3', '\xA9', '\xE2', '\x82', '\xAC', '\xFF'};
+  for (int round = 0; round < 300; ++round) {
+    std::string text;
+    const int len = static_cast<int>(rng() % 60);
+    for (int i = 0; i < len; ++i) text += alphabet[rng() % sizeof alphabet];
+    const float width = static_cast<float>(rng() % 200);
+    const TextLayout l = layout(text, 12 + static_cast<float>(rng() % 30), width);
+    std::size_t glyphs = 0;
+    for (const TextLine& line : l.lines) {
+      ASSERT_LE(line.first + line.count, l.glyphs.size());
+      glyphs += line.count;
+      // Only a line holding a single visible glyph may be wider than the box.
+      int visible = 0;
+      for (std::size_t g = line.first; g < line.first + line.count; ++g) {
+        visible += l.glyphs[g].glyph != &l.font->glyph(' ');
+      }
+      if (width > 0 && visible > 1) {
+        EXPECT_LE(line.width, width + 0.01f) << text;
+      }
+    }
+    EXPECT_EQ(glyphs, l.glyphs.size());
+    EXPECT_LE(glyphs, decodeUtf8(text).size());
+  }
 }
 
 TEST_F(DeviceTextLayoutTest, BadFontFileIsRefusedAndDefaultStaysUsable) {
