@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "app/Bot.h"
 #include "app/Services.h"
 #include "device/DesktopWindow.h"
 #include "device/FrameLimiter.h"
@@ -39,6 +40,7 @@ Game::Game(Options options, std::filesystem::path assetDir)
 
 Game::~Game() {
   // Objects go before the services they use, and those before the device.
+  bot_.reset();
   world_.reset();
   if (services_) {
     while (!services_->keepAlive.empty()) services_->keepAlive.pop_back();
@@ -84,6 +86,7 @@ bool Game::setUp() {
   view_->setCameraProvider([w = world_.get()] { return currentCameraView(*w); });
   services_ = std::make_unique<ServiceContext>(ServiceContext{*world_, options_, dataDir_, assetDir_, {}});
   installServices(*services_);
+  if (options_.autoplay) bot_ = std::make_unique<Bot>(*world_);
   return loadFirstScene();
 }
 
@@ -120,7 +123,7 @@ int Game::runHeadless() {
     ++frames;
     seconds += kStep;
   }
-  return 0;
+  return exitCode();
 }
 
 void Game::routePointers(const DeviceInput& in) {
@@ -174,7 +177,16 @@ int Game::runWindowed() {
     if (!renderer_->screenshot(options_.screenshot)) return 1;
     log::info("screenshot written to " + options_.screenshot);
   }
-  return 0;
+  return exitCode();
+}
+
+int Game::exitCode() const {
+  if (!bot_) return 0;
+  if (!bot_->result()) {
+    log::error("bot: the run ended before the level was decided");
+    return 1;
+  }
+  return *bot_->result();
 }
 
 int Game::run() {

@@ -19,6 +19,7 @@ class IRenderer;
 class SceneRenderer;
 class DesktopWindow;
 struct DeviceInput;
+class Bot;
 
 // Where the game's assets are: $BT_ASSET_DIR, next to the executable, or the source tree.
 std::filesystem::path findAssetDir(const char* argv0);
@@ -41,6 +42,7 @@ class Game {
   int runWindowed();
   void routePointers(const DeviceInput& in);
   bool finished(long frames, double seconds) const;
+  int exitCode() const;
 
   Options options_;
   std::filesystem::path assetDir_;
@@ -55,6 +57,7 @@ class Game {
   std::unique_ptr<UiSystem> ui_;
   std::unique_ptr<SceneRenderer> view_;
   std::unique_ptr<ServiceContext> services_;
+  std::unique_ptr<Bot> bot_;
 };
 
 void registerAllComponents(TypeRegistry& types);

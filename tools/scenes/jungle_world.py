@@ -27,7 +27,7 @@ def scatter(name, prefabs, count, seed, spacing, keep_off=1.5, scale=(0.85, 1.2)
 
 def world_objects():
     terrain = {
-        "id": "terrain", "name": "Terrain", "tag": "Ground",
+        "id": "terrain", "name": "Terrain", "tag": "Wall",
         "components": [
             {"type": "Terrain", "fields": {
                 "size": 120, "cells": 80, "seed": 11, "hillHeight": 5, "hillScale": 30, "edgeRise": 12,
@@ -46,10 +46,9 @@ def world_objects():
                 "pondCenter": list(POND), "pondRadius": 7, "pondDepth": 1.6,
                 "grass": [0.27, 0.47, 0.18], "grassDark": [0.17, 0.36, 0.14], "dirt": [0.47, 0.36, 0.24],
                 "sand": [0.7, 0.63, 0.45]}},
+            # Beside a Terrain the collider takes the drawn heights; "Wall" keeps the camera above ground.
+            {"type": "TerrainCollider"},
         ],
-        # The collision heightfield sits at the grid's corner; the Terrain fills in its samples.
-        "children": [{"name": "TerrainShape", "position": [-60, 0, -60],
-                      "components": [{"type": "TerrainCollider"}]}],
     }
     water = {"name": "Pond", "position": [POND[0], -0.72, POND[1]], "scale": [7.5, 1, 7.5],
              "components": [{"type": "Model", "fields": {"model": "water"}}]}

@@ -1,0 +1,103 @@
+// The bot plays real levels of the game scene headless, from a fresh data
+// directory, and the store shows the win.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <functional>
+
+#include "app/Game.h"
+#include "platform/core/GameObject.h"
+#include "platform/prefs/SqlitePrefStore.h"
+
+namespace bt {
+namespace {
+
+std::filesystem::path assets() {
+  const char* a = std::getenv("BT_ASSET_DIR");
+  return a ? a : BT_TEST_ASSET_DIR;
+}
+
+std::filesystem::path freshDir(const std::string& name) {
+  auto dir = std::filesystem::temp_directory_path() / ("bt_bot_" + std::to_string(::getpid()) + "_" + name);
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  return dir;
+}
+
+Options botOptions(const std::filesystem::path& dir) {
+  Options o;
+  o.headless = true;
+  o.autoplay = true;
+  o.scene = "MainScene";
+  o.dataDir = dir.string();
+  o.seconds = 400.0;
+  return o;
+}
+
+class BotWins : public ::testing::TestWithParam<int> {};
+
+TEST_P(BotWins, StoredLevelIsWonAndTheStoreShowsIt) {
+  const int level = GetParam();
+  const auto dir = freshDir("level" + std::to_string(level));
+  SqlitePrefStore::open(dir)->setInt("Level", level);
+  {
+    Game game(botOptions(dir), assets());
+    ASSERT_EQ(game.run(), 0);
+  }
+  auto store = SqlitePrefStore::open(dir);
+  EXPECT_EQ(store->getInt("Level"), level + 1);
+  EXPECT_EQ(store->getInt("SavedLevel"), level + 1);
+  EXPECT_EQ(store->getInt("TotalMoney"), 200);
+  std::filesystem::remove_all(dir);
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, BotWins, ::testing::Values(0, 2, 5));
+
+// Everything that moves or is stored, folded into one number.
+std::uint64_t stateHash(World& world, PrefStore& prefs) {
+  std::uint64_t h = 1469598103934665603ull;
+  auto mix = [&h](const void* p, std::size_t n) {
+    const auto* b = static_cast<const unsigned char*>(p);
+    for (std::size_t i = 0; i < n; ++i) h = (h ^ b[i]) * 1099511628211ull;
+  };
+  for (GameObject* o : world.objects()) {
+    mix(o->name().data(), o->name().size());
+    const bool active = o->activeInHierarchy();
+    mix(&active, sizeof active);
+    const Vec3 p = o->transform().position();
+    const Quat q = o->transform().rotation();
+    mix(&p, sizeof p);
+    mix(&q, sizeof q);
+  }
+  for (const char* key : {"Level", "SavedLevel", "TotalMoney"}) {
+    const int v = prefs.getInt(key);
+    mix(&v, sizeof v);
+  }
+  const auto frames = world.time().frameCount;
+  mix(&frames, sizeof frames);
+  return h;
+}
+
+std::uint64_t scriptedRunOfLevelZero(const std::string& name) {
+  const auto dir = freshDir(name);
+  const Options o = botOptions(dir);
+  std::uint64_t hash = 0;
+  {
+    Game game(o, assets());
+    EXPECT_EQ(game.run(), 0);
+    hash = stateHash(game.world(), *game.world().service<PrefStore>());
+  }
+  std::filesystem::remove_all(dir);
+  return hash;
+}
+
+TEST(Determinism, ScriptedRunOfLevelZeroEndsInTheSameState) {
+  const std::uint64_t first = scriptedRunOfLevelZero("det1");
+  const std::uint64_t second = scriptedRunOfLevelZero("det2");
+  EXPECT_NE(first, 0u);
+  EXPECT_EQ(first, second);
+}
+
+}  // namespace
+}  // namespace bt
