@@ -602,6 +602,7 @@ struct GlRenderer::Impl {
     if (text.alignV == TextAlignV::Middle) top += (text.rect.height - layout.size.y) * 0.5f;
     if (text.alignV == TextAlignV::Bottom) top += text.rect.height - layout.size.y;
     const glm::vec4 params{1.0f, 0.0f, 1.0f, 0.0f};
+    const BakedGlyph* space = &font.glyph(' ');
     for (std::size_t li = 0; li < layout.lines.size(); ++li) {
       const TextLine& line = layout.lines[li];
       float x = text.rect.x;
@@ -613,7 +614,7 @@ struct GlRenderer::Impl {
       for (std::size_t gi = line.first; gi < line.first + line.count; ++gi) {
         const PlacedGlyph& pg = layout.glyphs[gi];
         const BakedGlyph& g = *pg.glyph;
-        if (g.x1 <= g.x0) continue;  // spaces
+        if (&g == space || g.x1 <= g.x0) continue;
         pushQuad(tex, clip, {x + pg.x + g.x0, baseline + g.y0}, {x + pg.x + g.x1, baseline + g.y1},
                  {g.u0, g.v0}, {g.u1, g.v1}, text.color, {0, 0}, {1, 1}, params);
       }
