@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "app/Bot.h"
+#include "app/ServiceOverlay.h"
 #include "app/Services.h"
 #include "device/DesktopWindow.h"
 #include "device/FrameLimiter.h"
@@ -18,6 +19,7 @@
 #include "platform/prefs/DataDir.h"
 #include "platform/prefs/SqlitePrefStore.h"
 #include "platform/render/NullRenderer.h"
+#include "platform/services/LocalServices.h"
 #include "platform/view/SceneRenderer.h"
 #include "platform/view/WorldDrawing.h"
 
@@ -86,6 +88,7 @@ bool Game::setUp() {
   view_->setCameraProvider([w = world_.get()] { return currentCameraView(*w); });
   services_ = std::make_unique<ServiceContext>(ServiceContext{*world_, options_, dataDir_, assetDir_, {}});
   installServices(*services_);
+  if (auto* local = world_->service<LocalServices>()) addServiceOverlay(*view_, *local);
   if (options_.autoplay) bot_ = std::make_unique<Bot>(*world_);
   return loadFirstScene();
 }
@@ -117,8 +120,10 @@ int Game::runHeadless() {
     log::warning("headless run without --frames or --seconds: running until the game quits");
   }
   if (!options_.screenshot.empty()) log::warning("--screenshot needs a window; none is written when headless");
+  auto* local = world_->service<LocalServices>();
   while (!finished(frames, seconds)) {
-    world_->step(kStep);
+    // A test ad or consent form on screen holds the game, as on the phone.
+    stepWorldOrServices(*world_, local, kStep);
     view_->buildFrame();  // the same work as a windowed frame, minus drawing
     ++frames;
     seconds += kStep;
@@ -154,12 +159,27 @@ int Game::runWindowed() {
     if (in.quitRequested) break;
     if (in.keys.pressed(Key::F11)) window_->setFullscreen(!window_->fullscreen());
     screen_.size = glm::vec2(renderer_->outputSize());
-    world_->setService<const DeviceInput>(&in);
-    if (auto* kit = world_->service<InputKit>()) kit->setDeviceInput(in);
-    routePointers(in);
+    auto* local = world_->service<LocalServices>();
+    if (local && in.focusLost) local->setAppFocused(false);
+    if (local && in.focusGained) local->setAppFocused(true);
+    const bool blocked = local && local->blocksGame();
+    // While a test ad or the consent form is up, the game behind it gets no input.
+    static const DeviceInput idle;
+    world_->setService<const DeviceInput>(blocked ? &idle : &in);
+    if (auto* kit = world_->service<InputKit>()) kit->setDeviceInput(blocked ? idle : in);
+    if (blocked) {
+      if (in.mouse.released(MouseButton::Left)) {
+        local->click(in.mousePosition.x, in.mousePosition.y, screen_.size.x, screen_.size.y);
+      }
+      for (const Touch& t : in.touches) {
+        if (t.phase == TouchPhase::Ended) local->click(t.position.x, t.position.y, screen_.size.x, screen_.size.y);
+      }
+    } else {
+      routePointers(in);
+    }
     const double dt = limiter.waitForNextFrame();
     const auto workStart = std::chrono::steady_clock::now();
-    world_->step(dt);
+    stepWorldOrServices(*world_, local, dt);
     view_->render();
     window_->present();
     workSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - workStart).count();

@@ -187,8 +187,8 @@ def cameras():
 def hud():
     """The in-game buttons canvas (ButonsCanvas) and the controls beside it."""
     buttons = obj("GameButtons", [{"type": "Canvas", "fields": {"sortingOrder": 2}}], [
-        icon_button("PauseButton", "icon_pause", [gm_op("Pause")], (1, 0), (-60, 60), size=80),
-        icon_button("SettingsButton", "icon_settings", [gm_op("ShowSetting")], (1, 0), (-150, 60), size=80),
+        icon_button("PauseButton", "icon_pause", [gm_op("Pause")], (1, 0), (-60, 112), size=80),
+        icon_button("SettingsButton", "icon_settings", [gm_op("ShowSetting")], (1, 0), (-150, 112), size=80),
         icon_button("AttackButton", "icon_attack", None, (1, 1), (-90, -230), size=104,
                     extra=[{"type": "TouchButton", "fields": {"buttonName": "Fire1"}}]),
         icon_button("EatButton", "icon_eat", None, (1, 1), (-220, -130), size=96,
