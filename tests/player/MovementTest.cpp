@@ -2,6 +2,7 @@
 #include <functional>
 
 #include "PlayerTestSupport.h"
+#include "platform/camera/FollowCamera.h"
 #include "platform/world/Animation.h"
 #include "platform/world/CharacterController.h"
 #include "player/PlayerInputControllerC.h"
@@ -45,6 +46,36 @@ TEST_F(Movement, WalksAlongTheHeadingAtTheDeflectionTimesSpeed) {
   const Vec3 d = feet() - start;
   EXPECT_NEAR(d.x, 3.0f, 0.1f);  // half deflection of 6 m/s for a second
   EXPECT_NEAR(d.z, 0.0f, 0.01f);
+}
+
+TEST_F(Movement, ForwardRunsAwayFromTheFollowCameraAndAtRestTheCameraOrbitsAlone) {
+  load(floorObject() + "," + playerObject({0, 0.02f, 0}) + R"(,
+      { "name": "Cam", "position": [0, 3, -8], "components": [ { "type": "Camera" },
+        { "type": "FollowCamera", "fields": { "target": "player" } } ] })");
+  frames(10);
+  auto& cam = get<FollowCamera>("Cam");
+  cam.setAngles(60.0f, 15.0f);
+  input().setAxis("Mouse X", 0.0f);
+  frames(1);
+  const Vec3 start = feet();
+  input().setAxis("Vertical", 1.0f);
+  frames(30);
+  Vec3 run = feet() - start;
+  run.y = 0.0f;
+  Vec3 away = object("Cam").transform().forward();
+  away.y = 0.0f;
+  EXPECT_GT(glm::dot(glm::normalize(run), glm::normalize(away)), 0.999f);
+  EXPECT_NEAR(glm::length(run), 3.0f, 0.15f);
+
+  input().setAxis("Vertical", 0.0f);
+  frames(2);
+  const Quat heading = object("Player").transform().rotation();
+  input().setAxis("Mouse X", 5.0f);  // orbit with the joystick at rest
+  frames(20);
+  input().setAxis("Mouse X", 0.0f);
+  frames(1);
+  EXPECT_GT(std::abs(glm::dot(object("Player").transform().rotation(), heading)), 0.9999f);
+  EXPECT_GT(std::abs(cam.yaw() - 60.0f), 10.0f);
 }
 
 TEST_F(Movement, LettingGoInTheAirKeepsTheVelocityUntilLanding) {
