@@ -110,4 +110,28 @@ BENCHMARK(BM_SmallScene)->UseRealTime()->Unit(benchmark::kMillisecond)->MinTime(
 void BM_UiOnly(benchmark::State& state) { runScene(state, busy(), false); }
 BENCHMARK(BM_UiOnly)->UseRealTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
+// A shop-like screen: 80 labels re-laid out every frame, no 3D.
+void BM_TextHeavyUi(benchmark::State& state) {
+  Context& c = context();
+  if (!c.renderer) {
+    state.SkipWithError("no GL context");
+    return;
+  }
+  bt::RenderFrame frame;
+  for (int i = 0; i < 80; ++i) {
+    const float x = 20.0f + static_cast<float>(i % 4) * 310.0f, y = 20.0f + static_cast<float>(i / 4) * 34.0f;
+    frame.ui.push_back(bt::UiImage{.rect = {x, y, 300, 30}, .color = {0.1f, 0.3f, 0.2f, 0.9f}});
+    frame.ui.push_back(bt::UiText{.rect = {x + 6, y, 288, 30},
+                                  .text = "Golden acorn x" + std::to_string(i) + " - 250 coins",
+                                  .pixelSize = 18, .alignV = bt::TextAlignV::Middle, .bold = i % 3 == 0});
+  }
+  for (auto _ : state) {
+    c.renderer->render(frame);
+    c.renderer->finish();
+  }
+  state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()),
+                                             benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_TextHeavyUi)->UseRealTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
 }  // namespace

@@ -143,7 +143,9 @@ struct GlRenderer::Impl {
   GLuint white = 0;
   GLuint skyVao = 0, skyVbo = 0;
   GLuint particleVao = 0, particleVbo = 0;
-  GLuint uiVao = 0, uiVbo = 0;
+  GLuint uiVao = 0, uiVbo = 0, uiEbo = 0;
+  std::size_t uiVboBytes = 0;     // allocated size: refilled in place, grown when short
+  std::size_t uiQuadIndices = 0;  // quads the index buffer covers
   std::vector<ParticleVertex> particleVerts;
   std::vector<UiVertex> uiVerts;
   std::vector<UiBatch> uiBatches;
@@ -170,7 +172,7 @@ struct GlRenderer::Impl {
     glDeleteTextures(1, &white);
     releaseSceneTarget();
     for (GLuint vao : {skyVao, particleVao, uiVao}) glDeleteVertexArrays(1, &vao);
-    for (GLuint vbo : {skyVbo, particleVbo, uiVbo}) glDeleteBuffers(1, &vbo);
+    for (GLuint vbo : {skyVbo, particleVbo, uiVbo, uiEbo}) glDeleteBuffers(1, &vbo);
     for (Program* p : {&meshPlain, &meshTextured, &meshCutout, &sky, &particle, &ui, &uiFill}) {
       if (p->id) glDeleteProgram(p->id);
     }
@@ -221,6 +223,8 @@ struct GlRenderer::Impl {
     glBindVertexArray(uiVao);
     glGenBuffers(1, &uiVbo);
     glBindBuffer(GL_ARRAY_BUFFER, uiVbo);
+    glGenBuffers(1, &uiEbo);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, uiEbo);
     setAttrib(0, 2, sizeof(UiVertex), offsetof(UiVertex, pos));
     setAttrib(1, 2, sizeof(UiVertex), offsetof(UiVertex, uv));
     setAttrib(2, 4, sizeof(UiVertex), offsetof(UiVertex, color));
@@ -531,14 +535,14 @@ struct GlRenderer::Impl {
     const bool fill = params.y > 0.5f;
     if (uiBatches.empty() || uiBatches.back().texture != texture || uiBatches.back().fill != fill ||
         !sameClip) {
-      uiBatches.push_back({texture, fill, static_cast<GLint>(uiVerts.size()), 0, clip});
+      uiBatches.push_back({texture, fill, static_cast<GLint>(uiVerts.size() / 4 * 6), 0, clip});
     }
     const UiVertex a{p0, uv0, color, l0, params};
     const UiVertex b{{p1.x, p0.y}, {uv1.x, uv0.y}, color, {l1.x, l0.y}, params};
     const UiVertex c{p1, uv1, color, l1, params};
     const UiVertex d{{p0.x, p1.y}, {uv0.x, uv1.y}, color, {l0.x, l1.y}, params};
-    uiVerts.insert(uiVerts.end(), {a, b, c, a, c, d});
-    uiBatches.back().count += 6;
+    uiVerts.insert(uiVerts.end(), {a, b, c, d});
+    uiBatches.back().count += 6;  // indices
   }
 
   void addImage(const UiImage& img, const std::optional<UiRect>& clip) {
@@ -653,8 +657,25 @@ struct GlRenderer::Impl {
     glActiveTexture(GL_TEXTURE0);
     glBindVertexArray(uiVao);
     glBindBuffer(GL_ARRAY_BUFFER, uiVbo);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(uiVerts.size() * sizeof(UiVertex)),
-                 uiVerts.data(), GL_STREAM_DRAW);
+    // Reallocating every frame costs llvmpipe fresh pages each time; refill in place.
+    const std::size_t bytes = uiVerts.size() * sizeof(UiVertex);
+    if (bytes > uiVboBytes) {
+      uiVboBytes = std::max<std::size_t>(bytes * 2, 64 * 1024);
+      glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(uiVboBytes), nullptr, GL_DYNAMIC_DRAW);
+    }
+    glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), uiVerts.data());
+    const std::size_t quads = uiVerts.size() / 4;
+    if (quads > uiQuadIndices) {
+      uiQuadIndices = std::max<std::size_t>(quads * 2, 1024);
+      std::vector<std::uint32_t> idx(uiQuadIndices * 6);
+      for (std::size_t q = 0; q < uiQuadIndices; ++q) {
+        const auto v = static_cast<std::uint32_t>(q * 4);
+        const std::uint32_t six[6] = {v, v + 1, v + 2, v, v + 2, v + 3};
+        std::copy(six, six + 6, idx.begin() + static_cast<std::ptrdiff_t>(q * 6));
+      }
+      glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(idx.size() * sizeof(std::uint32_t)),
+                   idx.data(), GL_STATIC_DRAW);
+    }
     for (const UiBatch& b : uiBatches) {
       if (b.clip) {
         glEnable(GL_SCISSOR_TEST);
@@ -671,7 +692,8 @@ struct GlRenderer::Impl {
         fillBound = b.fill;
       }
       glBindTexture(GL_TEXTURE_2D, b.texture);
-      glDrawArrays(GL_TRIANGLES, b.first, b.count);
+      glDrawElements(GL_TRIANGLES, b.count, GL_UNSIGNED_INT,
+                     reinterpret_cast<const void*>(static_cast<std::size_t>(b.first) * sizeof(std::uint32_t)));
     }
     glDisable(GL_SCISSOR_TEST);
   }

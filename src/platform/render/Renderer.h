@@ -44,7 +44,7 @@ struct CameraView {
   float verticalFovDegrees = 60.0f;
   float nearPlane = 0.1f;
   float farPlane = 500.0f;
-  glm::vec3 position{0.0f};      // world position (fog distance, particle facing, sorting)
+  glm::vec3 position{0.0f};      // world position (fog distance, sorting)
 };
 
 struct SunLight {
