@@ -15,6 +15,13 @@
 namespace bt::test {
 namespace {
 
+class EnemyHealthProbe : public Component {
+ public:
+  int taken = 0;
+  void TakeDamage(int amount) { taken += amount; }
+  static void reflect(Reflector<EnemyHealthProbe>& r) { r.op("TakeDamage", &EnemyHealthProbe::TakeDamage); }
+};
+
 std::string playerJson() {
   std::ifstream in(std::filesystem::path(BT_PLAYER_TEST_DIR) / "PlayerObject.json");
   std::stringstream s;
@@ -27,7 +34,8 @@ std::string playerJson() {
 }
 
 struct SceneObject : GameWorldTest {
-  void play(int level) {
+  SceneObject() { types.add<EnemyHealthProbe>("HealthBehaviour"); }
+  void play(int level, const std::string& more = "") {
     prefs.setInt("Level", level);
     load(R"({ "id": "gm", "name": "GM", "components": [
           { "type": "GameManager", "fields": { "Joystick": "joy", "Player": "player", "MainCamera": "cam" } },
@@ -38,7 +46,7 @@ struct SceneObject : GameWorldTest {
         { "id": "health_fill", "name": "HealthFill", "components": [ { "type": "Image" } ] },
         { "id": "health_back", "name": "HealthBack", "components": [ { "type": "Image" } ] },
         { "id": "hurt_overlay", "name": "Hurt", "active": false, "components": [ { "type": "Image" } ] },
-        )" + floorObject() + "," + playerJson());
+        )" + floorObject() + "," + more + playerJson());
     frames(10);
     object("Joystick").setActive(true);
   }
@@ -67,6 +75,16 @@ TEST_F(SceneObject, TheExamplePlayerLoadsWalksSprintsEatsAndTakesHits) {
   EXPECT_EQ(get<PlayerActive>("GM").activeplayer.get()->child(0)->gameObject().name(), "SuccessCamera");
   get<GameManager>("GM").OffPlayerCanvas();
   EXPECT_FLOAT_EQ(get<Image>("Fill").fillAmount(), 0.0f);
+}
+
+// The sweep's sphere (radius 2) must start clear of the ground, or the
+// ground is what it meets first; the example's mouth sits 2.1 m up for that.
+TEST_F(SceneObject, TheExampleBiteReachesASmallEnemyOnFlatGround) {
+  play(0, R"({ "name": "Scorpion", "tag": "Enemy", "position": [0.3, 0.15, 1.6], "components": [
+      { "type": "BoxCollider", "fields": { "size": [0.5, 0.3, 0.5] } }, { "type": "HealthBehaviour" } ] },)");
+  input().tapButton("Fire1");
+  frames(1);
+  EXPECT_EQ(get<EnemyHealthProbe>("Scorpion").taken, 25);
 }
 
 TEST_F(SceneObject, InAKidsLevelTheExamplePlaysOnTheKidModel) {
