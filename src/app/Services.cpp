@@ -30,8 +30,11 @@ void installServices(ServiceContext& ctx) {
   services->install(ctx.world);
   ctx.keepAlive.push_back(services);
   // Physics, navigation (bakes cached in the data dir) and animation.
-  ctx.keepAlive.push_back(installWorldServices(
-      ctx.world, {.assetDir = ctx.assetDir, .cacheDir = ctx.dataDir / "cache", .loadImages = !ctx.options.headless}));
+  WorldServicesSettings world;
+  world.assetDir = ctx.assetDir;
+  world.cacheDir = ctx.dataDir / "cache";
+  world.loadImages = !ctx.options.headless;
+  ctx.keepAlive.push_back(installWorldServices(ctx.world, world));
 }
 
 }  // namespace bt

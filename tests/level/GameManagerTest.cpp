@@ -220,7 +220,9 @@ TEST_F(GameScene, RatingDialogComesFirstOnlyInLevelsFourNineFourteenUntilRated) 
     gm().ShowSuccessBox();
     EXPECT_EQ(on("Rate"), c.dialog);
     EXPECT_EQ(on("Success") || on("ModeBox"), !c.dialog);
-    if (c.level == 14 && !c.dialog) EXPECT_TRUE(on("ModeBox"));
+    if (c.level == 14 && !c.dialog) {
+      EXPECT_TRUE(on("ModeBox"));
+    }
   }
 }
 
