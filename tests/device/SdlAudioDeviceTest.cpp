@@ -104,7 +104,8 @@ TEST_P(DeviceSdlAudioDiskTest, OutputCarriesTheSoundUnlessMuted) {
     auto audio = SdlAudioDevice::create();
     ASSERT_NE(audio, nullptr);
     if (audio->driver() != "disk") GTEST_SKIP() << "no disk audio driver in this SDL";
-    const ClipId clip = audio->loadClip(writeSine("tone.wav", 0.3f));
+    // Each case its own file: ctest runs the cases side by side.
+    const ClipId clip = audio->loadClip(writeSine(muted ? "tone-muted.wav" : "tone.wav", 0.3f));
     audio->setMasterMute(muted);
     audio->playOneShot(clip, 1.0f);
     std::this_thread::sleep_for(std::chrono::milliseconds(400));
