@@ -9,7 +9,7 @@
 namespace bt::test {
 namespace {
 
-struct CheckpointSpec {
+struct CheckpointData {
   std::string name;
   Vec3 at;
   std::string fields;  // extra DirectionCheckpoint fields, each starting with a comma
@@ -17,7 +17,7 @@ struct CheckpointSpec {
 };
 
 // A checkpoint volume (2 m cube standing on y 0) with its marker.
-std::string checkpoint(const CheckpointSpec& c) {
+std::string checkpoint(const CheckpointData& c) {
   return R"({ "id": ")" + c.name + R"(", "name": ")" + c.name + R"(", "active": )" + (c.active ? "true" : "false") +
          R"(, "position": )" + vec(c.at + Vec3(0, 1, 0)) + R"(, "components": [
       { "type": "BoxCollider", "fields": { "isTrigger": true, "size": [2, 2, 2] } },
@@ -53,7 +53,7 @@ std::string level() {
 const char* kFood = R"(, "Eating": true, "ActionAnim": "eat", "EatSound": "eat", "ActionButton": "action")";
 
 struct Checkpoints : GameWorldTest {
-  void build(const std::vector<CheckpointSpec>& cps) {
+  void build(const std::vector<CheckpointData>& cps) {
     std::string s = level();
     for (const auto& c : cps) s += "," + checkpoint(c);
     load(s);
