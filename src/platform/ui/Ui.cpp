@@ -212,6 +212,17 @@ std::vector<UiSystem::DrawItem> UiSystem::drawList() const {
   return out;
 }
 
+std::vector<UiSystem::DrawItem> UiSystem::worldCanvasItems(const Canvas& c) const {
+  std::vector<DrawItem> out;
+  GameObject& o = c.gameObject();
+  if (!o.activeInHierarchy() || !c.enabled()) return out;
+  for (const auto& comp : o.components()) {
+    if (auto* g = dynamic_cast<Graphic*>(comp.get()); g && g->enabled()) out.push_back({&c, g});
+  }
+  for (Transform* child : o.transform().children()) collect(child->gameObject(), &c, out);
+  return out;
+}
+
 GameObject* UiSystem::hitTest(Vec2 p) const {
   const auto items = drawList();
   for (auto it = items.rbegin(); it != items.rend(); ++it) {

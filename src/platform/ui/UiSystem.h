@@ -47,6 +47,8 @@ class UiSystem {
     Graphic* graphic;
   };
   std::vector<DrawItem> drawList() const;
+  // The graphics of one world-space canvas, in hierarchy order (drawn where it stands in 3D).
+  std::vector<DrawItem> worldCanvasItems(const Canvas& canvas) const;
 
  private:
   struct Press {

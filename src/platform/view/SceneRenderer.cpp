@@ -1,6 +1,9 @@
 #include "platform/view/SceneRenderer.h"
 
+#include <cmath>
 #include <fstream>
+
+#include <glm/gtc/matrix_transform.hpp>
 
 #include <nlohmann/json.hpp>
 
@@ -101,9 +104,44 @@ float groupAlpha(const GameObject& o) {
 UiRect toUi(const Rect& r) { return {r.x, r.y, r.w, r.h}; }
 }  // namespace
 
+void SceneRenderer::addWorldCanvases(RenderFrame& frame, UiSystem& ui) {
+  if (!frame.camera) return;
+  const glm::ivec2 out = renderer_.outputSize();
+  if (out.x <= 0 || out.y <= 0) return;
+  const CameraView& cam = *frame.camera;
+  const float aspect = float(out.x) / float(out.y);
+  const Mat4 proj = glm::perspective(glm::radians(cam.verticalFovDegrees), aspect, cam.nearPlane, cam.farPlane);
+  for (Canvas* c : world_.findObjectsOfType<Canvas>()) {
+    if (!c->worldSpace) continue;
+    // A small sign that faces the camera, placed at the canvas's position.
+    const Vec4 clip = proj * cam.view * Vec4(c->transform().position(), 1.0f);
+    if (clip.w <= cam.nearPlane) continue;
+    const Vec2 ndc = Vec2(clip) / clip.w;
+    const Vec2 centre{(ndc.x * 0.5f + 0.5f) * float(out.x), (0.5f - ndc.y * 0.5f) * float(out.y)};
+    const float pxPerMetre = float(out.y) / (2.0f * clip.w * std::tan(glm::radians(cam.verticalFovDegrees) * 0.5f));
+    const Rect area = c->area();
+    const float k = pxPerMetre * c->worldSize.x / std::max(1.0f, area.w);
+    for (const auto& item : ui.worldCanvasItems(*c)) {
+      auto* img = dynamic_cast<Image*>(item.graphic);
+      auto* rt = item.graphic->gameObject().getComponent<RectTransform>();
+      if (!img || !rt) continue;
+      const Rect r = rt->rect();
+      UiImage cmd;
+      cmd.rect = {centre.x + (r.x - area.w * 0.5f) * k, centre.y + (r.y - area.h * 0.5f) * k, r.w * k, r.h * k};
+      cmd.color = img->color.vec();
+      if (img->filled) {
+        cmd.fill = FillMethod::Horizontal;
+        cmd.fillAmount = img->fillAmount();
+      }
+      frame.ui.push_back(cmd);
+    }
+  }
+}
+
 void SceneRenderer::addUi(RenderFrame& frame) {
   auto* ui = world_.service<UiSystem>();
   if (!ui) return;
+  addWorldCanvases(frame, *ui);
   for (const auto& item : ui->drawList()) {
     if (!item.canvas->enabled()) continue;
     Graphic* g = item.graphic;

@@ -19,6 +19,8 @@
 
 namespace bt {
 
+class UiSystem;
+
 // Sun, ambient light, fog and sky of a scene (one per scene; defaults otherwise).
 class Environment : public Component {
  public:
@@ -61,6 +63,7 @@ class SceneRenderer {
 
  private:
   void addUi(RenderFrame& frame);
+  void addWorldCanvases(RenderFrame& frame, UiSystem& ui);
   void loadSpriteBorders();
 
   World& world_;
