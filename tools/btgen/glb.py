@@ -4,6 +4,10 @@ import math
 import struct
 from . import vec as V
 
+# Clips that play once: actions end and give way, deaths hold their last pose.
+ONE_SHOT_CLIPS = {"jump": "once", "attack": "once", "eat": "once", "drink": "once",
+                  "die": "clampForever", "Scorpion_die": "clampForever"}
+
 FPS = 20  # animation keys per second; LINEAR in between
 
 
@@ -280,7 +284,12 @@ class Model:
                     for path, vals, typ in paths:
                         samps.append({"input": tin, "output": acc_float(vals, typ), "interpolation": "LINEAR"})
                         chans.append({"sampler": len(samps) - 1, "target": {"node": node_id[id(n)], "path": path}})
-                gl["animations"].append({"name": c.name, "channels": chans, "samplers": samps})
+                anim = {"name": c.name, "channels": chans, "samplers": samps}
+                mode = ONE_SHOT_CLIPS.get(c.name)
+                if mode:
+                    # The loader reads this; without it every clip loops.
+                    anim["extras"] = {"wrapMode": mode}
+                gl["animations"].append(anim)
 
         if images:
             gl["images"] = images

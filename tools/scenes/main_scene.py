@@ -132,17 +132,21 @@ def player():
         {"type": "CharacterController", "fields": {"radius": 0.3, "height": 1.0, "center": [0, 0.5, 0],
                                                    "stepOffset": 0.3, "slopeLimit": 50}},
         {"type": "PlayerMove", "fields": {"speed": 6.0, "jumpSpeed": 8.0, "gravity": 20.0}},
-        {"type": "PlayerInputControllerC", "fields": {"mainModel": "playerModel"}},
+        # The animation choice before the input controller: the walk clip wins when backing up.
         {"type": "PlayerAnimationC", "fields": {"mainModel": "playerModel", "idle": "idle", "walk": "walk",
                                                 "run": "run", "jump": "jump", "die": "die", "attack": "attack"}},
+        {"type": "PlayerInputControllerC", "fields": {"mainModel": "playerModel"}},
         {"type": "PlayerController", "fields": {"GameManage": GM}},
         {"type": "AttackBehaviour", "fields": {"hitRange": 1, "attackwait": 0.6, "attackDamage": 25,
-                                               "Attacksound": "bite", "raypoint": "player"}},
+                                               "Attacksound": "bite", "raypoint": "mouth"}},
+        {"type": "PlayerSounds", "fields": {"HurtSound": "hurt", "AttackSound": "bite"}},
         {"type": "PlayerHealthBehaviour", "fields": {"health": 100, "MaxHealth": 100, "GM": GM,
                                                      "HealthBar": "healthFill", "HurtImage": "hurtImage",
-                                                     "HurtSound": "hurt"}},
+                                                     "HurtSound": "hurt", "DeathBody": "prefabs/rabbit_dead.json"}},
         {"type": "AudioSource", "fields": {"playOnAwake": False}},
-    ], [success_cam, indicator] + models, id="player", tag="Player",
+    ], [success_cam, indicator] + models + [
+        # The bite's sweep starts above the ground so that the ground is not what it meets first.
+        obj("Mouth", id="mouth", position=[0, 2.1, 0.4])], id="player", tag="Player",
         position=[sp[0], 0.05, sp[1]], rotation=[0, yaw, 0])
 
 
