@@ -488,19 +488,22 @@ bool World::loadScene(std::string_view name) {
   return true;
 }
 
-bool World::loadSceneFromText(const std::string& text, const std::string& fileLabel) {
-  ParsedBlueprint p = parseBlueprint(text, fileLabel);
-  if (!p.blueprint) {
-    log::error(p.error);
+bool World::switchToParsed(const ParsedBlueprint& parsed, std::string name) {
+  if (!parsed.blueprint) {
+    log::error(parsed.error);
     return false;
   }
-  StagedObjects staged = stageScene(*this, *p.blueprint);
+  StagedObjects staged = stageScene(*this, *parsed.blueprint);
   if (!staged.ok()) {
     log::error(staged.error);
     return false;
   }
-  switchTo(fileLabel, std::move(staged.objects));
+  switchTo(std::move(name), std::move(staged.objects));
   return true;
+}
+
+bool World::loadSceneFromText(const std::string& text, const std::string& fileLabel) {
+  return switchToParsed(parseBlueprint(text, fileLabel), fileLabel);
 }
 
 bool World::loadSceneNow(std::string_view name) {
@@ -509,18 +512,7 @@ bool World::loadSceneNow(std::string_view name) {
     log::error("unknown scene '" + std::string(name) + "'");
     return false;
   }
-  ParsedBlueprint p = readBlueprintFile(settings_.assetDir / *file, *file);
-  if (!p.blueprint) {
-    log::error(p.error);
-    return false;
-  }
-  StagedObjects staged = stageScene(*this, *p.blueprint);
-  if (!staged.ok()) {
-    log::error(staged.error);
-    return false;
-  }
-  switchTo(std::string(name), std::move(staged.objects));
-  return true;
+  return switchToParsed(readBlueprintFile(settings_.assetDir / *file, *file), std::string(name));
 }
 
 std::shared_ptr<AsyncLoad> World::loadSceneAsync(std::string_view name) {

@@ -50,6 +50,7 @@
 namespace bt {
 
 struct Blueprint;
+struct ParsedBlueprint;
 class SceneLoader;
 
 struct GameTime {
@@ -218,6 +219,7 @@ class World {
   void resumeRoutine(const std::shared_ptr<detail::RoutineState>& s);
   void unloadSceneObjects();
   void switchTo(std::string name, std::vector<std::shared_ptr<GameObject>> staged);
+  bool switchToParsed(const ParsedBlueprint& parsed, std::string name);
   std::optional<std::string> sceneFile(std::string_view name) const;
 
   WorldSettings settings_;
