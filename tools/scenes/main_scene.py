@@ -58,7 +58,7 @@ def checkpoint(name, id, x, z, *, eating=False, drinking=False, next_id=None, on
         "emissionRate": 14, "startLifetime": 1.6, "startSpeed": 0.6, "startSize": 0.22, "gravity": -0.4,
         "direction": [0, 1, 0], "spreadAngle": 25, "radius": 0.7, "additive": True, "seed": sum(map(ord, name)) % 1000,
         "startColor": [1.0, 0.85, 0.3, 0.9] if eating else [0.4, 0.75, 1.0, 0.9]}}
-    ring = obj(name + "Ring", [{"type": "Model", "fields": {"model": "checkpoint"}}], scale=1.4)
+    ring = obj(name + "Ring", [{"type": "Model", "fields": {"model": "checkpoint"}}], scale=0.8)
     return obj(name, [{"type": "DirectionCheckpoint", "fields": fields},
                       {"type": "BoxCollider", "fields": {"isTrigger": True, "size": [2.6, 2.0, 2.6], "center": [0, 1, 0]}},
                       marker],
