@@ -3,6 +3,7 @@
 #include "ads/Register.h"
 #include "app/Game.h"
 #include "boot/Register.h"
+#include "creatures/Register.h"
 #include "frontend/Register.h"
 #include "level/Register.h"
 #include "missions/Register.h"
@@ -21,6 +22,7 @@ void registerAllComponents(TypeRegistry& types) {
   registerLevelComponents(types);
   registerMissionComponents(types);
   registerPlayerComponents(types);
+  registerCreatureComponents(types);
   registerFrontendComponents(types);
   registerKitComponents(types);
   registerTerrainComponents(types);

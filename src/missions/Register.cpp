@@ -1,13 +1,19 @@
 #include "missions/Register.h"
 
 #include "missions/DirectionCheckpoint.h"
+#include "missions/IntoCave.h"
+#include "missions/QuestGame.h"
 #include "missions/T_Text.h"
 #include "missions/TriggerScript.h"
+#include "missions/tutorial_enable.h"
 
 namespace bt {
 void registerMissionComponents(TypeRegistry& types) {
   types.add<DirectionCheckpoint>("DirectionCheckpoint");
   types.add<TriggerScript>("TriggerScript");
   types.add<T_Text>("T_Text");
+  types.add<QuestGame>("QuestGame");
+  types.add<IntoCave>("IntoCave");
+  types.add<tutorial_enable>("tutorial_enable");
 }
 }  // namespace bt

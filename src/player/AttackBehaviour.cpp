@@ -45,7 +45,9 @@ void AttackBehaviour::Attack() {
   const Transform* from = raypoint.get();
   if (!physics || !from) return;
   const Collider* self = gameObject().getComponent<CharacterController>();
-  if (!physics->SphereCast(from->position(), kAttackSweepRadius, transform().forward(), hit, float(hitRange), self)) {
+  // The sweep starts overlapping the ground, so level geometry is left out.
+  if (!physics->SphereCast(from->position(), kAttackSweepRadius, transform().forward(), hit, float(hitRange), self,
+                           kNoLevelGeometry)) {
     return;
   }
   // Whatever the sweep meets first decides: an ally or a tree in front shields the enemy.

@@ -24,6 +24,15 @@ namespace bt {
 
 class Physics;
 
+// Collider layers (bit indices into a LayerMask). Level geometry (terrain and
+// mesh colliders, unless the scene says otherwise) sits on its own layer so
+// that short attack queries near the ground can leave it out.
+inline constexpr int kDefaultColliderLayer = 0;
+inline constexpr int kLevelGeometryLayer = 1;
+inline constexpr LayerMask layerBit(int layer) { return layer >= 0 && layer < 32 ? (1u << layer) : 0u; }
+// Everything but level geometry.
+inline constexpr LayerMask kNoLevelGeometry = ~layerBit(kLevelGeometryLayer);
+
 class Collider : public Component {
  public:
   bool isTrigger = false;
@@ -31,17 +40,22 @@ class Collider : public Component {
   // Static colliders (not triggers, not characters, not on an agent) feed the
   // navigation bake unless this is false.
   bool navigation = true;
+  // Layer 0..31; -1 picks the type's own (level geometry for terrain and meshes).
+  int layer = -1;
 
   // The id in the collision world; invalid while the collider is not alive.
   [[nodiscard]] ColliderId colliderId() const { return id_; }
   [[nodiscard]] bool isLive() const { return id_.isValid() && live_; }
   [[nodiscard]] const std::string& tag() const;
   [[nodiscard]] bool compareTag(std::string_view t) const;
+  // The layer in use: `layer`, or the type's own when it is out of range.
+  [[nodiscard]] int effectiveLayer() const;
 
   // Fields every collider type reads from scene data.
   template <class T>
   static void reflectBase(Reflector<T>& r) {
-    r.field("isTrigger", &Collider::isTrigger).field("center", &Collider::center).field("navigation", &Collider::navigation);
+    r.field("isTrigger", &Collider::isTrigger).field("center", &Collider::center).field("navigation", &Collider::navigation)
+        .field("layer", &Collider::layer);
   }
 
  protected:
@@ -57,6 +71,7 @@ class Collider : public Component {
   virtual void addNavGeometry(NavGeometry& out) const;
   // Level geometry (terrain, meshes) is not reported to trigger volumes.
   virtual bool seenByTriggers() const { return true; }
+  virtual int defaultLayer() const { return kDefaultColliderLayer; }
   // Builds the entry in the collision world. Characters override this.
   virtual ColliderId create(Physics& physics);
   // Pushes a transform change into the collision world.
@@ -121,6 +136,7 @@ class MeshCollider : public Collider {
   std::optional<ColliderShape> makeShape(const Vec3& scale) const override;
   void addNavGeometry(NavGeometry& out) const override;
   bool seenByTriggers() const override { return false; }
+  int defaultLayer() const override { return kLevelGeometryLayer; }
 
  private:
   bool triangles(const Vec3& scale, TriangleMeshShape& out) const;

@@ -22,6 +22,7 @@ bool sameScale(const Vec3& a, const Vec3& b) { return glm::all(glm::lessThan(glm
 
 const std::string& Collider::tag() const { return gameObject().tag(); }
 bool Collider::compareTag(std::string_view t) const { return gameObject().compareTag(t); }
+int Collider::effectiveLayer() const { return layer >= 0 && layer < 32 ? layer : defaultLayer(); }
 
 void Collider::onEnable() {
   if (!physics_) physics_ = world().service<Physics>();
@@ -79,6 +80,7 @@ ColliderId Collider::create(Physics& physics) {
   shapePose(s.position, s.rotation);
   s.isTrigger = isTrigger;
   s.seenByTriggers = seenByTriggers();
+  s.layers = layerBit(effectiveLayer());
   s.tag = syncedTag_;
   s.userValue = key_;
   return physics.collisionWorld().createCollider(s);
@@ -336,6 +338,7 @@ ColliderId CharacterController::create(Physics& physics) {
   s.slopeLimitDegrees = slopeLimit;
   s.skinWidth = skinWidth;
   shapePose(s.position, s.rotation);
+  s.layers = layerBit(effectiveLayer());
   s.tag = syncedTag_;
   s.userValue = key_;
   return physics.collisionWorld().createCharacter(s);

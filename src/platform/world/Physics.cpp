@@ -130,22 +130,25 @@ bool Physics::fillHit(const std::optional<QueryHit>& q, RaycastHit& hit) const {
 }
 
 bool Physics::Raycast(const Vec3& origin, const Vec3& direction, RaycastHit& hit, float maxDistance,
-                      const Collider* ignore) {
+                      const Collider* ignore, LayerMask layers) {
   syncTransforms();
   QueryFilter filter;
+  filter.layers = layers;
   if (ignore) filter.ignore = ignore->colliderId();
   return fillHit(world_.raycast(origin, direction, std::min(maxDistance, kLongestQuery), filter), hit);
 }
 
-bool Physics::Raycast(const Vec3& origin, const Vec3& direction, float maxDistance, const Collider* ignore) {
+bool Physics::Raycast(const Vec3& origin, const Vec3& direction, float maxDistance, const Collider* ignore,
+                      LayerMask layers) {
   RaycastHit hit;
-  return Raycast(origin, direction, hit, maxDistance, ignore);
+  return Raycast(origin, direction, hit, maxDistance, ignore, layers);
 }
 
 bool Physics::SphereCast(const Vec3& origin, float radius, const Vec3& direction, RaycastHit& hit,
-                         float maxDistance, const Collider* ignore) {
+                         float maxDistance, const Collider* ignore, LayerMask layers) {
   syncTransforms();
   QueryFilter filter;
+  filter.layers = layers;
   if (ignore) filter.ignore = ignore->colliderId();
   return fillHit(world_.sphereCast(origin, radius, direction, std::min(maxDistance, kLongestQuery), filter), hit);
 }

@@ -50,12 +50,16 @@ class Physics {
   Physics& operator=(const Physics&) = delete;
 
   // `ignore` is the caster (never reported). An infinite distance is capped at 10 km.
+  // `layers` keeps only colliders on those layers (kNoLevelGeometry leaves
+  // terrain and mesh colliders out).
   bool Raycast(const Vec3& origin, const Vec3& direction, RaycastHit& hit,
-               float maxDistance = kInfiniteDistance, const Collider* ignore = nullptr);
+               float maxDistance = kInfiniteDistance, const Collider* ignore = nullptr,
+               LayerMask layers = kAllLayers);
   bool Raycast(const Vec3& origin, const Vec3& direction, float maxDistance = kInfiniteDistance,
-               const Collider* ignore = nullptr);
+               const Collider* ignore = nullptr, LayerMask layers = kAllLayers);
   bool SphereCast(const Vec3& origin, float radius, const Vec3& direction, RaycastHit& hit,
-                  float maxDistance = kInfiniteDistance, const Collider* ignore = nullptr);
+                  float maxDistance = kInfiniteDistance, const Collider* ignore = nullptr,
+                  LayerMask layers = kAllLayers);
 
   // Moves changed colliders to their transforms (the frame does this itself).
   void syncTransforms();

@@ -59,6 +59,7 @@ class TerrainCollider : public Collider {
  protected:
   std::optional<ColliderShape> makeShape(const Vec3& scale) const override;
   bool seenByTriggers() const override { return false; }
+  int defaultLayer() const override { return kLevelGeometryLayer; }
   void shapePose(Vec3& position, Quat& rotation) const override;
   void addNavGeometry(NavGeometry& out) const override;
 

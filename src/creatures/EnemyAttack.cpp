@@ -1,0 +1,47 @@
+#include "creatures/EnemyAttack.h"
+
+#include "creatures/EnemyAnimations.h"
+#include "level/PrefKeys.h"
+#include "platform/core/World.h"
+#include "platform/log/Log.h"
+#include "platform/scene/AudioSource.h"
+#include "platform/world/CharacterController.h"
+#include "player/PlayerHealthBehaviour.h"
+
+namespace bt {
+
+void EnemyAttack::reflect(Reflector<EnemyAttack>& r) {
+  r.field("hitRange", &EnemyAttack::hitRange)
+      .field("AttackSound", &EnemyAttack::AttackSound)
+      .field("attackwait", &EnemyAttack::attackwait)
+      .field("attackDamage", &EnemyAttack::attackDamage)
+      .field("mainModel", &EnemyAttack::mainModel)
+      .op("f_Attack", &EnemyAttack::f_Attack);
+}
+
+void EnemyAttack::f_Attack() {
+  creatures::crossFade(mainModel,
+                       creatures::clipName(gameObject().getComponent<EnemyAnimations>(), &EnemyAnimations::attack));
+
+  hit = RaycastHit{};
+  Physics* physics = world().service<Physics>();
+  if (!physics) return;
+  // The enemy's own capsule is not a target.
+  const Collider* self = gameObject().getComponent<CharacterController>();
+  if (!self) self = gameObject().getComponent<Collider>();
+  const Vec3 origin = transform().position() + Vec3(0.0f, kEnemyRayHeight, 0.0f);
+  if (!physics->Raycast(origin, transform().forward(), hit, float(hitRange), self, kNoLevelGeometry)) return;
+  GameObject* target = hit.gameObject;
+  if (!target || !(target->compareTag("Player") || target->compareTag("Ally"))) return;
+
+  if (auto* health = target->getComponentInParent<PlayerHealthBehaviour>()) {
+    health->TakeDamage(attackDamage);
+  } else {
+    log::warning("object '" + target->name() + "' is tagged " + target->tag() + " but has no PlayerHealthBehaviour");
+  }
+  if (AttackSound && prefsOf(world()).getInt(keys::Sound) == 0) {
+    if (auto* source = gameObject().getComponent<AudioSource>()) source->PlayOneShot(AttackSound, 1.0f);
+  }
+}
+
+}  // namespace bt

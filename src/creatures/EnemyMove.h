@@ -1,0 +1,31 @@
+#pragma once
+// Gravity for a creature, through the capsule controller on its object. The
+// vertical speed grows by `gravity` each second in the air and starts again
+// from zero whenever the controller stands on ground, so a creature that has
+// stood for a while still drops off a ledge at a natural pace.
+
+#include "platform/core/Component.h"
+#include "platform/core/Ref.h"
+#include "platform/core/TypeRegistry.h"
+#include "platform/world/CharacterController.h"
+
+namespace bt {
+
+class EnemyMove : public Component {
+ public:
+  float gravity = 20.0f;
+  Vec3 moveDirection{0.0f};  // only the vertical part changes
+
+  static void reflect(Reflector<EnemyMove>& r) {
+    r.field("gravity", &EnemyMove::gravity).field("moveDirection", &EnemyMove::moveDirection);
+  }
+
+ protected:
+  void start() override;
+  void update() override;
+
+ private:
+  Ref<CharacterController> controller;
+};
+
+}  // namespace bt

@@ -1,0 +1,50 @@
+#include "creatures/HealthBehaviour.h"
+
+#include "level/GameManager.h"
+#include "level/PrefKeys.h"
+#include "missions/QuestGame.h"
+#include "platform/core/World.h"
+#include "platform/log/Log.h"
+#include "platform/scene/AudioSource.h"
+
+namespace bt {
+
+void HealthBehaviour::reflect(Reflector<HealthBehaviour>& r) {
+  r.field("health", &HealthBehaviour::health)
+      .field("MaxHealth", &HealthBehaviour::MaxHealth)
+      .field("HealthBar", &HealthBehaviour::HealthBar)
+      .field("DeathBody", &HealthBehaviour::DeathBody)
+      .field("GM", &HealthBehaviour::GM)
+      .field("HurtSound", &HealthBehaviour::HurtSound)
+      .op("TakeDamage", &HealthBehaviour::TakeDamage);
+}
+
+void HealthBehaviour::TakeDamage(int damageAmount) {
+  if (dead_) return;
+  if (HurtSound && prefsOf(world()).getInt(keys::Sound) == 0) {
+    if (auto* source = gameObject().getComponent<AudioSource>()) source->PlayOneShot(HurtSound, 1.0f);
+  }
+  health -= float(damageAmount);
+  if (Image* bar = HealthBar.get(); bar && MaxHealth > 0.0f) bar->setFillAmount(health / MaxHealth);
+  if (health <= 0.0f) die();
+}
+
+void HealthBehaviour::die() {
+  dead_ = true;
+  if (Image* bar = HealthBar.get()) {
+    bar->setFillAmount(0.0f);
+    bar->gameObject().setActive(false);
+  }
+  if (DeathBody) world().instantiate(*DeathBody.blueprint, transform().position(), transform().rotation());
+  GameManager* gm = GM.get();
+  if (!gm) gm = GameManager::Instance;
+  QuestGame* quest = gm ? gm->gameObject().getComponent<QuestGame>() : nullptr;
+  if (quest) {
+    quest->RemaningEnemies();
+  } else {
+    log::warning("object '" + gameObject().name() + "' died without a QuestGame to count it");
+  }
+  world().destroy(gameObject());
+}
+
+}  // namespace bt

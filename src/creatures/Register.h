@@ -1,0 +1,5 @@
+#pragma once
+#include "platform/core/TypeRegistry.h"
+namespace bt {
+void registerCreatureComponents(TypeRegistry& types);
+}
