@@ -256,10 +256,9 @@ def panels(cut_records):
                     (0.5, 0.5), (90, 0), size=110, id="soundButton"),
         button("ConfirmSetting", "Done", [gm_op("ConfirmSetting")], (0.5, 1), (0, -60)),
     ])
+    # The music it switches is the menu's, which survives into this scene.
     settings["components"].append({"type": "Setting_managment", "fields": {
         "Music_b": "musicButton", "Sounds_b": "soundButton", "mainscene": True}})
-    settings["components"].append({"type": "AudioSource", "fields": {"clip": "music_jungle", "loop": True,
-                                                                    "volume": 0.5}})
     success = panel("SuccessBox", "successBox", "Well done!", [
         obj("Reward", [rect((0.5, 0), pivot=(0.5, 0), pos=(0, 200), size=(300, 60))],
             [obj("RewardCoin", [rect((0, 0.5), pos=(40, 0), size=(56, 56)), image(WHITE, "coin", raycast=False)]),
