@@ -1,5 +1,6 @@
 #include "platform/view/WorldDrawing.h"
 
+#include <cmath>
 #include <map>
 #include <memory>
 
@@ -8,6 +9,7 @@
 #include "platform/scene/ParticleSystem.h"
 #include "platform/terrain/Terrain.h"
 #include "platform/view/SceneRenderer.h"
+#include "platform/world/Animation.h"
 #include "platform/world/Model.h"
 
 namespace bt {
@@ -40,7 +42,25 @@ struct TerrainMeshes {
 };
 
 // GPU copies of model meshes and images, shared by every instance of an asset.
+// A soft dark disc under a moving creature, so it reads as standing on the ground.
+MeshData blobMesh() {
+  MeshData m;
+  m.name = "blob shadow";
+  constexpr int kSides = 20;
+  m.vertices.push_back(Vertex{Vec3(0.0f), Vec3(0, 1, 0), Vec4(0, 0, 0, 0.42f), Vec2(0.5f)});
+  for (int i = 0; i < kSides; ++i) {
+    const float a = float(i) / float(kSides) * 6.2831853f;
+    m.vertices.push_back(Vertex{Vec3(std::cos(a), 0.0f, std::sin(a)), Vec3(0, 1, 0), Vec4(0, 0, 0, 0.0f), Vec2(0.5f)});
+  }
+  for (int i = 0; i < kSides; ++i) {
+    // Counter-clockwise seen from above.
+    m.indices.insert(m.indices.end(), {0u, std::uint32_t(1 + (i + 1) % kSides), std::uint32_t(1 + i)});
+  }
+  return m;
+}
+
 struct ModelMeshes {
+  MeshHandle blob{};
   struct AssetEntry {
     std::weak_ptr<const ModelAsset> asset;
     std::vector<MeshHandle> meshes;
@@ -110,6 +130,14 @@ struct ModelMeshes {
       std::shared_ptr<const ModelAsset> asset = model->asset();
       if (!asset) continue;
       AssetEntry& e = entryFor(asset, r);
+      if (model->gameObject().getComponent<Animation>()) {
+        if (!blob.valid()) blob = r.createMesh(blobMesh());
+        const Vec3 p = model->transform().position();
+        const Vec3 s = model->transform().lossyScale();
+        const float radius = 0.3f * std::max(s.x, s.z);
+        const Mat4 m = glm::scale(glm::translate(Mat4(1.0f), p + Vec3(0.0f, 0.03f, 0.0f)), Vec3(radius, 1.0f, radius));
+        frame.transparent.push_back(TransparentDraw{blob, m, {}, Vec4(1.0f), 1.0f, false});
+      }
       // A material on the object (the shop's skin) replaces the model's own texture.
       TextureHandle skin{};
       Vec4 tint{1.0f};
