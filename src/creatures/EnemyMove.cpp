@@ -12,8 +12,9 @@ void EnemyMove::update() {
   if (!c) return;
   const float dt = world().deltaTime();
   moveDirection.y -= gravity * dt;
+  // The vertical speed is never reset: standing, it keeps pressing the
+  // creature into the ground, which holds it there when the chase tilts it up.
   c->Move(moveDirection * dt);
-  if (c->isGrounded() && moveDirection.y < 0.0f) moveDirection.y = 0.0f;
 }
 
 }  // namespace bt

@@ -1,8 +1,7 @@
 #pragma once
-// Gravity for a creature, through the capsule controller on its object. The
-// vertical speed grows by `gravity` each second in the air and starts again
-// from zero whenever the controller stands on ground, so a creature that has
-// stood for a while still drops off a ledge at a natural pace.
+// Gravity for a creature, through the capsule controller on its object: the
+// vertical speed grows downwards by `gravity` every second, on the ground as
+// well, and the capsule's collision keeps the creature standing.
 
 #include "platform/core/Component.h"
 #include "platform/core/Ref.h"

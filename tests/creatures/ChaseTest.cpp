@@ -1,0 +1,144 @@
+#include "creatures/CreatureTestSupport.h"
+#include "creatures/EnemyMove.h"
+#include "creatures/PlayerFind.h"
+#include "player/PlayerHealthBehaviour.h"
+
+namespace bt::test {
+namespace {
+
+struct Chase : CreatureWorldTest {
+  // The enemy at the origin facing +Z, the player standing at `player`.
+  void scene(Vec3 player, const std::string& find = "", const std::string& attack = R"(, "hitRange": 3)") {
+    reload(sideObject("Player", "Player", player) + "," + enemyObject("Enemy", {0, 0, 0}, find, attack));
+  }
+  PlayerFind& find() { return get<PlayerFind>("Enemy"); }
+  float playerHealth() { return get<PlayerHealthBehaviour>("Player").health; }
+  Animation& clips() { return get<Animation>("EnemyModel"); }
+};
+
+TEST_F(Chase, ASmallDetectDistanceBecomesMaxDistPlusTwoAtStart) {
+  struct Case {
+    const char* fields;
+    int expected;
+  } cases[] = {
+      {"", 12},                                           // the defaults: 0 and 10
+      {R"(, "DetectDistance": 15)", 15},                  // larger than MaxDist: kept
+      {R"(, "DetectDistance": 10)", 10},                  // equal to MaxDist: kept
+      {R"(, "DetectDistance": 5, "MaxDist": 8)", 10},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.fields);
+    scene({0, 0, 40}, c.fields);
+    frames(1);
+    EXPECT_EQ(find().DetectDistance, c.expected);
+  }
+}
+
+TEST_F(Chase, WithTheDefaultsTheEnemyIdlesBeyondTwelveRunsAtOneUnitASecondAndBitesFromTwo) {
+  struct Case {
+    const char* what;
+    float z;
+    bool moves;
+    bool bites;
+  } cases[] = {
+      {"beyond the detection radius", 12.5f, false, false},
+      {"exactly at the detection radius", 12.0f, true, false},
+      {"inside the radius", 6.0f, true, false},
+      {"just outside the attack distance", 2.05f, true, false},
+      {"exactly at the attack distance", 2.0f, false, true},
+      {"inside the attack distance", 1.6f, false, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    scene({0, 0, c.z});
+    frames(1);
+    EXPECT_NEAR(at("Enemy").z, c.moves ? 1.0f / 60.0f : 0.0f, 1e-4f);
+    EXPECT_EQ(playerHealth() < 100.0f, c.bites);
+    if (!c.moves && !c.bites) {
+      EXPECT_TRUE(clips().IsPlaying("idle"));
+      EXPECT_FALSE(clips().IsPlaying("run"));
+    }
+  }
+  // One second of chasing covers one unit.
+  scene({0, 0, 8});
+  frames(60);
+  EXPECT_NEAR(at("Enemy").z, 1.0f, 0.02f);
+  EXPECT_TRUE(clips().IsPlaying("run"));
+}
+
+TEST_F(Chase, TheRunClipRunsAtDoubleSpeedOnlyWithAnimSpped) {
+  for (bool fast : {false, true}) {
+    SCOPED_TRACE(fast);
+    scene({0, 0, 8}, fast ? R"(, "AnimSpped": true)" : "");
+    frames(2);
+    EXPECT_FLOAT_EQ(float(clips()["run"].speed), fast ? 2.0f : 1.0f);
+  }
+}
+
+TEST_F(Chase, APlayerHigherUpTiltsTheEnemyUpwardsAndGravityPullsItBack) {
+  // No gravity: the enemy climbs along its tilted forward axis.
+  scene({0, 6, 8});
+  frames(60);
+  EXPECT_NEAR(at("Enemy").y, 0.6f, 0.05f);
+  EXPECT_NEAR(at("Enemy").z, 0.8f, 0.05f);
+
+  // With a capsule and EnemyMove on a floor it stays on the ground while it closes in.
+  reload(floorObject() + "," + sideObject("Player", "Player", {0, 6, 8}) + "," +
+         enemyObject("Enemy", {0, 0, 0}, "", "",
+                     R"({ "type": "CharacterController", "fields": { "center": [0, 0.6, 0], "radius": 0.5, "height": 1.2 } },
+                        { "type": "EnemyMove" },)"));
+  frames(120);
+  // Not the 1.2 units of climb it would make without gravity; the tilted
+  // capsule holds the object a little above the floor.
+  EXPECT_TRUE(get<CharacterController>("Enemy").isGrounded());
+  EXPECT_LT(at("Enemy").y, 0.25f);
+  EXPECT_GT(at("Enemy").z, 1.0f);
+}
+
+TEST_F(Chase, BitesComeWhenTheTimerPassesAttackwaitCountedOnlyWithinMinDist) {
+  struct Case {
+    float attackwait;
+    int frameCount;
+    int bites;
+  } cases[] = {
+      {0.0f, 5, 5},     // every frame within MinDist
+      {0.5f, 29, 0},    // not yet past the 0.5 s pause
+      {0.5f, 32, 1},
+      {0.5f, 58, 1},    // the timer started again at the bite
+      {0.5f, 63, 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.attackwait << " s, " << c.frameCount << " frames");
+    scene({0, 0, 1.8f}, "", R"(, "hitRange": 3, "attackwait": )" + std::to_string(c.attackwait));
+    frames(c.frameCount);
+    EXPECT_FLOAT_EQ(playerHealth(), 100.0f - 10.0f * float(c.bites));
+  }
+}
+
+TEST_F(Chase, TheAttackTimerKeepsItsValueWhileThePlayerIsAway) {
+  scene({0, 0, 1.8f}, "", R"(, "hitRange": 3, "attackwait": 1)");
+  frames(24);  // 0.4 s of waiting
+  const float waited = find().timer;
+  EXPECT_NEAR(waited, 0.4f, 1e-3f);
+  object("Player").transform().setPosition({0, 0, 30});
+  frames(30);
+  EXPECT_FLOAT_EQ(find().timer, waited);
+  // Back within reach, the bite comes about 0.6 s later, not a full second.
+  object("Player").transform().setPosition(at("Enemy") + Vec3(0, 0, 1.8f));
+  frames(30);
+  EXPECT_FLOAT_EQ(playerHealth(), 100.0f);
+  frames(8);
+  EXPECT_FLOAT_EQ(playerHealth(), 90.0f);
+}
+
+TEST_F(Chase, AMissingOrRemovedPlayerStopsTheChase) {
+  scene({0, 0, 8});
+  frames(10);
+  const Vec3 before = at("Enemy");
+  world->destroyNow(object("Player"));
+  frames(30);
+  EXPECT_EQ(at("Enemy"), before);
+}
+
+}  // namespace
+}  // namespace bt::test
