@@ -2,11 +2,29 @@
 
 #include "frontend/AudioSettings.h"
 #include "frontend/SuccessBanner.h"
+#include "frontend/DailyReward.h"
+#include "frontend/InAppPurchase.h"
+#include "frontend/LevelSelection.h"
+#include "frontend/MainMenu.h"
+#include "frontend/MenuHelpers.h"
+#include "frontend/RotateCamera.h"
+#include "frontend/WatchVideo.h"
 
 namespace bt {
 void registerFrontendComponents(TypeRegistry& types) {
   types.add<MusicOn>("MusicOn");
   types.add<Setting_managment>("Setting_managment");
   types.add<SuccessBanner>("SuccessBanner");
+  types.add<MainMenu>("MainMenu");
+  types.add<MenuManager>("MenuManager");
+  types.add<modeselection>("modeselection");
+  types.add<CLManager>("CLManager");
+  types.add<InAppPurchase>("InAppPurchase");
+  types.add<DailyReward>("DailyReward");
+  types.add<WatchVideo>("WatchVideo");
+  types.add<RateUs>("RateUs");
+  types.add<RotateCamera>("RotateCamera");
+  types.add<SceneButton>("SceneButton");
+  types.add<PanelSwitch>("PanelSwitch");
 }
 }  // namespace bt

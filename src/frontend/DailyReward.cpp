@@ -1,0 +1,91 @@
+#include "frontend/DailyReward.h"
+
+#include <ctime>
+#include <string>
+
+#include "frontend/Common.h"
+
+namespace bt {
+
+using frontend::setShown;
+
+void DailyReward::reflect(Reflector<DailyReward>& r) {
+  r.field("_WaitBeforeActivating", &DailyReward::_WaitBeforeActivating)
+      .field("RewardsPanel", &DailyReward::RewardsPanel)
+      .field("BlackPanel", &DailyReward::BlackPanel)
+      .field("dayRewardButton", &DailyReward::dayRewardButton)
+      .field("RewardCollectedPanel", &DailyReward::RewardCollectedPanel)
+      .field("ButonClick", &DailyReward::ButonClick)
+      .field("_Today", &DailyReward::_Today)
+      .field("_NextDay", &DailyReward::_NextDay)
+      .op("CollectReward", &DailyReward::CollectReward)
+      .op("okayButton", &DailyReward::okayButton)
+      .op("ButtonClickSound", &DailyReward::ButtonClickSound);
+}
+
+int DailyReward::dayOfYear(Clock::TimePoint t) {
+  const std::time_t secs = std::chrono::system_clock::to_time_t(t);
+  std::tm local{};
+  localtime_r(&secs, &local);
+  return local.tm_yday + 1;
+}
+
+int DailyReward::today() const {
+  if (const Clock* c = world().service<Clock>()) return dayOfYear(c->now());
+  return dayOfYear(std::chrono::system_clock::now());
+}
+
+void DailyReward::start() { StartCoroutine(check()); }
+
+Routine DailyReward::check() {
+  if (_WaitBeforeActivating > 0.0f) co_await WaitSeconds{_WaitBeforeActivating};
+  PrefStore& prefs = prefsOf(world());
+  const int buttons = int(dayRewardButton.size());
+  if (prefs.getInt(keys::CollectedDay) >= buttons) prefs.setInt(keys::CollectedDay, 0);
+  if (!prefs.hasKey(keys::NextDay)) prefs.setInt(keys::NextDay, today());
+  _NextDay = prefs.getInt(keys::NextDay);
+  _Today = today();
+  if (!isDue(_Today, _NextDay)) co_return;
+  setShown(RewardsPanel, true);
+  setShown(BlackPanel, true);
+  for (const auto& b : dayRewardButton) {
+    if (Button* button = b.get()) button->interactable = false;
+  }
+  const int d = prefs.getInt(keys::CollectedDay);
+  if (d >= 0 && d < buttons) {
+    if (Button* button = dayRewardButton[std::size_t(d)].get()) {
+      Ref<DailyReward> self = ref<DailyReward>();
+      button->addListener([self, d] {
+        if (DailyReward* reward = self.get()) reward->CollectReward(d);
+      });
+      button->interactable = true;
+    }
+  }
+}
+
+void DailyReward::CollectReward(int dayToGet) {
+  PrefStore& prefs = prefsOf(world());
+  if (const int coins = coinsFor(dayToGet); coins > 0) {
+    prefs.setInt(keys::TotalMoney, prefs.getInt(keys::TotalMoney) + coins);
+    if (Image* panel = RewardCollectedPanel.get()) {
+      if (Transform* second = panel->transform().child(1)) {
+        if (auto* label = second->gameObject().getComponentInChildren<Text>(true)) {
+          label->text = "You Got " + std::to_string(coins) + " Coins";
+        }
+      }
+    }
+  }
+  prefs.setInt(keys::NextDay, _Today + 1);
+  prefs.setInt(keys::CollectedDay, prefs.getInt(keys::CollectedDay) + 1);
+  setShown(RewardCollectedPanel, true);
+  setShown(RewardsPanel, false);
+}
+
+void DailyReward::okayButton() {
+  setShown(BlackPanel, false);
+  setShown(RewardCollectedPanel, false);
+}
+
+void DailyReward::ButtonClickSound() { frontend::playIfSoundOn(*this, ButonClick, 0.5f); }
+
+}  // namespace bt

@@ -1,0 +1,50 @@
+#pragma once
+// One coin reward per day in a seven-day cycle of growing amounts. The day is
+// the local calendar's day of the year, read through the world's Clock
+// service (the system clock when none is set).
+
+#include <vector>
+
+#include "platform/core/Component.h"
+#include "platform/core/TypeRegistry.h"
+#include "platform/scene/AudioClip.h"
+#include "platform/services/Clock.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Graphics.h"
+
+namespace bt {
+
+class DailyReward : public Component {
+ public:
+  float _WaitBeforeActivating = 0.0f;
+  Ref<Image> RewardsPanel;
+  Ref<Image> BlackPanel;
+  std::vector<Ref<Button>> dayRewardButton;
+  Ref<Image> RewardCollectedPanel;  // its second child holds the amount text
+  AudioClip ButonClick;
+  int _Today = 0;
+  int _NextDay = 0;
+
+  void CollectReward(int dayToGet);
+  void okayButton();
+  void ButtonClickSound();
+
+  // The local day of the year, 1 to 366.
+  static int dayOfYear(Clock::TimePoint t);
+  // Due today: the stored day has come, or it lies more than a day ahead,
+  // which only a stored day of an earlier year (or a clock set back) can do.
+  static bool isDue(int today, int nextDay) { return today >= nextDay || nextDay > today + 1; }
+  // Coins of a reward day; 0 outside the cycle.
+  static int coinsFor(int day) { return day >= 0 && day <= 6 ? 500 * (day + 1) : 0; }
+
+  static void reflect(Reflector<DailyReward>& r);
+
+ protected:
+  void start() override;
+
+ private:
+  Routine check();
+  int today() const;
+};
+
+}  // namespace bt

@@ -1,0 +1,108 @@
+#include "frontend/LevelSelection.h"
+
+#include "ads/AdvertManager.h"
+#include "boot/AdLoad.h"
+#include "frontend/Common.h"
+#include "platform/input/InputKit.h"
+#include "platform/log/Log.h"
+
+namespace bt {
+
+namespace {
+AdvertManager* ads() { return AdvertManager::instance.get(); }
+}  // namespace
+
+void modeselection::reflect(Reflector<modeselection>& r) {
+  r.field("FAmilymode", &modeselection::FAmilymode)
+      .field("Freemode", &modeselection::Freemode)
+      .field("lockimage", &modeselection::lockimage)
+      .field("levelselection", &modeselection::levelselection)
+      .field("modeslection", &modeselection::modeslection)
+      .op("fmailymode", &modeselection::fmailymode)
+      .op("freemode", &modeselection::freemode)
+      .op("ShowAd", &modeselection::ShowAd);
+}
+
+void modeselection::start() {
+  if (prefsOf(world()).getInt(keys::ModeLock) != 1) return;
+  frontend::setShown(lockimage, false);
+  if (Button* b = Freemode.get()) b->interactable = true;
+}
+
+void modeselection::fmailymode() {
+  if (auto* a = ads()) a->ShowSettingBanner();
+  Ref<modeselection> self = ref<modeselection>();
+  auto complete = [self] {
+    modeselection* m = self.get();
+    if (!m) return;
+    if (auto* a = ads()) a->HideSettingBanner();
+    frontend::setShown(m->modeslection, false);
+    frontend::setShown(m->levelselection, true);
+    prefsOf(m->world()).setInt(keys::Mode, 0);
+  };
+  if (AdLoad* panel = AdLoad::Instance()) {
+    panel->ShowPanel(complete, false);
+  } else {
+    complete();
+  }
+}
+
+void modeselection::freemode() {
+  prefsOf(world()).setInt(keys::Mode, 1);
+  world().loadScene("Loading");
+}
+
+void modeselection::ShowAd() {
+  if (auto* a = ads()) a->ShowInterstitial();
+}
+
+void CLManager::reflect(Reflector<CLManager>& r) {
+  r.field("levelID", &CLManager::levelID)
+      .field("levelIcons", &CLManager::levelIcons)
+      .field("lockImage", &CLManager::lockImage)
+      .field("levelCanvas", &CLManager::levelCanvas)
+      .op("LevelSelect", &CLManager::LevelSelect)
+      .op("reset", &CLManager::reset);
+}
+
+void CLManager::start() {
+  PrefStore& prefs = prefsOf(world());
+  const int saved = prefs.getInt(keys::SavedLevel);
+  levelID = saved;
+  GameObject* canvas = levelCanvas.get();
+  if (!canvas) return;
+  const auto& buttons = canvas->transform().children();
+  for (int i = 0; i < int(buttons.size()); ++i) {
+    Image* img = buttons[std::size_t(i)]->gameObject().getComponent<Image>();
+    if (i <= saved) {
+      if (img && std::size_t(i) < levelIcons.size()) img->sprite = levelIcons[std::size_t(i)];
+      if (saved == 0) prefs.setInt(keys::Tutorial, 0);
+    } else if (img) {
+      img->sprite = lockImage;
+    }
+  }
+}
+
+void CLManager::update() {
+  const auto* input = world().service<InputKit>();
+  if (input && input->GetKey(Key::Escape)) world().loadScene("MainMenu");
+}
+
+void CLManager::LevelSelect(int selectedLevel) {
+  if (auto* a = ads()) a->ShowInterstitial();
+  PrefStore& prefs = prefsOf(world());
+  // A negative index names no level; it would be stored and played as one.
+  if (prefs.getInt(keys::SavedLevel) < selectedLevel || selectedLevel < 0) {
+    log::info("Level is Locked");
+    return;
+  }
+  prefs.setInt(levelKey, selectedLevel);
+  world().loadScene("Loading");
+}
+
+void CLManager::reset() {
+  prefsOf(world()).deleteAll();
+  world().loadScene("LevelSelector");
+}
+
+}  // namespace bt

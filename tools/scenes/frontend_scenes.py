@@ -1,0 +1,385 @@
+#!/usr/bin/env python3
+"""Writes the front-end scenes: assets/scenes/MainMenu.json, Shop.json and LevelSelector.json.
+
+MainMenu: the jungle behind a slowly circling camera, the menu buttons, the exit
+dialog, the settings canvas, the daily reward panels and the loading screen that
+leads on to the level selection. Shop: the five skins on stands in the clearing,
+browsed with next and previous, bought with coins or rewarded coins.
+LevelSelector: the mode panel and the fifteen level buttons.
+Every scene carries its own ad-wait panel (copied from splash.json, the newest
+replaces the surviving one).
+"""
+import copy
+import json
+import os
+import sys
+
+sys.path.insert(0, os.path.dirname(__file__))
+import jungle_world as jw  # noqa: E402
+from ui import (BARK, CREAM, DIM, INK, LEAF, WHITE, binding, button, fill_rect, icon_button, image, obj,  # noqa: E402
+                panel, rect, text)
+
+HERE = os.path.dirname(__file__)
+SCENES = os.path.join(HERE, "..", "..", "assets", "scenes")
+GOLD = [0.95, 0.78, 0.3, 1]
+SKY = [0.2, 0.45, 0.6, 1]
+RED = [0.72, 0.3, 0.22, 1]
+GREY = [0.45, 0.45, 0.42, 1]
+SKINS = 5
+PRICES = [0, 2000, 4000, 6000, 8000]
+SKIN_KEYS = ["duck1", "duck2", "duck3", "duck4", "duck5"]
+SKIN_NAMES = ["Sandy", "Snow", "Dusk", "Ember", "Moss"]
+DISPLAY_CLIPS = ["idle", "eat", "drink", "walk", "run"]
+LEVEL_ICONS = ["level_01_food", "level_02_water", "level_03_fight", "level_04_mate", "level_05_home",
+               "level_06_kids", "level_07_hunt", "level_08_explore", "level_09_night", "level_10_storm",
+               "level_11_berries", "level_12_cave", "level_13_day", "level_14_forest", "level_15_crown"]
+
+
+def comp(type_, fields=None, id=None, enabled=True):
+    c = {"type": type_}
+    if fields:
+        c["fields"] = fields
+    if id:
+        c["id"] = id
+    if not enabled:
+        c["enabled"] = False
+    return c
+
+
+def label(name, s, size=28, color=INK, anchor=(0.5, 0.5), pos=(0, 0), box=(400, 50), bold=False, id=None,
+          align=1):
+    return obj(name, [rect(anchor, pos=pos, size=box), text(s, size, color, align=align, bold=bold)], id=id)
+
+
+def ad_wait_panel():
+    with open(os.path.join(SCENES, "splash.json")) as f:
+        splash = json.load(f)
+    for o in splash["objects"]:
+        if o.get("name") == "AdLoad":
+            return copy.deepcopy(o)
+    raise SystemExit("splash.json has no AdLoad object")
+
+
+def rabbit(name, id, position, rotation, extra=(), active=True):
+    return obj(name, [comp("Model", {"model": "rabbit"}), comp("Animation", {"clip": "idle"}),
+                      comp("MeshRenderer", {"model": "rabbit", "material": "duck"})] + list(extra),
+               id=id, position=position, rotation=rotation, scale=[2, 2, 2], active=active)
+
+
+def backdrop():
+    """The jungle clearing without its colliders' gameplay roles (only looked at here)."""
+    return jw.world_objects()
+
+
+def dialog(name, id, title, body, buttons, width=640, height=360):
+    return panel(name, id, title, buttons, width=width, height=height, body=body)
+
+
+# ---------------------------------------------------------------- main menu
+
+MENU = "menu"
+
+
+def menu_op(op, arg=None):
+    return binding(MENU, "MainMenu", op, arg)
+
+
+def day_button(i):
+    coins = 500 * (i + 1)
+    x = (i - 3) * 150
+    return obj(f"Day{i + 1}", [rect(pos=(x, 10), size=(136, 170)), image(CREAM, "panel", sliced=True),
+                               comp("Button", {"interactable": False}, id=f"day{i}")],
+               [label(f"Day{i + 1}Title", f"Day {i + 1}", 26, BARK, (0.5, 0), (0, 22), (130, 36), bold=True),
+                obj(f"Day{i + 1}Coin", [rect(pos=(0, -4), size=(64, 64)), image(WHITE, "coin", raycast=False)]),
+                label(f"Day{i + 1}Amount", str(coins), 26, INK, (0.5, 1), (0, -26), (130, 36), bold=True)])
+
+
+def main_menu():
+    objs = backdrop()
+    objs.append(rabbit("MenuRabbit", "menuRabbit", [0, 0, 0], [0, 20, 0]))
+    objs.append(obj("Main Camera", [comp("Camera", {"fieldOfView": 50, "farClipPlane": 200}),
+                                    comp("RotateCamera", {"target": "menuRabbit"}),
+                                    comp("AudioSource", {"clip": "ambience_jungle", "loop": False,
+                                                         "playOnAwake": True}, enabled=False)],
+                    tag="MainCamera", position=[0, 1.6, 4.2], rotation=[12, 180, 0]))
+    objs.append(obj("BackgroundMusic", [comp("MusicOn", {"Music_b": "musicButton", "Sounds_b": "soundButton"}),
+                                        comp("AudioSource", {"clip": "music_jungle", "loop": True})], id="bgm"))
+
+    menu_buttons = [
+        button("PlayButton", "Play", [menu_op("PlayLevel")], (0, 0), (190, 52), (300, 84), LEAF, id="playButton",
+               font=36),
+        button("ShopButton", "Rabbits", [menu_op("f_SkinPanel")], (0, 0), (190, 152), (300, 72), SKY),
+        button("RateButton", "Rate us", [menu_op("RateUS")], (0, 0), (190, 238), (300, 72), GOLD),
+        button("MoreButton", "More games", [menu_op("More")], (0, 0), (190, 324), (300, 72), BARK),
+        button("ExitButton", "Exit", [menu_op("ShowExitCanvas")], (0, 0), (190, 410), (300, 72), RED),
+    ]
+    main_panel = obj("MainPanel", [rect((0, 0), pivot=(0, 0), pos=(40, 160), size=(380, 520)),
+                                   image([0, 0, 0, 0], raycast=False)], menu_buttons, id="mainPanel")
+    title = obj("Title", [rect((0, 0), pivot=(0, 0), pos=(40, 30), size=(560, 110))],
+                [obj("Logo", [rect((0, 0.5), pivot=(0, 0.5), pos=(0, 0), size=(100, 100)),
+                              image(WHITE, "logo", raycast=False)]),
+                 label("Name", "Burrowtide", 64, CREAM, (0, 0.5), (330, -8), (440, 80), bold=True, align=0),
+                 label("Tagline", "A rabbit family in the jungle", 26, CREAM, (0, 0.5), (330, 42), (440, 36),
+                       align=0)])
+    corner = [
+        icon_button("SettingsButton", "icon_settings", [menu_op("ShowSettingCanvas")], (1, 1), (-70, -70), 96),
+        button("PrivacyButton", "Privacy", [], (1, 1), (-250, -70), (200, 64), GREY, id="consentButton", font=24),
+    ]
+    main_canvas = obj("MainCanvas", [comp("Canvas", id="mainCanvasC"), comp("CanvasGroup")],
+                      [title, main_panel] + corner, id="mainCanvas", active=False)
+
+    exit_dialog = dialog("ExitCanvas", "exitCanvas", "Leave the jungle?", "Your progress is kept for next time.",
+                         [button("ExitYes", "Yes", [menu_op("YesExit")], (0.5, 1), (-130, -70), (220, 72), RED),
+                          button("ExitNo", "No", [menu_op("NOExit")], (0.5, 1), (130, -70), (220, 72), LEAF)])
+
+    def toggle(name, id, on_icon, off_icon, op, x, caption):
+        return obj(name, [rect(pos=(x, -20), size=(120, 120)), image(WHITE, off_icon),
+                          comp("Button", {"onClick": [binding("bgm", "MusicOn", op)]})],
+                   [obj(name + "On", [fill_rect(), image(WHITE, on_icon, raycast=False)]),
+                    label(name + "Caption", caption, 28, INK, (0.5, 1), (0, 30), (200, 40), bold=True)], id=id)
+
+    settings = dialog("SettingCanvas", "settingCanvas", "Settings", None, [
+        toggle("MusicButton", "musicButton", "icon_music_on", "icon_music_off", "music_handle", -110, "Music"),
+        toggle("SoundButton", "soundButton", "icon_sound_on", "icon_sound_off", "Sound_handle", 110, "Sound"),
+        button("ResetButton", "Reset progress", [menu_op("Reset")], (0.5, 1), (-140, -60), (250, 64), RED,
+               font=24),
+        button("SettingsOk", "OK", [menu_op("setting_confirm")], (0.5, 1), (140, -60), (220, 64), LEAF),
+    ], width=640, height=440)
+
+    not_available = dialog("NotAvailablePopup", "notAvailable", "Not available", "Please try again later.",
+                           [button("NotAvailableOk", "OK", [menu_op("Notavailablepopup")], (0.5, 1), (0, -70))])
+
+    black = obj("BlackPanel", [fill_rect(), image(DIM)], id="blackPanel", active=False)
+    rewards = obj("RewardsPanel", [rect(size=(1140, 380)), image(CREAM, "panel", sliced=True)],
+                  [label("RewardsTitle", "Daily reward", 44, BARK, (0.5, 0), (0, 46), (700, 60), bold=True),
+                   label("RewardsHint", "Come back every day for bigger rewards", 26, INK, (0.5, 0), (0, 96),
+                         (800, 40))]
+                  + [day_button(i) for i in range(7)]
+                  + [button("RewardsLater", "Later", [binding("rewardSwitch", "PanelSwitch", "Hide", 0),
+                                                      binding("rewardSwitch", "PanelSwitch", "Hide", 1)],
+                            (0.5, 1), (0, -56), (200, 60), GREY, font=24)],
+                  id="rewardsPanel", active=False)
+    collected = obj("RewardCollectedPanel", [rect(size=(620, 340)), image(CREAM, "panel", sliced=True)],
+                    [label("CollectedTitle", "Daily reward", 44, BARK, (0.5, 0), (0, 50), (540, 60), bold=True),
+                     obj("CollectedAmount", [rect(pos=(0, -10), size=(540, 60))],
+                         [obj("CollectedText", [fill_rect(), text("You Got 500 Coins", 36, INK, bold=True)])]),
+                     button("CollectedOk", "OK", [binding("reward", "DailyReward", "okayButton"),
+                                                  binding("reward", "DailyReward", "ButtonClickSound")],
+                            (0.5, 1), (0, -60))],
+                    id="collectedPanel", active=False)
+    reward_canvas = obj("RewardCanvas", [comp("Canvas", {"sortingOrder": 10})], [black, rewards, collected])
+    reward = obj("DailyReward", [comp("DailyReward", {
+        "_WaitBeforeActivating": 0.5, "RewardsPanel": "rewardsPanel", "BlackPanel": "blackPanel",
+        "dayRewardButton": [f"day{i}" for i in range(7)], "RewardCollectedPanel": "collectedPanel",
+        "ButonClick": "click"}), comp("AudioSource", {"playOnAwake": False}),
+        comp("PanelSwitch", {"Targets": ["rewardsPanel", "blackPanel"]}, id="rewardSwitch")], id="reward")
+
+    loading = obj("LoadingAfterMenu", [comp("Canvas", {"sortingOrder": 50})], [
+        obj("Background", [fill_rect(), image([0.11, 0.29, 0.16, 1])]),
+        obj("Logo", [rect(pos=(0, -120), size=(180, 180)), image(WHITE, "logo", raycast=False)]),
+        label("LoadingText", "Choose your way...", 30, CREAM, pos=(0, 40), box=(600, 50)),
+        obj("BarFrame", [rect(pos=(0, 110), size=(560, 44)), image(WHITE, "loading_frame", sliced=True,
+                                                                       raycast=False)],
+            [obj("BarFill", [rect((0, 0), (1, 1), size=(-12, -12)),
+                             image(WHITE, "loading_fill", sliced=True, raycast=False, filled=True, fill=0)],
+                 id="menuLoadingFill")]),
+        obj("Loader", [comp("LoadingScript", {"loadingObj": "loadingAfterMenu", "loadingFiller": "menuLoadingFill",
+                                              "sceneToLoad": "LevelSelector"})]),
+    ], id="loadingAfterMenu", active=False)
+
+    overlay = obj("DialogCanvas", [comp("Canvas", {"sortingOrder": 5})], [exit_dialog, settings, not_available])
+    controller = obj("MenuController", [
+        comp("MainMenu", {
+            "MainCanvas": "mainCanvasC", "ExitCanvas": "exitCanvas", "SettingCanvas": "settingCanvas",
+            "playButton": "playButton", "LoadingAfterMenu": "loadingAfterMenu", "ButonClick": "click",
+            "MainPanel": "mainPanel", "NotAvailablePopup": "notAvailable", "reward_panle": "rewardsPanel",
+            "reward_collectpanle": "collectedPanel", "Backgroundmusic": "bgm", "music_b": "musicButton",
+            "sound_b": "soundButton", "ManageConsent_btn": "consentButton"}, id=MENU),
+        comp("MenuManager", {"MainCanvas": "mainCanvas"}),
+        comp("AudioSource", {"playOnAwake": False})])
+    # Day buttons and the rating also click (the day buttons pay through the listener the reward adds).
+    for d in rewards["children"]:
+        for c in d["components"]:
+            if c["type"] == "Button" and c.get("id", "").startswith("day"):
+                c["fields"]["onClick"] = [binding("reward", "DailyReward", "ButtonClickSound")]
+    objs += [main_canvas, overlay, reward_canvas, reward, loading, controller, ad_wait_panel()]
+    return {"objects": objs}
+
+
+# ---------------------------------------------------------------- shop
+
+SHOP = "shop"
+
+
+def shop_op(op, arg=None):
+    return binding(SHOP, "InAppPurchase", op, arg)
+
+
+def stand_x(i):
+    return (i - 2) * 3.0
+
+
+def shop():
+    objs = backdrop()
+    stands = []
+    for i in range(SKINS):
+        stands.append(obj(f"Stand{i}", [], [
+            obj(f"Stand{i}CamPoint", position=[0, 1.25, 3.4]),
+            obj(f"Stand{i}Mushrooms", [comp("Model", {"model": "mushroom"})], position=[0.75, 0, -0.3],
+                scale=[1.2, 1.2, 1.2]),
+        ], id=f"stand{i}", position=[stand_x(i), 0, 0]))
+    objs += stands
+    objs.append(rabbit("ShopRabbit", "shopRabbit", [stand_x(0), 0, 0], [0, 180, 0],
+                       extra=[comp("RotateCamera", {"target": "shopRabbit"})], active=False))
+    objs.append(obj("Main Camera", [comp("Camera", {"fieldOfView": 45, "farClipPlane": 200}, id="shopCam")],
+                    tag="MainCamera", position=[stand_x(0), 1.25, 3.4], rotation=[10, 180, 0]))
+
+    top = [
+        icon_button("BackButton", "icon_home", [binding("backLink", "SceneButton", "Open")], (0, 0), (70, 70), 96,
+                    extra=[comp("SceneButton", {"sceneName": "MainMenu"}, id="backLink")]),
+        obj("Coins", [rect((0, 0), pivot=(0, 0.5), pos=(140, 70), size=(250, 76)),
+                      image([0, 0, 0, 0.45], "button_rounded", sliced=True, raycast=False)],
+            [obj("CoinIcon", [rect((0, 0.5), pos=(40, 0), size=(56, 56)), image(WHITE, "coin", raycast=False)]),
+             obj("CoinsText", [rect((0, 0.5), pivot=(0, 0.5), pos=(78, 0), size=(160, 60)),
+                               text("0", 34, CREAM, align=0, bold=True)], id="coinsText")]),
+        button("FreeCoins", "+ Free coins", [binding("video", "WatchVideo", "getcoins"), shop_op("ButtonClickSound")],
+               (0, 0), (540, 70), (260, 72), GOLD, font=26),
+        label("ShopTitle", "Choose your rabbit", 40, CREAM, (0.5, 0), (0, 160), (700, 60), bold=True),
+    ]
+    arrows = [
+        obj("PrevButton", [rect((0, 0.5), pos=(110, 0), size=(110, 110)), image([0.2, 0.3, 0.2, 0.8], "button_round"),
+                           comp("Button", {"onClick": [shop_op("BackButton")]})],
+            [label("PrevArrow", "<", 64, CREAM, box=(100, 100), bold=True)], id="prevBtn", active=False),
+        obj("NextButton", [rect((1, 0.5), pos=(-110, 0), size=(110, 110)), image([0.2, 0.3, 0.2, 0.8], "button_round"),
+                           comp("Button", {"onClick": [shop_op("NextButton")]})],
+            [label("NextArrow", ">", 64, CREAM, box=(100, 100), bold=True)], id="nextBtn"),
+    ]
+    bottom = [
+        obj("PriceImage", [rect((0.5, 1), pos=(0, -170), size=(240, 70)),
+                           image([0, 0, 0, 0.5], "button_rounded", sliced=True, raycast=False)],
+            [obj("PriceCoin", [rect((0, 0.5), pos=(40, 0), size=(50, 50)), image(WHITE, "coin", raycast=False)]),
+             obj("PriceText", [rect((0, 0.5), pivot=(0, 0.5), pos=(76, 0), size=(150, 60)),
+                               text("0", 34, GOLD, align=0, bold=True)], id="priceText")], id="priceImage",
+            active=False),
+        button("UnlockButton", "Unlock", [shop_op("f_UnlockButton")], (0.5, 1), (0, -80), (280, 84), GOLD,
+               id="unlockBtn", font=34),
+        button("PlayButton", "Play", [shop_op("f_PlayButton")], (0.5, 1), (0, -80), (280, 84), LEAF, id="playBtn",
+               font=34),
+    ]
+    for b in bottom[1:]:
+        b["components"][2]["id"] = b["id"] + "C"
+    main_canvas = obj("MainCanvas", [comp("Canvas", id="shopCanvasC")], top + arrows + bottom, id="shopCanvas")
+
+    def close(targets):
+        return [shop_op("HideTarget", t) for t in targets]
+
+    not_coin = dialog("NotCoinCanvas", "notCoin", "Not enough coins",
+                      "Win levels, collect the daily reward or watch a video for more coins.",
+                      [button("NotCoinOk", "OK", close([0]), (0.5, 1), (0, -70))])
+    offer_bg = obj("OfferBackdrop", [fill_rect(), image(DIM)], id="offerBg", active=False)
+    offer = obj("GetCoinsPopup", [rect(size=(640, 380)), image(CREAM, "panel", sliced=True)], [
+        label("OfferTitle", "Free coins", 40, BARK, (0.5, 0), (0, 56), (560, 60), bold=True),
+        label("OfferBody", "Watch a short video to get 1000 coins.", 28, INK, pos=(0, -20), box=(560, 80)),
+        button("OfferWatch", "Watch", close([1, 4]) + [binding("video", "WatchVideo", "watchvideo")], (0.5, 1),
+               (-130, -70), (220, 72), GOLD),
+        button("OfferClose", "No thanks", close([1, 4]), (0.5, 1), (130, -70), (220, 72), GREY, font=24),
+    ], id="getCoinsPopup", active=False)
+    not_avail = dialog("NotAvailPopup", "notAvail", "No video right now", "Please try again in a moment.",
+                       [button("NotAvailOk", "OK", close([2]), (0.5, 1), (0, -70))])
+    collected = dialog("CollectedPopup", "collected", "Coins collected", "1000 coins were added to your purse.",
+                       [button("CollectedOk", "OK", close([3]), (0.5, 1), (0, -70))])
+    fade = obj("ImageFade", [fill_rect(), image([0.05, 0.12, 0.07, 1])], id="imageFade")
+    popups = obj("PopupCanvas", [comp("Canvas", {"sortingOrder": 5})],
+                 [not_coin, offer_bg, offer, not_avail, collected, fade])
+
+    controller = obj("ShopController", [
+        comp("InAppPurchase", {
+            "MainCamera": "shopCam", "MainCanvas": "shopCanvasC", "MainPlayer": "shopRabbit",
+            "Playertextures": [f"skin{i}" for i in range(SKINS)], "PlayerMaterials": ["duck"],
+            "ps": [f"stand{i}" for i in range(SKINS)], "next_btn": "nextBtn", "prev_btn": "prevBtn",
+            "Price_image": "priceImage", "CameraPoint": [], "ButtonSound": "click", "PlayerKey": SKIN_KEYS,
+            "CurrentObject": 0, "TexturePrice": PRICES, "PriceText": "priceText", "TotalCoinsText": "coinsText",
+            "UnlockButton": "unlockBtnC", "PlayButton": "playBtnC", "not_coin_canvas": "notCoin",
+            "Anim": DISPLAY_CLIPS, "Duck_sound": "cluck", "imagefade": "imageFade",
+            "Targets": ["notCoin", "getCoinsPopup", "notAvail", "collected", "offerBg"]}, id=SHOP),
+        comp("WatchVideo", {"CoinsText": "coinsText", "NotAvailPopup": "notAvail", "collectedpopup": "collected",
+                            "Getcoins_popup": "getCoinsPopup", "bg": "offerBgImg"}, id="video"),
+        comp("AudioSource", {"playOnAwake": False})])
+    offer_bg["components"][1]["id"] = "offerBgImg"
+    objs += [main_canvas, popups, controller, ad_wait_panel(),
+             obj("CheckActiveLoading", [comp("CheckActiveLoading")])]
+    return {"objects": objs}
+
+
+# ---------------------------------------------------------------- level selection
+
+MODE = "mode"
+LEVELS = "levels"
+
+
+def level_selector():
+    bg = obj("Background", [fill_rect(), image([0.11, 0.29, 0.16, 1])], [
+        obj("Logo", [rect((0, 0), pos=(90, 80), size=(110, 110)), image(WHITE, "logo", raycast=False)]),
+    ])
+    back = icon_button("BackButton", "icon_home", [binding("backLink", "SceneButton", "Open")], (0, 1), (70, -70),
+                       96, extra=[comp("SceneButton", {"sceneName": "MainMenu"}, id="backLink")])
+
+    def mode_card(name, id, title, body, bindings, x, color, locked=False):
+        children = [label(name + "Title", title, 44, CREAM, (0.5, 0), (0, 70), (400, 60), bold=True),
+                    label(name + "Body", body, 26, CREAM, pos=(0, -20), box=(380, 90))]
+        if locked:
+            children.append(obj(name + "Lock", [rect(pos=(0, 0), size=(440, 340)), image([0, 0, 0, 0.55],
+                                                                                        "button_rounded", sliced=True,
+                                                                                        raycast=False)],
+                                [obj(name + "LockIcon", [rect(pos=(0, 60), size=(90, 90)),
+                                                         image(WHITE, "lock", raycast=False)]),
+                                 label(name + "LockText", "Win all 15 levels to open", 26, CREAM, (0.5, 1),
+                                       (0, -36), (400, 40), bold=True)], id="freeLock"))
+        return obj(name, [rect(pos=(x, 30), size=(440, 340)), image(color, "button_rounded", sliced=True),
+                          comp("Button", {"onClick": bindings, "interactable": not locked}, id=id)], children)
+
+    mode_panel = obj("ModePanel", [fill_rect()], [
+        label("ModeTitle", "Choose a mode", 48, CREAM, (0.5, 0), (0, 100), (700, 70), bold=True),
+        mode_card("StoryMode", "storyBtn", "Story", "Grow up, find a mate and raise a family in 15 levels.",
+                  [binding(MODE, "modeselection", "fmailymode")], -250, LEAF),
+        mode_card("FreeMode", "freeBtn", "Free roam", "Roam the jungle as you like.",
+                  [binding(MODE, "modeselection", "freemode")], 250, SKY, locked=True),
+    ], id="modePanel")
+
+    buttons = []
+    for i in range(15):
+        col, row = i % 5, i // 5
+        buttons.append(obj(f"Level{i + 1}", [rect((0, 0), pivot=(0, 0), pos=(col * 190, row * 170), size=(150, 150)),
+                                              image(WHITE, "lock"),
+                                              comp("Button", {"onClick": [binding(LEVELS, "CLManager", "LevelSelect", i)]})],
+                           [obj(f"Level{i + 1}Badge", [rect((0.5, 1), pos=(0, -4), size=(56, 40)),
+                                                       image([0, 0, 0, 0.6], "button_rounded", sliced=True,
+                                                             raycast=False)],
+                                [label(f"Level{i + 1}Number", str(i + 1), 26, CREAM, box=(56, 40), bold=True)])]))
+    grid = obj("LevelGrid", [rect(pos=(0, 50), size=(4 * 190 + 150, 2 * 170 + 150))], buttons, id="levelGrid")
+    level_panel = obj("LevelPanel", [fill_rect()], [
+        label("LevelTitle", "Choose a level", 48, CREAM, (0.5, 0), (0, 70), (700, 70), bold=True),
+        grid,
+    ], id="levelPanel", active=False)
+
+    canvas = obj("Canvas", [comp("Canvas")], [bg, mode_panel, level_panel, back])
+    controller = obj("LevelSelection", [
+        comp("modeselection", {"FAmilymode": "storyBtn", "Freemode": "freeBtn", "lockimage": "freeLockImg",
+                               "levelselection": "levelPanel", "modeslection": "modePanel"}, id=MODE),
+        comp("CLManager", {"levelIcons": LEVEL_ICONS, "lockImage": "lock", "levelCanvas": "levelGrid"}, id=LEVELS)])
+    # The lock's image is what modeselection hides.
+    lock = mode_panel["children"][2]["children"][2]
+    lock["components"][1]["id"] = "freeLockImg"
+    return {"objects": [canvas, controller, ad_wait_panel(), obj("CheckActiveLoading", [comp("CheckActiveLoading")])]}
+
+
+def write(name, scene):
+    with open(os.path.join(SCENES, name), "w") as f:
+        json.dump(scene, f, indent=1)
+        f.write("\n")
+
+
+if __name__ == "__main__":
+    write("MainMenu.json", main_menu())
+    write("Shop.json", shop())
+    write("LevelSelector.json", level_selector())
