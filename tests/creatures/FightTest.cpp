@@ -1,0 +1,214 @@
+#include "creatures/CreatureTestSupport.h"
+#include "creatures/EnemyAttack.h"
+#include "creatures/HealthBehaviour.h"
+#include "missions/QuestGame.h"
+#include "player/PlayerHealthBehaviour.h"
+
+namespace bt::test {
+namespace {
+
+// A plain collider in the way: a 0.4 m box standing on the floor line.
+std::string blocker(const std::string& name, const std::string& tag, float z, const std::string& fields = "") {
+  return R"({ "name": ")" + name + R"(", "tag": ")" + tag + R"(", "position": [0, 0.5, )" + std::to_string(z) +
+         R"(], "components": [ { "type": "BoxCollider", "fields": { "size": [0.4, 1, 0.4] )" + fields + " } } ] }";
+}
+
+// Ground rising 1 m per metre along +Z from the enemy's feet: it crosses the
+// raised ray half a metre ahead.
+std::string risingTerrain() {
+  return R"({ "name": "Hill", "position": [-5, 0, 0], "components": [ { "type": "TerrainCollider", "fields": {
+      "columns": 11, "rows": 11, "cellSize": 1, "slope": [0, 1], "navigation": false } } ] })";
+}
+
+const char* kEnemyCapsule =
+    R"({ "type": "CharacterController", "fields": { "center": [0, 0.6, 0], "radius": 0.5, "height": 1.2 } },)";
+
+// A detection radius of 0 keeps the enemy's own chase from biting.
+const char* kNoChase = R"(, "DetectDistance": 0, "MaxDist": 0)";
+
+struct Fight : CreatureWorldTest {
+  EnemyAttack& attack() { return get<EnemyAttack>("Enemy"); }
+  float health(const std::string& name) { return get<PlayerHealthBehaviour>(name).health; }
+};
+
+TEST_F(Fight, TheBiteRayHurtsOnlyThePlayerSideThatItMeetsFirstWithinHitRange) {
+  struct Case {
+    const char* what;
+    std::string others;
+    float playerHealth;
+    float mateHealth;
+  } cases[] = {
+      {"player within 1 unit of the raised centre", sideObject("Player", "Player", {0, 0, 1.4f}), 90, 100},
+      {"player just beyond the ray", sideObject("Player", "Player", {0, 0, 1.6f}), 100, 100},
+      {"player behind the enemy", sideObject("Player", "Player", {0, 0, -1.2f}), 100, 100},
+      {"an ally in front", sideObject("Player", "Player", {3, 0, 0}) + "," + sideObject("Mate", "Ally", {0, 0, 1.4f}),
+       100, 90},
+      {"a tree shields the player",
+       sideObject("Player", "Player", {0, 0, 1.4f}) + "," + blocker("Tree", "Untagged", 0.7f), 100, 100},
+      {"another enemy shields the player",
+       sideObject("Player", "Player", {0, 0, 1.4f}) + "," + blocker("Other", "Enemy", 0.7f), 100, 100},
+      {"a collider on the level-geometry layer is not in the way",
+       sideObject("Player", "Player", {0, 0, 1.4f}) + "," + blocker("Ledge", "Untagged", 0.7f, R"(, "layer": 1)"), 90,
+       100},
+      {"rising terrain is not in the way", sideObject("Player", "Player", {0, 0, 1.4f}) + "," + risingTerrain(), 90, 100},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    reload(c.others + "," + enemyObject("Enemy", {0, 0, 0}, kNoChase, "", kEnemyCapsule));
+    frames(1);
+    const float before = health("Player");
+    attack().f_Attack();
+    EXPECT_FLOAT_EQ(health("Player"), before - (100 - c.playerHealth));
+    if (find("Mate")) EXPECT_FLOAT_EQ(health("Mate"), c.mateHealth);
+    EXPECT_TRUE(get<Animation>("EnemyModel").IsPlaying("attack"));
+  }
+}
+
+TEST_F(Fight, TheAttackSoundPlaysOnlyForALandedBiteWithSoundOn) {
+  struct Case {
+    float playerZ;
+    int soundKey;
+    int sounds;
+  } cases[] = {{1.4f, 0, 1}, {1.4f, 1, 0}, {3.0f, 0, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "player at " << c.playerZ << ", sound " << c.soundKey);
+    prefs.setInt("sound", c.soundKey);
+    audio.clearEvents();
+    reload(sideObject("Player", "Player", {0, 0, c.playerZ}) + "," +
+           enemyObject("Enemy", {0, 0, 0}, kNoChase, R"(, "AttackSound": "enemy_attack")", kEnemyCapsule));
+    frames(1);
+    attack().f_Attack();
+    EXPECT_EQ(oneShots("enemy_attack"), c.sounds);
+  }
+}
+
+// The level control with its quest (level 0 lists two enemies) and an enemy
+// with a bar that leaves a scorpion body.
+struct EnemyHealth : CreatureWorldTest {
+  void scene(const std::string& health = "") {
+    reload(R"({ "id": "gm", "name": "GM", "components": [ { "type": "GameManager" }, { "type": "CLProgress" },
+          { "type": "TriggerScript" }, { "type": "QuestGame", "fields": { "QID": [ { "Enemies": ["Enemy", "Enemy2"] } ] } } ] },
+        { "id": "bar", "name": "Bar", "components": [ { "type": "Image" } ] },
+        { "id": "Enemy2", "name": "Enemy2" },
+        { "id": "Enemy", "name": "Enemy", "tag": "Enemy", "position": [2, 0, 3], "rotation": [0, 90, 0], "components": [
+          { "type": "AudioSource", "fields": { "playOnAwake": false } },
+          { "type": "HealthBehaviour", "fields": { "GM": "gm", "HurtSound": "hurt",
+            "DeathBody": "prefabs/creatures/scorpion_dead.json" )" + health + R"( } } ] })");
+    frames(1);
+  }
+  HealthBehaviour& enemy() { return get<HealthBehaviour>("Enemy"); }
+  int quest() { return get<QuestGame>("GM").value; }
+  GameObject* body() { return find("ScorpionDead"); }
+};
+
+TEST_F(EnemyHealth, HitsLowerHealthAndTheBarAndTheHitToZeroOrBelowKills) {
+  struct Case {
+    std::vector<int> hits;
+    float health;
+    float bar;
+    bool dies;
+  } cases[] = {
+      {{25}, 75, 0.75f, false},
+      {{99}, 1, 0.01f, false},
+      {{60, 40}, 0, 0.0f, true},  // exactly 0 kills
+      {{150}, -50, 0.0f, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.hits.size() << " hits, first " << c.hits.front());
+    scene(R"(, "HealthBar": "bar")");
+    for (int h : c.hits) enemy().TakeDamage(h);
+    EXPECT_FLOAT_EQ(enemy().health, c.health);
+    EXPECT_NEAR(get<Image>("Bar").fillAmount(), c.bar, 1e-5f);
+    EXPECT_EQ(object("Bar").activeSelf(), !c.dies);
+    EXPECT_EQ(body() != nullptr, c.dies);
+    EXPECT_EQ(quest(), c.dies ? 1 : 2);
+    frames(1);
+    EXPECT_EQ(find("Enemy") != nullptr, !c.dies);
+  }
+}
+
+TEST_F(EnemyHealth, TheDeathBodyTakesThePlaceAndTurnOfTheEnemyAsAnObjectOfItsOwn) {
+  scene();
+  enemy().TakeDamage(100);
+  GameObject* b = body();
+  ASSERT_NE(b, nullptr);
+  EXPECT_EQ(b->transform().parent(), nullptr);
+  EXPECT_NEAR(glm::distance(b->transform().position(), Vec3(2, 0, 3)), 0.0f, 1e-5f);
+  EXPECT_NEAR(b->transform().eulerAngles().y, 90.0f, 1e-3f);
+  // Its clip plays slowed, and it goes after its set time (6 s).
+  EXPECT_FLOAT_EQ(float(b->getComponent<Animation>()->operator[]("Scorpion_die").speed), 0.3f);
+  const double died = now();
+  until(died, 5.9);
+  EXPECT_NE(body(), nullptr);
+  until(died, 6.1);
+  EXPECT_EQ(body(), nullptr);
+}
+
+TEST_F(EnemyHealth, HitsOnADyingEnemyInTheSameFrameCountOneDeath) {
+  scene();
+  enemy().TakeDamage(100);
+  enemy().TakeDamage(100);
+  frames(1);
+  int bodies = 0;
+  for (GameObject* o : world->objects()) bodies += o->name() == "ScorpionDead";
+  EXPECT_EQ(bodies, 1);
+  EXPECT_EQ(quest(), 1);
+}
+
+TEST_F(EnemyHealth, TheHurtSoundPlaysOnEveryHitWhileSoundIsOn) {
+  for (int key : {0, 1}) {
+    SCOPED_TRACE(key);
+    prefs.setInt("sound", key);
+    audio.clearEvents();
+    scene();
+    enemy().TakeDamage(10);
+    enemy().TakeDamage(10);
+    EXPECT_EQ(oneShots("hurt"), key == 0 ? 2 : 0);
+  }
+}
+
+TEST_F(EnemyHealth, ShortLivedObjectsGoAfterTheirTime) {
+  struct Case {
+    const char* component;
+    float seconds;
+  } cases[] = {{R"("type": "DeathAnimSpeed", "fields": { "destroytime": 0 })", 0.0f},
+               {R"("type": "DeathAnimSpeed", "fields": { "destroytime": 2 })", 2.0f},
+               {R"("type": "DestroyItSelf")", 3.0f},
+               {R"("type": "DestroyItSelf", "fields": { "Time": 0.5 })", 0.5f}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.component);
+    reload(R"({ "name": "Body", "components": [ { )" + std::string(c.component) + " } ] }");
+    const double placed = now();
+    if (c.seconds > 0.0f) {
+      until(placed, c.seconds - 0.05);
+      EXPECT_NE(find("Body"), nullptr);
+      until(placed, c.seconds + 0.05);
+    } else {
+      frames(1);  // gone at the end of the first frame
+    }
+    EXPECT_EQ(find("Body"), nullptr);
+  }
+}
+
+// The player's bite over real terrain: the sweep starts inside the ground's
+// reach, which must not stop it from reaching the enemy.
+TEST_F(EnemyHealth, ThePlayersBiteOverTerrainHurtsTheEnemy) {
+  reload(R"({ "name": "Ground", "position": [-20, 0, -20], "components": [ { "type": "TerrainCollider", "fields": {
+        "columns": 41, "rows": 41, "cellSize": 1 } } ] },
+      { "id": "gm", "name": "GM", "components": [ { "type": "GameManager" }, { "type": "TriggerScript" },
+          { "type": "QuestGame", "fields": { "QID": [ { "Enemies": ["Enemy"] } ] } } ] },
+      { "name": "Biter", "tag": "Player", "components": [
+        { "type": "CharacterController", "fields": { "center": [0, 1, 0] } },
+        { "type": "AttackBehaviour", "fields": { "raypoint": "mouth", "attackDamage": 25, "attackwait": 0.5 } } ],
+        "children": [ { "id": "mouth", "name": "Mouth", "position": [0, 1, 0.3] } ] },
+      { "id": "Enemy", "name": "Enemy", "tag": "Enemy", "position": [0, 0, 2.5], "components": [
+        { "type": "CharacterController", "fields": { "center": [0, 0.6, 0], "radius": 0.5, "height": 1.2 } },
+        { "type": "HealthBehaviour", "fields": { "GM": "gm" } } ] })");
+  frames(2);
+  input().tapButton("Fire1");
+  frames(1);
+  EXPECT_FLOAT_EQ(get<HealthBehaviour>("Enemy").health, 75.0f);
+}
+
+}  // namespace
+}  // namespace bt::test
