@@ -1,6 +1,7 @@
 #include "level/Register.h"
 
 #include "level/CLProgress.h"
+#include "level/ControlHints.h"
 #include "level/GameManager.h"
 #include "level/IntroCameras.h"
 #include "level/MapMarker.h"
@@ -12,5 +13,6 @@ void registerLevelComponents(TypeRegistry& types) {
   types.add<LastCamera>("LastCamera");
   types.add<FirstSceneCameraOnOf>("FirstSceneCameraOnOf");
   types.add<MapMarker>("MapMarker");
+  types.add<ControlHints>("ControlHints");
 }
 }  // namespace bt

@@ -65,6 +65,16 @@ def checkpoint(name, id, x, z, *, eating=False, drinking=False, next_id=None, on
                [ring] + list(children), id=id, active=active, tag="Checkpoint", position=[x, ground(x, z), z])
 
 
+def hints():
+    """The first level teaches the controls with a line of text over the play view."""
+    return obj("Hints", [{"type": "Canvas", "fields": {"sortingOrder": 5}}], [
+        obj("HintText", [rect((0.5, 0), pivot=(0.5, 0), pos=(0, 64), size=(640, 76)),
+                         image([0, 0, 0, 0], "panel", sliced=True, raycast=False),
+                         text("", 24, CREAM, bold=True),
+                         {"type": "ControlHints", "fields": {"hint": "hintText", "actionButton": "actionButton"}}],
+            id="hintText")])
+
+
 def level0():
     foods = [("Carrot", "carrot", -5.0, 4.5), ("Apple", "apple", -12.0, 10.0), ("Berries", "berries", -22.0, 18.0)]
     cps = []
@@ -75,7 +85,7 @@ def level0():
                               on_object=f"l0eaten{i}", off_items=[item_id], active=(i == 0),
                               children=[food_item(label, model, 0.0, 0.0, item_id),
                                         obj("Eaten", id=f"l0eaten{i}", active=False)]))
-    return cps
+    return cps + [hints()]
 
 
 def level2():
