@@ -187,6 +187,7 @@ int Game::runWindowed() {
     seconds += dt;
   }
   const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  stats_ = {frames, wall, workSeconds};
   if (frames > 0 && wall > 0) {
     char line[160];
     std::snprintf(line, sizeof line, "%ld frames in %.2f s: %.1f fps, %.2f ms of work per frame", frames, wall,

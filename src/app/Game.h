@@ -34,6 +34,14 @@ class Game {
 
   World& world() { return *world_; }
 
+  // Figures of the last windowed run (benchmarks read them).
+  struct RunStats {
+    long frames = 0;
+    double wallSeconds = 0.0;
+    double workSeconds = 0.0;  // simulation and drawing, without the frame cap's waits
+  };
+  const RunStats& runStats() const { return stats_; }
+
  private:
   bool setUp();
   bool openWindow();
@@ -58,6 +66,7 @@ class Game {
   std::unique_ptr<SceneRenderer> view_;
   std::unique_ptr<ServiceContext> services_;
   std::unique_ptr<Bot> bot_;
+  RunStats stats_;
 };
 
 void registerAllComponents(TypeRegistry& types);
