@@ -155,6 +155,8 @@ int Game::runWindowed() {
   double workSeconds = 0.0;  // simulation and drawing, without the cap's waiting
   const auto started = std::chrono::steady_clock::now();
   while (!finished(frames, seconds)) {
+    // Wait first, then read the devices: the input is as fresh as it can be when the frame runs.
+    const double dt = limiter.waitForNextFrame();
     const DeviceInput& in = window_->pollEvents();
     if (in.quitRequested) break;
     if (in.keys.pressed(Key::F11)) window_->setFullscreen(!window_->fullscreen());
@@ -177,7 +179,6 @@ int Game::runWindowed() {
     } else {
       routePointers(in);
     }
-    const double dt = limiter.waitForNextFrame();
     const auto workStart = std::chrono::steady_clock::now();
     stepWorldOrServices(*world_, local, dt);
     view_->render();
