@@ -1,0 +1,170 @@
+#include "frontend/DailyReward.h"
+
+#include "FrontendFixture.h"
+
+namespace bt::test {
+namespace {
+
+std::string rewardScene(float wait = 0.0f) {
+  std::string days, refs;
+  for (int i = 0; i < 7; ++i) {
+    days += std::string(i ? "," : "") + R"({"id": "d)" + std::to_string(i) + R"(", "name": "Day)" + std::to_string(i) +
+            R"(", "components": [ {"type": "RectTransform", "fields": {"anchoredPosition": [)" +
+            std::to_string(i * 120 - 360) + R"(, 0]}}, {"type": "Image"}, {"type": "Button"} ]})";
+    refs += std::string(i ? "," : "") + "\"d" + std::to_string(i) + "\"";
+  }
+  return R"({"objects": [
+    {"name": "Canvas", "components": [ {"type": "Canvas"} ], "children": [
+      {"id": "black", "name": "Black", "active": false, "components": [ {"type": "RectTransform"}, {"type": "Image"} ]},
+      {"id": "rewards", "name": "Rewards", "active": false, "components": [ {"type": "RectTransform"}, {"type": "Image"} ],
+       "children": [)" + days + R"(]},
+      {"id": "collected", "name": "Collected", "active": false, "components": [ {"type": "RectTransform"}, {"type": "Image"} ],
+       "children": [ {"name": "Title", "components": [ {"type": "Text"} ]},
+                     {"name": "Amount", "children": [ {"name": "AmountText", "components": [ {"type": "Text", "fields": {"text": "-"}} ]} ]} ]} ]},
+    {"name": "Reward", "components": [
+      {"type": "DailyReward", "fields": {"_WaitBeforeActivating": )" + std::to_string(wait) + R"(,
+        "RewardsPanel": "rewards", "BlackPanel": "black", "dayRewardButton": [)" + refs + R"(],
+        "RewardCollectedPanel": "collected", "ButonClick": "click"}},
+      {"type": "AudioSource", "fields": {"playOnAwake": false}} ]}
+  ]})";
+}
+
+struct Daily : FrontWorld {
+  // One visit of the menu on the clock's day.
+  void visit(float wait = 0.0f) {
+    load(rewardScene(wait));
+    frames(2);
+  }
+  // The one day button that can be pressed, or -1.
+  int activeDay() {
+    int found = -1;
+    for (int i = 0; i < 7; ++i) {
+      if (object(("Day" + std::to_string(i)).c_str()).getComponent<Button>()->isInteractable()) {
+        EXPECT_EQ(found, -1) << "two day buttons active";
+        found = i;
+      }
+    }
+    return found;
+  }
+  void collect() {
+    const int d = activeDay();
+    ASSERT_GE(d, 0);
+    ASSERT_TRUE(ui->tap(object(("Day" + std::to_string(d)).c_str())));
+  }
+  std::string amountText() { return object("AmountText").getComponent<Text>()->text; }
+  void nextDay(int days = 1) { clock.advance(std::chrono::hours(24 * days)); }
+};
+
+TEST_F(Daily, FirstStartPaysTheFirstDayAtOnce) {
+  visit();
+  EXPECT_TRUE(shown("Rewards"));
+  EXPECT_TRUE(shown("Black"));
+  EXPECT_EQ(activeDay(), 0);
+  collect();
+  EXPECT_EQ(prefs.getInt(keys::TotalMoney), 500);
+  EXPECT_EQ(amountText(), "You Got 500 Coins");
+  EXPECT_TRUE(shown("Collected"));
+  EXPECT_FALSE(shown("Rewards"));
+  EXPECT_TRUE(shown("Black"));
+  the<DailyReward>().okayButton();
+  EXPECT_FALSE(shown("Collected"));
+  EXPECT_FALSE(shown("Black"));
+}
+
+TEST_F(Daily, SevenDaysPayTheCycleAndTheEighthStartsItAgain) {
+  const int expected[] = {500, 1000, 1500, 2000, 2500, 3000, 3500, 500};
+  int total = 0;
+  for (int day = 0; day < 8; ++day) {
+    SCOPED_TRACE(day);
+    visit();
+    ASSERT_TRUE(shown("Rewards"));
+    EXPECT_EQ(activeDay(), day % 7);
+    collect();
+    total += expected[day];
+    EXPECT_EQ(prefs.getInt(keys::TotalMoney), total);
+    EXPECT_EQ(amountText(), "You Got " + std::to_string(expected[day]) + " Coins");
+    visit();  // the same day again
+    EXPECT_FALSE(shown("Rewards"));
+    nextDay();
+  }
+  EXPECT_EQ(total, 14000 + 500);
+}
+
+TEST_F(Daily, ReturningAfterSeveralDaysGetsTheNextDayOfTheCycle) {
+  visit();
+  collect();
+  nextDay();
+  visit();
+  collect();
+  nextDay(5);
+  visit();
+  EXPECT_EQ(activeDay(), 2);
+}
+
+TEST_F(Daily, LeavingThePanelOpenKeepsTheSameDayDue) {
+  visit();
+  collect();
+  nextDay();
+  visit();
+  EXPECT_EQ(activeDay(), 1);
+  visit();  // left without collecting
+  EXPECT_TRUE(shown("Rewards"));
+  EXPECT_EQ(activeDay(), 1);
+  EXPECT_EQ(prefs.getInt(keys::TotalMoney), 500);
+}
+
+TEST_F(Daily, TheCheckWaitsBeforeItShowsThePanel) {
+  visit(1.0f);
+  EXPECT_FALSE(shown("Rewards"));
+  seconds(1.0);
+  EXPECT_TRUE(shown("Rewards"));
+}
+
+// A reward collected late in the year is due again in the new year: a stored
+// day beyond tomorrow can only come from an earlier year.
+TEST_F(Daily, TheTurnOfTheYearKeepsTheRewardComing) {
+  struct Case { int year; int month; int day; };
+  for (const Case c : {Case{2026, 12, 31}, Case{2028, 12, 31}, Case{2026, 12, 30}, Case{2026, 6, 1}}) {
+    SCOPED_TRACE(std::to_string(c.year) + "-" + std::to_string(c.month) + "-" + std::to_string(c.day));
+    prefs.deleteAll();
+    clock.set(localDay(c.year, c.month, c.day));
+    visit();
+    collect();
+    visit();
+    EXPECT_FALSE(shown("Rewards"));
+    clock.set(localDay(c.year + 1, 1, 1));
+    visit();
+    EXPECT_TRUE(shown("Rewards"));
+    EXPECT_EQ(activeDay(), 1);
+  }
+}
+
+TEST(DailyRewardDue, DayNumbersTable) {
+  struct Case { int today; int next; bool due; };
+  const Case cases[] = {{10, 10, true}, {11, 10, true}, {10, 11, false}, {365, 366, false},
+                        {1, 366, true}, {1, 367, true}, {366, 367, false}, {1, 2, false}, {5, 100, true}};
+  for (const Case& c : cases) EXPECT_EQ(DailyReward::isDue(c.today, c.next), c.due) << c.today << " " << c.next;
+}
+
+TEST_F(Daily, OutOfCycleDayPaysNothingButAdvances) {
+  visit();
+  auto& reward = the<DailyReward>();
+  reward.CollectReward(9);
+  EXPECT_EQ(prefs.getInt(keys::TotalMoney), 0);
+  EXPECT_EQ(amountText(), "-");
+  EXPECT_EQ(prefs.getInt(keys::CollectedDay), 1);
+  EXPECT_EQ(prefs.getInt(keys::NextDay), reward._Today + 1);
+}
+
+TEST_F(Daily, SoundOffClicksSilently) {
+  for (const int sound : {0, 1}) {
+    prefs.setInt(keys::Sound, sound);
+    visit();
+    audio.clearEvents();
+    the<DailyReward>().ButtonClickSound();
+    EXPECT_EQ(oneShots(), sound == 0 ? 1 : 0) << sound;
+  }
+}
+
+}  // namespace
+}  // namespace bt::test
