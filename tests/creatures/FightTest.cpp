@@ -212,3 +212,54 @@ TEST_F(EnemyHealth, ThePlayersBiteOverTerrainHurtsTheEnemy) {
 
 }  // namespace
 }  // namespace bt::test
+
+namespace bt::test {
+namespace {
+
+// The enemy template as a level places it: it closes in over the terrain,
+// bites, and its death completes a one-enemy level.
+TEST_F(EnemyHealth, ThePlacedScorpionTemplateChasesBitesAndItsDeathWinsTheLevel) {
+  prefs.setInt("Level", 0);
+  reload(R"({ "name": "Ground", "position": [-20, 0, -20], "components": [ { "type": "TerrainCollider", "fields": {
+        "columns": 41, "rows": 41, "cellSize": 1 } } ] },
+      { "id": "gm", "name": "GM", "components": [ { "type": "GameManager" }, { "type": "CLProgress" },
+          { "type": "TriggerScript" }, { "type": "QuestGame", "fields": { "QID": [ { "Enemies": ["scorpion"] } ] } } ] },
+      )" + sideObject("Player", "Player", {0, 0, 0}) + R"(,
+      { "id": "scorpion", "prefab": "prefabs/creatures/scorpion.json", "position": [0, 0, 10], "components": [
+        { "type": "PlayerFind", "fields": { "Player": "Player" } },
+        { "type": "HealthBehaviour", "fields": { "GM": "gm" } } ] })");
+  frames(60);
+  EXPECT_LT(glm::distance(at("Scorpion"), Vec3(0)), 8.0f);  // 4 units a second
+  frames(180);
+  EXPECT_LE(glm::distance(at("Scorpion"), Vec3(0)), 2.05f);
+  EXPECT_LT(get<PlayerHealthBehaviour>("Player").health, 100.0f);
+  EXPECT_NEAR(at("Scorpion").y, 0.0f, 0.1f);
+
+  get<HealthBehaviour>("Scorpion").TakeDamage(100);
+  frames(1);
+  EXPECT_EQ(find("Scorpion"), nullptr);
+  EXPECT_NE(find("ScorpionDead"), nullptr);
+  until(now(), 4.1);
+  EXPECT_EQ(prefs.getInt("Level"), 1);
+}
+
+TEST_F(EnemyHealth, AChickenIsPreyThatLeavesABodyForFiveSecondsAndCountsAsADeath) {
+  prefs.setInt("Level", 0);
+  reload(R"({ "id": "gm", "name": "GM", "components": [ { "type": "GameManager" }, { "type": "CLProgress" },
+          { "type": "TriggerScript" }, { "type": "QuestGame", "fields": { "QID": [ { "Enemies": ["a", "b"] } ] } } ] },
+      { "id": "a", "name": "A" }, { "id": "b", "name": "B" },
+      { "prefab": "prefabs/creatures/chicken.json", "position": [3, 0, 3] })");
+  frames(1);
+  get<HealthBehaviour>("Chicken").TakeDamage(25);
+  frames(1);
+  EXPECT_EQ(find("Chicken"), nullptr);
+  EXPECT_EQ(get<QuestGame>("GM").value, 1);
+  const double died = now();
+  until(died, 4.9);
+  EXPECT_NE(find("ChickenDead"), nullptr);
+  until(died, 5.1);
+  EXPECT_EQ(find("ChickenDead"), nullptr);
+}
+
+}  // namespace
+}  // namespace bt::test
