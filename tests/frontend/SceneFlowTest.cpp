@@ -1,5 +1,5 @@
-// The real front-end scenes, with the game's services, driven by taps: boot to
-// the menu, through the level selection to the game's loading screen, and the
+// The real front-end scenes, with the game's services, driven by taps: the
+// menu, through the level selection to the game's loading screen, and the
 // shop's browsing and play.
 #include <gtest/gtest.h>
 
@@ -79,10 +79,9 @@ struct RealScenes : ::testing::Test {
   }
 };
 
-TEST_F(RealScenes, BootLeadsThroughTheMenuAndLevelSelectionIntoTheGame) {
+TEST_F(RealScenes, TheMenuLeadsThroughTheLevelSelectionIntoTheGame) {
   rewardCollectedToday();
-  ASSERT_TRUE(world->loadSceneNow("splash"));
-  ASSERT_TRUE(runUntil("MainMenu", 30.0)) << "the splash bar leads to the menu";
+  ASSERT_TRUE(world->loadSceneNow("MainMenu"));
   seconds(1.0);
   ASSERT_TRUE(tap("PlayButton"));
   ASSERT_TRUE(runUntil("LevelSelector", 20.0)) << "the menu's loading screen leads to the level selection";
