@@ -201,7 +201,7 @@ TEST_F(EnemyHealth, ThePlayersBiteOverTerrainHurtsTheEnemy) {
         { "type": "CharacterController", "fields": { "center": [0, 1, 0] } },
         { "type": "AttackBehaviour", "fields": { "raypoint": "mouth", "attackDamage": 25, "attackwait": 0.5 } } ],
         "children": [ { "id": "mouth", "name": "Mouth", "position": [0, 1, 0.3] } ] },
-      { "id": "Enemy", "name": "Enemy", "tag": "Enemy", "position": [0, 0, 2.5], "components": [
+      { "id": "Enemy", "name": "Enemy", "tag": "Enemy", "position": [0, 0, 3.2], "components": [
         { "type": "CharacterController", "fields": { "center": [0, 0.6, 0], "radius": 0.5, "height": 1.2 } },
         { "type": "HealthBehaviour", "fields": { "GM": "gm" } } ] })");
   frames(2);
