@@ -224,7 +224,7 @@ def shop():
     stands = []
     for i in range(SKINS):
         stands.append(obj(f"Stand{i}", [], [
-            obj(f"Stand{i}CamPoint", position=[0, 1.25, 3.4]),
+            obj(f"Stand{i}CamPoint", position=[0, 1.0, 3.4]),
             obj(f"Stand{i}Mushrooms", [comp("Model", {"model": "mushroom"})], position=[0.75, 0, -0.3],
                 scale=[1.2, 1.2, 1.2]),
         ], id=f"stand{i}", position=[stand_x(i), 0, 0]))
@@ -232,7 +232,7 @@ def shop():
     objs.append(rabbit("ShopRabbit", "shopRabbit", [stand_x(0), 0, 0], [0, 180, 0],
                        extra=[comp("RotateCamera", {"target": "shopRabbit"})], active=False))
     objs.append(obj("Main Camera", [comp("Camera", {"fieldOfView": 45, "farClipPlane": 200}, id="shopCam")],
-                    tag="MainCamera", position=[stand_x(0), 1.25, 3.4], rotation=[10, 180, 0]))
+                    tag="MainCamera", position=[stand_x(0), 1.0, 3.4], rotation=[8, 180, 0]))
 
     top = [
         icon_button("BackButton", "icon_home", [binding("backLink", "SceneButton", "Open")], (0, 0), (70, 70), 96,
