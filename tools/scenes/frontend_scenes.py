@@ -133,9 +133,11 @@ def main_menu():
                           button("ExitNo", "No", [menu_op("NOExit")], (0.5, 1), (130, -70), (220, 72), LEAF)])
 
     def toggle(name, id, on_icon, off_icon, op, x, caption):
-        return obj(name, [rect(pos=(x, -20), size=(120, 120)), image(WHITE, off_icon),
+        # The first child is the on-mark: an opaque green disc that hides the grey "off" picture below it.
+        return obj(name, [rect(pos=(x, -20), size=(108, 108)), image(GREY, off_icon),
                           comp("Button", {"onClick": [binding("bgm", "MusicOn", op)]})],
-                   [obj(name + "On", [fill_rect(), image(WHITE, on_icon, raycast=False)]),
+                   [obj(name + "On", [rect(size=(140, 140)), image(LEAF, "button_round", raycast=False)],
+                        [obj(name + "OnIcon", [rect(size=(84, 84)), image(WHITE, on_icon, raycast=False)])]),
                     label(name + "Caption", caption, 28, INK, (0.5, 1), (0, 30), (200, 40), bold=True)], id=id)
 
     settings = dialog("SettingCanvas", "settingCanvas", "Settings", None, [
