@@ -155,6 +155,25 @@ TEST_F(Shop, PlayStoresTheShownSkinAfterTheWaitAndOpensTheLevelSelection) {
   EXPECT_EQ(sceneNow(), "LevelSelector");
 }
 
+TEST_F(Shop, PlayWaitsForTheAdWaitPanelWhichStaysUpForTheNextScene) {
+  load(R"({"objects": [
+    {"name": "AdLoad", "components": [ {"type": "AdLoad", "fields": {"loadingCanvas": "adCanvas", "loadingFiller": "fill"}} ],
+     "children": [ {"id": "adCanvas", "name": "AdCanvas", "components": [ {"type": "Canvas"} ],
+                    "children": [ {"id": "fill", "name": "Fill", "components": [ {"type": "Image"} ]} ]} ]}
+  ]})");
+  frames(1);
+  ASSERT_TRUE(world->loadSceneFromText(kShopScene, "shop.json"));
+  frames(1);
+  shop().f_PlayButton();
+  seconds(2.5);
+  EXPECT_FALSE(prefs.hasKey(keys::GotoPlayer));
+  EXPECT_TRUE(shown("AdCanvas"));
+  seconds(1.0);
+  EXPECT_EQ(prefs.getInt(keys::GotoPlayer), 0);
+  EXPECT_EQ(sceneNow(), "LevelSelector");
+  EXPECT_TRUE(shown("AdCanvas")) << "the next scene hides it";
+}
+
 TEST_F(Shop, ShowAndHideTargetByListIndex) {
   open();
   EXPECT_TRUE(the<InAppPurchase>().callOperation("ShowTarget", 0));
