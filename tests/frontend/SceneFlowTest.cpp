@@ -100,6 +100,20 @@ TEST_F(RealScenes, TheMenuLeadsThroughTheLevelSelectionIntoTheGame) {
   EXPECT_TRUE(runUntil("MainScene", 60.0));
 }
 
+TEST_F(RealScenes, TheFirstMenuVisitPaysTheFirstDailyReward) {
+  ASSERT_TRUE(world->loadSceneNow("MainMenu"));
+  seconds(1.0);
+  ASSERT_NE(world->findObject("RewardsPanel"), nullptr);
+  tap("Day2");  // not due yet: nothing is paid
+  EXPECT_EQ(prefs.getInt(keys::TotalMoney), 0);
+  ASSERT_TRUE(tap("Day1"));
+  EXPECT_EQ(prefs.getInt(keys::TotalMoney), 500);
+  ASSERT_TRUE(tap("CollectedOk"));
+  EXPECT_EQ(world->findObject("BlackPanel"), nullptr);
+  ASSERT_TRUE(tap("ShopButton"));
+  EXPECT_TRUE(runUntil("InAppPurchase", 2.0));
+}
+
 TEST_F(RealScenes, TheShopBrowsesTheFiveSkinsAndPlaysIntoTheLevelSelection) {
   ASSERT_TRUE(world->loadSceneNow("InAppPurchase"));
   seconds(1.0);
