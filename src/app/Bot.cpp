@@ -27,12 +27,25 @@ Button* firstButton(GameObject& panel) {
   return nullptr;
 }
 
-// The current objective: the first active checkpoint or home goal in the level.
-GameObject* objective(World& world) {
+// The current objective: the first active checkpoint or home goal in the level,
+// else the nearest enemy (the quest levels are won by biting them all).
+GameObject* objective(World& world, const Vec3& from, bool& isEnemy) {
+  isEnemy = false;
   for (GameObject* o : world.objects()) {
     if (o->activeInHierarchy() && o->compareTag("Checkpoint")) return o;
   }
-  return nullptr;
+  GameObject* nearest = nullptr;
+  float best = 1e9f;
+  for (GameObject* o : world.objects()) {
+    if (!o->activeInHierarchy() || !o->compareTag("Enemy")) continue;
+    const float d = glm::distance(o->transform().position(), from);
+    if (d < best) {
+      best = d;
+      nearest = o;
+    }
+  }
+  isEnemy = nearest != nullptr;
+  return nearest;
 }
 
 Vec3 flat(Vec3 v) {
@@ -113,6 +126,17 @@ void Bot::frame() {
     if (gm->progressWritten()) finish(0, "level " + std::to_string(gm->ID) + " won");
     return;
   }
+  // The rating dialog after some wins: "Later" leads on to the success panel.
+  if (gm->RateBox && gm->RateBox->activeInHierarchy()) {
+    in.releaseAll();
+    if (tapCooldown_ == 0) {
+      for (Button* b : gm->RateBox->getComponentsInChildren<Button>()) {
+        if (b->gameObject().name() == "RateLater" && b->isInteractable()) ui->tap(b->gameObject());
+      }
+      tapCooldown_ = 10;
+    }
+    return;
+  }
   // Panels first, as a player reads them: the info panel's OK.
   if (shown(gm->InfoBox.get())) {
     in.releaseAll();
@@ -124,8 +148,9 @@ void Bot::frame() {
   }
   if (gm->StartScene) return;  // the opening flight: nothing to do but watch
 
-  GameObject* goal = objective(world_);
   Transform* player = gm->Player.get();
+  bool fighting = false;
+  GameObject* goal = player ? objective(world_, player->position(), fighting) : nullptr;
   if (!goal || !player) {
     in.setAxis("Horizontal", 0.0f);
     in.setAxis("Vertical", 0.0f);
@@ -164,12 +189,33 @@ void Bot::frame() {
       }
     }
   }
+  // A bite that keeps missing (a bush or a tree is in the way) asks for a new
+  // place to fight: back off along the way we came; the enemy follows.
+  if (fighting && distance < 3.2f) {
+    if (closeSince_ < 0) closeSince_ = now;
+    if (now - closeSince_ > 4.0) {
+      retreatUntil_ = now + 1.5;
+      closeSince_ = -1.0;
+    }
+  } else {
+    closeSince_ = -1.0;
+  }
+  if (now < retreatUntil_) {
+    steer(here - (there - here) + Vec3(3.0f, 0.0f, 0.0f));
+    return;
+  }
   steer(next);
+  // Close to an enemy: bite, as often as the bite comes back.
+  if (fighting && distance < 3.2f && tapCooldown_ == 0) {
+    in.tapButton("Fire1");
+    tapCooldown_ = 20;
+    lastProgressAt_ = now;
+  }
   if (now - lastReportAt_ >= 10.0) {
     lastReportAt_ = now;
     char line[200];
-    std::snprintf(line, sizeof line, "bot: at (%.1f, %.1f, %.1f) heading for '%s' %.1f m away", here.x, here.y, here.z,
-                  goal->name().c_str(), distance);
+    std::snprintf(line, sizeof line, "bot: at (%.1f, %.1f, %.1f) heading for '%s' at height %.1f, %.1f m away", here.x, here.y, here.z,
+                  goal->name().c_str(), there.y, distance);
     log::info(line);
   }
   // Stuck against something for a while: hop.

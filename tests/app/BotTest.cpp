@@ -52,7 +52,7 @@ TEST_P(BotWins, StoredLevelIsWonAndTheStoreShowsIt) {
   std::filesystem::remove_all(dir);
 }
 
-INSTANTIATE_TEST_SUITE_P(Levels, BotWins, ::testing::Values(0, 2, 5));
+INSTANTIATE_TEST_SUITE_P(Levels, BotWins, ::testing::Values(0, 1, 2, 3, 5, 9));
 
 // Everything that moves or is stored, folded into one number.
 std::uint64_t stateHash(World& world, PrefStore& prefs) {

@@ -30,7 +30,7 @@ struct ChainCase {
 
 class BootChain : public ::testing::TestWithParam<ChainCase> {};
 
-TEST_P(BootChain, SplashThroughLoadingIntoTheGameScene) {
+TEST_P(BootChain, SplashThroughTheMenuAndLoadingIntoTheGameScene) {
   LogCapture logs;
   const char* env = std::getenv("BT_ASSET_DIR");
   const std::filesystem::path real = env && *env ? env : BT_TEST_ASSET_DIR;
@@ -45,6 +45,11 @@ TEST_P(BootChain, SplashThroughLoadingIntoTheGameScene) {
     std::filesystem::copy_file(real / f, assets / f);
   }
   std::ofstream(assets / "scenes" / "MainScene.json") << R"({"objects": [ {"name": "GameScene"} ]})";
+  // The menu stands in as a screen that goes straight on to play, as its play button does.
+  std::ofstream(assets / "scenes" / "MainMenu.json") << R"({"objects": [
+    {"id": "menu", "name": "MenuStandIn", "components": [ {"type": "Canvas"},
+       {"type": "LoadingScript", "fields": {"loadingObj": "menu", "loadingFiller": "bar", "sceneToLoad": "Loading"}} ],
+     "children": [ {"id": "bar", "name": "Bar", "components": [ {"type": "Image"} ]} ]} ]})";
   TypeRegistry types;
   registerUiComponents(types);
   registerBootComponents(types);
@@ -73,12 +78,12 @@ TEST_P(BootChain, SplashThroughLoadingIntoTheGameScene) {
       stepWorldOrServices(world, &services, 1.0 / 60.0);
       if (world.currentScene() == "splash") consentSeen |= consentScreen->activeSelf();
     }
-    EXPECT_EQ(scenes, (std::vector<std::string>{"splash", "Loading", "MainScene"}));
+    EXPECT_EQ(scenes, (std::vector<std::string>{"splash", "MainMenu", "Loading", "MainScene"}));
     EXPECT_NE(world.findObject("GameScene"), nullptr);
     EXPECT_EQ(consentSeen, GetParam().consentScreen);
     ASSERT_NE(AdvertManager::instance.get(), nullptr) << "the manager survives into the game";
     EXPECT_EQ(AdvertManager::instance->isAdInitialized, GetParam().ads);
-    EXPECT_EQ(logs.count("loading is complete"), 1);
+    EXPECT_EQ(logs.count("loading is complete"), 2);  // the stand-in menu's load and the loading screen's
     services.analytics().waitForChecks();
     EXPECT_TRUE(Analytics::isAnalyticsReady);
     if (GetParam().ads) {

@@ -112,7 +112,52 @@ def level5():
     return [pick, home]
 
 
-LEVEL_CONTENT = {0: level0, 2: level2, 5: level5}
+def scorpion(id, x, z, *, health=100, speed=4, damage=8, wait=1.2, hunts="player", yaw=180, active=True):
+    o = {"id": id, "name": id, "prefab": "prefabs/creatures/scorpion.json", "position": [x, 1, z],
+         "rotation": [0, yaw, 0],
+         "components": [
+             {"type": "PlayerFind", "fields": {"Player": hunts, "DetectDistance": 14, "MoveSpeed": speed}},
+             {"type": "EnemyAttack", "fields": {"attackDamage": damage, "attackwait": wait}},
+             {"type": "HealthBehaviour", "fields": {"GM": GM, "health": health, "MaxHealth": health}}]}
+    if not active:
+        o["active"] = False
+    return o
+
+
+def level1():
+    # Two weak scorpions close to the clearing: the first lesson in biting back.
+    return [scorpion("l1scorpion0", 9, 9, health=50, speed=3, damage=5, wait=1.5),
+            scorpion("l1scorpion1", -10, 7, health=50, speed=3, damage=5, wait=1.5, yaw=120)]
+
+
+def level3():
+    rabbit = obj("RabbitInDanger", [
+        {"type": "CharacterController", "fields": {"radius": 0.3, "height": 1.0, "center": [0, 0.5, 0]}},
+        {"type": "EnemyMove"},
+        {"type": "AudioSource", "fields": {"playOnAwake": False}},
+        {"type": "PlayerHealthBehaviour", "fields": {"health": 100, "MaxHealth": 100, "GM": GM, "HurtSound": "hurt",
+                                                     "DeathBody": "prefabs/rabbit_dead.json"}}],
+        [obj("Model", [{"type": "Model", "fields": {"model": "rabbit"}},
+                       {"type": "Animation", "fields": {"clip": "idle"}},
+                       {"type": "MeshRenderer", "fields": {"model": "rabbit", "material": "mate"}}],
+             scale=PLAYER_SCALE * 0.92)],
+        id="l3rabbit", tag="Ally", position=[-24, 1, 20])
+    # They appear when play begins (the level's start objects), so the player sees them arrive.
+    attackers = obj("Attackers", [], [
+        scorpion("l3scorpion0", -19, 24, speed=2, damage=5, wait=1.5, hunts="l3rabbit"),
+        scorpion("l3scorpion1", -29, 17, speed=2, damage=5, wait=1.5, hunts="l3rabbit"),
+        scorpion("l3scorpion2", -16, 12, active=False)], id="l3attackers", active=False)
+    return [rabbit, attackers]
+
+
+def level9():
+    spots = [(10, 15), (27, 2), (25, -25), (-20, 25), (-12, -9)]
+    return [scorpion(f"l9scorpion{i}", x, z) for i, (x, z) in enumerate(spots)]
+
+
+LEVEL_CONTENT = {0: level0, 1: level1, 2: level2, 3: level3, 5: level5, 9: level9}
+QUESTS = {1: ["l1scorpion0", "l1scorpion1"], 3: ["l3scorpion0", "l3scorpion1", "l3scorpion2"],
+          9: [f"l9scorpion{i}" for i in range(5)]}
 
 
 # ---------------------------------------------------------------- the player
@@ -155,15 +200,28 @@ def player():
                                                      "HurtSound": "hurt", "DeathBody": "prefabs/rabbit_dead.json"}},
         {"type": "AudioSource", "fields": {"playOnAwake": False}},
     ], [success_cam, indicator] + models + [
-        # The bite's sweep starts above the ground so that the ground is not what it meets first.
-        obj("Mouth", id="mouth", position=[0, 2.1, 0.4])], id="player", tag="Player",
+        # Where the bite's sweep starts.
+        obj("Mouth", id="mouth", position=[0, 0.5, 0.4])], id="player", tag="Player",
         position=[sp[0], 0.05, sp[1]], rotation=[0, yaw, 0])
 
 
 def mate():
     return obj("Mate", [{"type": "Model", "fields": {"model": "rabbit"}},
                         {"type": "Animation", "fields": {"clip": "idle"}},
-                        {"type": "MeshRenderer", "fields": {"model": "rabbit", "material": "mate"}}],
+                        {"type": "MeshRenderer", "fields": {"model": "rabbit", "material": "mate"}},
+                        # The capsule is in the scaled object's space: centre 0.27 is half a metre up.
+                        {"type": "CharacterController", "fields": {"radius": 0.3, "height": 1.0,
+                                                                   "center": [0, 0.27, 0]}},
+                        {"type": "EnemyMove"},
+                        {"type": "AudioSource", "fields": {"playOnAwake": False}},
+                        {"type": "EnemyAnimations", "fields": {"mainModel": "mate", "idle": "idle", "walk": "walk",
+                                                               "run": "run", "jump": "jump", "die": "die",
+                                                               "attack": "attack"}},
+                        {"type": "PlayerFollow", "fields": {"Player": "player", "mainModel": "mate", "MoveSpeed": 6,
+                                                            "MinDist": 2}},
+                        {"type": "PlayerHealthBehaviour", "fields": {"health": 100, "MaxHealth": 100, "GM": GM,
+                                                                     "HurtSound": "hurt",
+                                                                     "DeathBody": "prefabs/rabbit_dead.json"}}],
                id="mate", active=False, position=[2, 0, 2], scale=PLAYER_SCALE * 0.92, tag="Ally")
 
 
@@ -247,6 +305,37 @@ def hud():
     return [buttons, controls, look, status]
 
 
+def rating_dialog():
+    """Offered after levels 4, 9 and 14 until the player has rated the game."""
+    def rate_op(op, arg=None):
+        return binding("rateBox", "RateUs", op, arg)
+    stars = []
+    for i in range(5):
+        stars.append(obj(f"Star{i + 1}", [rect((0.5, 0.5), pos=(-170 + i * 85, -10), size=(76, 76)),
+                                           image(WHITE, "star_empty"),
+                                           {"type": "Button", "fields": {"onClick": [rate_op("PickStar", i + 1)]}}],
+                         [obj(f"Star{i + 1}Mark", [fill_rect(), image(WHITE, "star_filled", raycast=False)],
+                              id=f"starMark{i}", active=False)]))
+    star_panel = obj("StarPanel", [fill_rect()], stars + [
+        button("RateSubmit", "Submit", [rate_op("SubmitRating")], (0.5, 1), (130, -60), id="rateSubmit"),
+        button("RateLater", "Later", [rate_op("Later")], (0.5, 1), (-130, -60), color=BARK)], id="starPanel")
+    feedback = obj("FeedbackPanel", [fill_rect()], [
+        obj("Thanks", [rect((0.5, 0.5), pos=(0, -20), size=(560, 80)), text("Thank you for rating!", 34, INK)]),
+        button("RateDone", "OK", [rate_op("RatingDone")], (0.5, 1), (0, -60))], id="feedbackPanel", active=False)
+    card = obj("RateCard", [rect(size=(640, 400)), image(CREAM, "panel", sliced=True)], [
+        obj("RateTitle", [rect((0.5, 0), pivot=(0.5, 0), pos=(0, 26), size=(560, 64)),
+                          text("Enjoying Burrowtide?", 38, BARK, bold=True)]),
+        star_panel, feedback])
+    return obj("RateBox", [
+        fill_rect(), image(DIM),
+        {"type": "RateUs", "fields": {"Submit_Btn": "rateSubmit", "Stars": [f"starMark{i}" for i in range(5)],
+                                      "star_Panel": "starPanel", "feedback_Panel": "feedbackPanel", "GM": GM}},
+        {"type": "Animator", "fields": {
+            "states": [{"name": "Waiting", "clip": "still"}, {"name": "StopRateUs", "clip": "still"}],
+            "defaultState": "Waiting", "clips": [{"name": "still", "times": [0], "positions": [[0, 0, 0]]}]}}],
+        [card], id="rateBox", active=False)
+
+
 def panels(cut_records):
     info = panel("InfoBox", "infoBox", "Your task", [
         obj("InfoText", [rect((0.5, 0), pivot=(0.5, 0), pos=(0, 100), size=(620, 170)), text("", 30, INK, 0, 0),
@@ -288,7 +377,7 @@ def panels(cut_records):
         button("PlayFree", "Play free", [gm_op("Freemode")], (0.5, 1), (-130, -60), size=(240, 72)),
         button("ModeHome", "Home", [gm_op("Home")], (0.5, 1), (130, -60), size=(240, 72), color=BARK),
     ], body="You raised a family. Roam the jungle as long as you like.")
-    rate = obj("RateBox", [fill_rect()], id="rateBox", active=False)
+    rate = rating_dialog()
     video = panel("VideoNotAvailable", "videoPopup", "No video right now", [
         button("VideoClose", "OK", [gm_op("NotAvilableOff")], (0.5, 1), (0, -60))], width=560, height=320,
         body="Please try again later.")
@@ -318,7 +407,8 @@ def game_manager(cut_records):
     return obj("GameManager", [
         {"type": "GameManager", "fields": {
             "Levels": levels, "Freelevel": "freeLevel", "PlayerSpawnPosition": spawns,
-            "CfppButtons": ["jumpButton", "sprintButton"], "OnObjectStartLevl": [], "OffObjectStartLevl": [],
+            "CfppButtons": ["jumpButton", "sprintButton"], "OnObjectStartLevl": ["l3attackers"],
+            "OffObjectStartLevl": [],
             "Player": "player", "Mate": "mate", "Joystick": "joystick", "HealthBar": "healthBar",
             "MainCamera": "mainCam", "FirstCamCutScene": "introCam", "SuccessBox": "successBox",
             "FailedBox": "failedBox", "PauseBox": "pauseBox", "SettingBox": "settingBox", "ModeBox": "modeBox",
@@ -331,6 +421,7 @@ def game_manager(cut_records):
         {"type": "CLProgress"},
         {"type": "PlayerActive", "fields": {"Player": ["player"], "PlayerModel": ["playerModel", "kidModel"]}},
         {"type": "TriggerScript"},
+        {"type": "QuestGame", "fields": {"QID": [{"Enemies": QUESTS.get(i, [])} for i in range(16)]}},
     ], id=GM)
 
 
