@@ -52,7 +52,7 @@ TEST_P(BotWins, StoredLevelIsWonAndTheStoreShowsIt) {
   std::filesystem::remove_all(dir);
 }
 
-INSTANTIATE_TEST_SUITE_P(Levels, BotWins, ::testing::Values(0, 1, 2, 3, 5, 9));
+INSTANTIATE_TEST_SUITE_P(Levels, BotWins, ::testing::Values(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14));
 
 // Everything that moves or is stored, folded into one number.
 std::uint64_t stateHash(World& world, PrefStore& prefs) {

@@ -42,10 +42,13 @@ def food_item(name, model, x, z, id):
 
 
 def checkpoint(name, id, x, z, *, eating=False, drinking=False, next_id=None, on_object=None, on_items=(),
-               off_items=(), action="eat", active=True, children=()):
-    fields = {"Eating": eating, "Drinking": drinking, "mainModel": "playerModel", "GM": GM,
-              "ActionAnim": action, "ActionButton": "actionButton", "PlayerCanvas": "playerCanvas",
-              "EatSound": "eat" if action == "eat" else "drink"}
+               off_items=(), action="eat", active=True, children=(), y=None, main_model="playerModel", color=None):
+    """A checkpoint of a chain. With action=None it is a waypoint: no button, no clip, done on entry."""
+    fields = {"Eating": eating, "Drinking": drinking, "mainModel": main_model, "GM": GM,
+              "PlayerCanvas": "playerCanvas"}
+    if action:
+        fields.update({"ActionAnim": action, "ActionButton": "actionButton",
+                       "EatSound": "eat" if action == "eat" else "drink"})
     if next_id:
         fields["NextParticle"] = next_id
     if on_object:
@@ -54,15 +57,18 @@ def checkpoint(name, id, x, z, *, eating=False, drinking=False, next_id=None, on
         fields["OnItems"] = list(on_items)
     if off_items:
         fields["OffItems"] = list(off_items)
+    if color is None:
+        color = [1.0, 0.85, 0.3, 0.9] if eating else [0.4, 0.75, 1.0, 0.9]
     marker = {"type": "ParticleSystem", "fields": {
         "emissionRate": 14, "startLifetime": 1.6, "startSpeed": 0.6, "startSize": 0.22, "gravity": -0.4,
         "direction": [0, 1, 0], "spreadAngle": 25, "radius": 0.7, "additive": True, "seed": sum(map(ord, name)) % 1000,
-        "startColor": [1.0, 0.85, 0.3, 0.9] if eating else [0.4, 0.75, 1.0, 0.9]}}
+        "startColor": color}}
     ring = obj(name + "Ring", [{"type": "Model", "fields": {"model": "checkpoint"}}], scale=0.8)
     return obj(name, [{"type": "DirectionCheckpoint", "fields": fields},
                       {"type": "BoxCollider", "fields": {"isTrigger": True, "size": [2.6, 2.0, 2.6], "center": [0, 1, 0]}},
                       marker],
-               [ring] + list(children), id=id, active=active, tag="Checkpoint", position=[x, ground(x, z), z])
+               [ring] + list(children), id=id, active=active, tag="Checkpoint",
+               position=[x, ground(x, z) if y is None else y, z])
 
 
 def hints():
@@ -97,8 +103,9 @@ def level2():
     ]
 
 
-def level5():
-    home = obj("HomeGoal", [
+def home_goal(id, *, active=False):
+    """The home goal in front of the burrow: walking in wins the level."""
+    return obj("HomeGoal", [
         {"type": "TriggerScript"},
         {"type": "BoxCollider", "fields": {"isTrigger": True, "size": [4.5, 2.5, 4.5], "center": [0, 1.2, 0]}},
         {"type": "ParticleSystem", "fields": {"emissionRate": 18, "startLifetime": 1.8, "startSpeed": 0.7,
@@ -106,17 +113,22 @@ def level5():
                                               "spreadAngle": 30, "radius": 1.6, "additive": True, "seed": 55,
                                               "startColor": [1.0, 0.9, 0.4, 0.9]}}],
         [obj("HomeRing", [{"type": "Model", "fields": {"model": "checkpoint"}}], scale=2.0)],
-        id="l5home", active=False, tag="Checkpoint", position=[jw.HOME[0] + 2.5, 0.4, jw.HOME[1] + 2.5])
+        id=id, active=active, tag="Checkpoint", position=[jw.HOME[0] + 2.5, 0.4, jw.HOME[1] + 2.5])
+
+
+def level5():
     pick = checkpoint("PickFood", "l5cp0", 10.0, -10.0, eating=True, next_id="l5home", on_object="carried",
                       off_items=["l5food"], children=[food_item("Carrot", "carrot", 0, 0, "l5food")])
-    return [pick, home]
+    return [pick, home_goal("l5home")]
 
 
-def scorpion(id, x, z, *, health=100, speed=4, damage=8, wait=1.2, hunts="player", yaw=180, active=True):
-    o = {"id": id, "name": id, "prefab": "prefabs/creatures/scorpion.json", "position": [x, 1, z],
+def scorpion(id, x, z, *, health=100, speed=4, damage=8, wait=1.2, hunts="player", yaw=180, active=True, y=1,
+             detect=14):
+    # Off the paths the ground may be higher: such scorpions start higher and drop onto it.
+    o = {"id": id, "name": id, "prefab": "prefabs/creatures/scorpion.json", "position": [x, y, z],
          "rotation": [0, yaw, 0],
          "components": [
-             {"type": "PlayerFind", "fields": {"Player": hunts, "DetectDistance": 14, "MoveSpeed": speed}},
+             {"type": "PlayerFind", "fields": {"Player": hunts, "DetectDistance": detect, "MoveSpeed": speed}},
              {"type": "EnemyAttack", "fields": {"attackDamage": damage, "attackwait": wait}},
              {"type": "HealthBehaviour", "fields": {"GM": GM, "health": health, "MaxHealth": health}}]}
     if not active:
@@ -155,9 +167,167 @@ def level9():
     return [scorpion(f"l9scorpion{i}", x, z) for i, (x, z) in enumerate(spots)]
 
 
-LEVEL_CONTENT = {0: level0, 1: level1, 2: level2, 3: level3, 5: level5, 9: level9}
+# ---------------------------------------------------------------- family
+
+def kid(id, x, z, *, follow=True, min_dist=3, y=0.0, yaw=0.0):
+    """A kid of the family: the small rabbit, on the player's side ("Ally"), and enemies can hurt it."""
+    comps = [{"type": "Model", "fields": {"model": "rabbit_kid"}},
+             {"type": "Animation", "fields": {"clip": "idle"}},
+             {"type": "MeshRenderer", "fields": {"model": "rabbit_kid", "material": "mate"}},
+             # In the scaled object's space, like the mate's: about 0.6 m tall.
+             {"type": "CharacterController", "fields": {"radius": 0.14, "height": 0.28, "center": [0, 0.15, 0]}},
+             {"type": "EnemyMove"},
+             {"type": "AudioSource", "fields": {"playOnAwake": False}},
+             {"type": "EnemyAnimations", "fields": {"mainModel": id, "idle": "idle", "walk": "walk", "run": "run",
+                                                    "jump": "jump", "die": "die", "attack": "attack"}},
+             {"type": "PlayerHealthBehaviour", "fields": {"health": 100, "MaxHealth": 100, "GM": GM,
+                                                          "HurtSound": "hurt",
+                                                          "DeathBody": "prefabs/rabbit_dead.json"}}]
+    if follow:
+        comps.append({"type": "PlayerFollow", "fields": {"Player": "player", "mainModel": id, "MoveSpeed": 6,
+                                                         "MinDist": min_dist}})
+    return obj(f"Kid_{id}", comps, id=id, position=[x, y, z], rotation=[0, yaw, 0], scale=PLAYER_SCALE, tag="Ally")
+
+
+def parent(name, material, x, z, yaw):
+    """A grown-up rabbit waiting at home (levels played as the kid)."""
+    return obj(name, [{"type": "Model", "fields": {"model": "rabbit"}},
+                      {"type": "Animation", "fields": {"clip": "idle"}},
+                      {"type": "MeshRenderer", "fields": {"model": "rabbit", "material": material}}],
+               position=[x, 0.4, z], rotation=[0, yaw, 0], scale=PLAYER_SCALE * 0.92)
+
+
+def chicken(id, x, z, yaw=0, y=1.0):
+    return {"id": id, "name": id, "prefab": "prefabs/creatures/chicken.json", "position": [x, y, z],
+            "rotation": [0, yaw, 0]}
+
+
+def food_chain(prefix, spots, *, main_model="playerModel", last_next=None):
+    """Food checkpoints eaten in turn; each shows the next. The last one wins unless last_next follows it."""
+    cps = []
+    for i, (label, model, x, z) in enumerate(spots):
+        if model is None:
+            next_id = f"{prefix}cp{i + 1}" if i + 1 < len(spots) else last_next
+            cps.append(checkpoint(f"WaterCheckpoint{i + 1}", f"{prefix}cp{i}", x, z, drinking=True, action="drink",
+                                  next_id=next_id, active=(i == 0), main_model=main_model))
+            continue
+        item_id = f"{prefix}food{i}"
+        next_id = f"{prefix}cp{i + 1}" if i + 1 < len(spots) else last_next
+        cps.append(checkpoint(f"FoodCheckpoint{i + 1}", f"{prefix}cp{i}", x, z, eating=True, next_id=next_id,
+                              on_object=f"{prefix}eaten{i}", off_items=[item_id], active=(i == 0),
+                              main_model=main_model,
+                              children=[food_item(label, model, 0.0, 0.0, item_id),
+                                        obj("Eaten", id=f"{prefix}eaten{i}", active=False)]))
+    return cps
+
+
+def family_kids(prefix, count=2):
+    # Beside the spawn clearing, away from the mate's place at (2, 0, 2).
+    spots = [(-2.0, 1.5), (1.5, -2.0)]
+    return [kid(f"{prefix}kid{i}", x, z, min_dist=3 + i, yaw=35) for i, (x, z) in enumerate(spots[:count])]
+
+
+# ---------------------------------------------------------------- levels 4 and up
+
+def level4():
+    # Waypoints round the spawn clearing, the mate following, then home together.
+    stops = [(8.0, 6.0), (12.0, -12.0), (-10.0, -8.0)]
+    cps = []
+    for i, (x, z) in enumerate(stops):
+        next_id = f"l4cp{i + 1}" if i + 1 < len(stops) else "l4home"
+        cps.append(checkpoint(f"Waypoint{i + 1}", f"l4cp{i}", x, z, next_id=next_id, action=None, active=(i == 0),
+                              color=[1.0, 1.0, 1.0, 0.9]))
+    return cps + [home_goal("l4home")]
+
+
+def level6():
+    # The kids wait in front of the burrow; three scorpions creep up on them from three sides.
+    hx, hz = jw.HOME
+    kids = [kid("l6kid0", hx + 2.5, hz + 3.0, follow=False, y=0.4, yaw=40),
+            kid("l6kid1", hx + 0.5, hz + 3.5, follow=False, y=0.4, yaw=10)]
+    scorpions = [scorpion("l6scorpion0", -9, -7, speed=2, damage=4, wait=1.5, hunts="l6kid0", yaw=225),
+                 scorpion("l6scorpion1", -29, -8, speed=2, damage=4, wait=1.5, hunts="l6kid1", yaw=135, y=6),
+                 scorpion("l6scorpion2", -27, -27, speed=2, damage=4, wait=1.5, hunts="l6kid1", yaw=45, y=6)]
+    return kids + scorpions
+
+
+def level7():
+    # Down the cave path with the family: three meals, the last by the cave.
+    return family_kids("l7") + food_chain("l7", [("Carrot", "carrot", 8.0, -8.0), ("Apple", "apple", 14.0, -14.0),
+                                                 ("Berries", "berries", 23.0, -23.0)])
+
+
+def level8():
+    # Two scorpions to show the kid; when one death is left a third comes out of the cave.
+    return family_kids("l8", 1) + [
+        scorpion("l8scorpion0", 12, -12, yaw=315),
+        scorpion("l8scorpion1", 26, -26, yaw=315, detect=80, active=False),
+        scorpion("l8scorpion2", -12, 10, yaw=135)]
+
+
+def level10():
+    # Apple and berries on the way to the clearing, then a drink at the pond, all of them together.
+    return family_kids("l10") + food_chain("l10", [("Apple", "apple", -12.0, 10.0),
+                                                   ("Berries", "berries", -23.0, 19.0),
+                                                   ("Water", None, 11.0, 8.0)])
+
+
+def level11():
+    # The kid plays alone in the clearing: berries hidden round it.
+    return food_chain("l11", [("Berries", "berries", -20.5, 17.0), ("Berries", "berries", -27.0, 21.5),
+                              ("Berries", "berries", -23.0, 24.0), ("Water", None, -25.0, 17.5)],
+                      main_model="kidModel")
+
+
+CHICKENS = [("l12chicken0", 6.0, 4.5, 200), ("l12chicken1", 11.5, 9.0, 120), ("l12chicken2", 9.0, -9.0, 300),
+            ("l12chicken3", -7.0, 6.0, 60)]
+
+
+def level12():
+    return [chicken(i, x, z, yaw) for i, x, z, yaw in CHICKENS]
+
+
+def level13():
+    # The kid finds an apple and carries it home, where both parents wait.
+    hx, hz = jw.HOME
+    pick = checkpoint("PickFood", "l13cp0", -12.0, 10.0, eating=True, next_id="l13home", on_object="kidCarried",
+                      off_items=["l13food"], main_model="kidModel",
+                      children=[food_item("Apple", "apple", 0, 0, "l13food")])
+    return [pick, home_goal("l13home"), parent("Mother", "mate", hx + 0.8, hz + 4.6, 160),
+            parent("Father", "duck", hx + 4.6, hz + 1.2, 230)]
+
+
+def level14():
+    spots = [(13, 9.5), (20, -20), (-18, -15), (-22, 18)]
+    return [scorpion(f"l14scorpion{i}", x, z, health=120) for i, (x, z) in enumerate(spots)]
+
+
+def free_level():
+    # Food to roam to, a drink, and chickens to chase; the chain ends in a feast at home, not in a win.
+    hx, hz = jw.HOME
+    feast = obj("Feast", [], [food_item("FeastApple", "apple", 0, 0, None),
+                              obj("FeastCarrot", [{"type": "Model", "fields": {"model": "carrot"}}],
+                                  position=[0.4, 0, 0.2], scale=2.2, rotation=[0, 70, 0]),
+                              obj("FeastBerries", [{"type": "Model", "fields": {"model": "berries"}}],
+                                  position=[-0.3, 0, 0.35], scale=2.2)],
+                id="freeFeast", active=False, position=[hx + 2.5, 0.4, hz + 2.5])
+    cps = food_chain("fl", [("Berries", "berries", 7.0, 5.5), ("Water", None, 11.0, 8.0),
+                            ("Carrot", "carrot", 14.0, -14.0), ("Apple", "apple", -10.0, -8.0),
+                            ("Berries", "berries", -24.0, 20.0)], last_next="freeFeast")
+    chickens = [chicken(i, x, z, yaw) for i, x, z, yaw in FREE_CHICKENS]
+    return cps + [feast] + chickens
+
+
+FREE_CHICKENS = [("flchicken0", -5.0, 4.0, 30), ("flchicken1", -22.0, 22.0, 200), ("flchicken2", 20.0, -20.0, 90)]
+
+LEVEL_CONTENT = {0: level0, 1: level1, 2: level2, 3: level3, 4: level4, 5: level5, 6: level6, 7: level7, 8: level8,
+                 9: level9, 10: level10, 11: level11, 12: level12, 13: level13, 14: level14}
+# Level 8's second entry is the one that joins when one death is left. The free level counts every
+# chicken and one more, so a hunt there never ends free play.
 QUESTS = {1: ["l1scorpion0", "l1scorpion1"], 3: ["l3scorpion0", "l3scorpion1", "l3scorpion2"],
-          9: [f"l9scorpion{i}" for i in range(5)]}
+          6: [f"l6scorpion{i}" for i in range(3)], 8: [f"l8scorpion{i}" for i in range(3)],
+          9: [f"l9scorpion{i}" for i in range(5)], 12: [c[0] for c in CHICKENS],
+          14: [f"l14scorpion{i}" for i in range(4)], 15: [c[0] for c in FREE_CHICKENS] + ["freeFeast"]}
 
 
 # ---------------------------------------------------------------- the player
@@ -173,6 +343,8 @@ def player():
         obj("KidModel", [{"type": "Model", "fields": {"model": "rabbit_kid"}},
                          {"type": "Animation", "fields": {"clip": "idle"}},
                          {"type": "MeshRenderer", "fields": {"model": "rabbit_kid", "material": "duck"}}],
+            [obj("KidCarriedFood", [{"type": "Model", "fields": {"model": "apple"}}], id="kidCarried", active=False,
+                 position=[0, 0.13, 0.2], scale=0.9)],
             id="kidModel", active=False, scale=PLAYER_SCALE * 1.6),
     ]
     success_cam = obj("SuccessCamera", [{"type": "Camera", "fields": {"fieldOfView": 50, "depth": 2}}],
@@ -429,8 +601,9 @@ def level_roots():
     roots = []
     for i in range(15):
         content = LEVEL_CONTENT.get(i, lambda: [])()
-        roots.append(obj(f"Level{i}", [], content, id=f"level{i}"))
-    roots.append(obj("FreeLevel", [], [], id="freeLevel", active=False))
+        # Off in the scene: story mode switches on the one played, free mode none of them.
+        roots.append(obj(f"Level{i}", [], content, id=f"level{i}", active=False))
+    roots.append(obj("FreeLevel", [], free_level(), id="freeLevel", active=False))
     spawns = []
     for i in range(15):
         (x, z), yaw = SPAWNS[i]
