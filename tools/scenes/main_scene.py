@@ -31,8 +31,16 @@ SPAWNS[2] = ((0.0, 0.0), 60.0)
 SPAWNS[5] = ((0.0, 0.0), 135.0)
 
 
+# The raised flats of jungle_world's terrain (centre, radius, height); the paths and the rest of the
+# spawn side lie at 0.
+FLATS = [(jw.HOME, 6.0, 0.4), ((jw.CAVE[0] - 4, jw.CAVE[1] + 4), 5.0, 0.8), ((-24.0, 20.0), 6.0, 0.2)]
+
+
 def ground(x, z):
-    # Clearings and paths are flat at the heights jungle_world gives them; objectives sit on them.
+    # Objectives sit on the clearings and paths, at the heights jungle_world gives them.
+    for (cx, cz), r, h in FLATS:
+        if math.hypot(x - cx, z - cz) <= r:
+            return h
     return 0.0
 
 
@@ -344,7 +352,7 @@ def player():
                          {"type": "Animation", "fields": {"clip": "idle"}},
                          {"type": "MeshRenderer", "fields": {"model": "rabbit_kid", "material": "duck"}}],
             [obj("KidCarriedFood", [{"type": "Model", "fields": {"model": "apple"}}], id="kidCarried", active=False,
-                 position=[0, 0.13, 0.2], scale=0.9)],
+                 position=[0, 0.09, 0.19], scale=0.5)],
             id="kidModel", active=False, scale=PLAYER_SCALE * 1.6),
     ]
     success_cam = obj("SuccessCamera", [{"type": "Camera", "fields": {"fieldOfView": 50, "depth": 2}}],
