@@ -254,8 +254,10 @@ def level6():
     kids = [kid("l6kid0", hx + 2.5, hz + 3.0, follow=False, y=0.4, yaw=40),
             kid("l6kid1", hx + 0.5, hz + 3.5, follow=False, y=0.4, yaw=10)]
     scorpions = [scorpion("l6scorpion0", -9, -7, speed=2, damage=4, wait=1.5, hunts="l6kid0", yaw=225),
-                 scorpion("l6scorpion1", -29, -8, speed=2, damage=4, wait=1.5, hunts="l6kid1", yaw=135, y=6),
-                 scorpion("l6scorpion2", -27, -27, speed=2, damage=4, wait=1.5, hunts="l6kid1", yaw=45, y=6)]
+                 scorpion("l6scorpion1", -29, -8, speed=2, damage=4, wait=1.5, hunts="l6kid1", yaw=135, y=6,
+                          detect=20),
+                 scorpion("l6scorpion2", -27, -27, speed=2, damage=4, wait=1.5, hunts="l6kid1", yaw=45, y=6,
+                          detect=20)]
     return kids + scorpions
 
 
