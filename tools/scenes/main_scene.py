@@ -4,7 +4,7 @@
 The jungle world (jungle_world.py), the GameManager object with its
 companions, the player and the mate, the cameras and the sixteen opening
 flights, the panels and the in-game controls, and the level roots with the
-content of the levels that exist so far (0, 2 and 5).
+content of the fifteen story levels and the free level.
 """
 import json
 import math
