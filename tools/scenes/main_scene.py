@@ -120,7 +120,7 @@ def home_goal(id, *, active=False):
                                               "startSize": 0.25, "gravity": -0.3, "direction": [0, 1, 0],
                                               "spreadAngle": 30, "radius": 1.6, "additive": True, "seed": 55,
                                               "startColor": [1.0, 0.9, 0.4, 0.9]}}],
-        [obj("HomeRing", [{"type": "Model", "fields": {"model": "checkpoint"}}], scale=2.0)],
+        [obj("HomeRing", [{"type": "Model", "fields": {"model": "checkpoint"}}], scale=0.9)],
         id=id, active=active, tag="Checkpoint", position=[jw.HOME[0] + 2.5, 0.4, jw.HOME[1] + 2.5])
 
 
@@ -427,8 +427,9 @@ def cameras():
     main = obj("Main Camera", [
         {"type": "Camera", "fields": {"fieldOfView": 60, "farClipPlane": 220}},
         {"type": "FollowCamera", "fields": {"target": "player", "distance": 5.5, "minDistance": 3, "maxDistance": 9,
-                                            "targetHeight": 1.0, "minVerticalAngle": -5, "maxVerticalAngle": 55}}],
-        id="mainCam", tag="MainCamera", position=[0, 3, -6], rotation=[15, 35, 0])
+                                            "targetHeight": 1.1, "minVerticalAngle": -5, "maxVerticalAngle": 55}}],
+        # Looking down a little more than level, so a follower two metres behind doesn't hide the rabbit.
+        id="mainCam", tag="MainCamera", position=[0, 3, -6], rotation=[22, 35, 0])
     cut = obj("CutSceneCamera", [{"type": "Camera", "fields": {"fieldOfView": 55, "depth": 1}}], id="cutCam",
               active=False)
     intro = obj("IntroCamera", [{"type": "Camera", "fields": {"fieldOfView": 55, "depth": 1}}], id="introCam",

@@ -49,9 +49,15 @@ class Component {
   void setEnabled(bool on);
   bool isActiveAndEnabled() const;
 
-  // A weak reference to this component as T (null when it isn't a T).
+  // A weak reference to this component as T (null when it isn't a T). The whole
+  // template is here so that every caller instantiates it (GameObject is
+  // incomplete in this header, hence ownerHandle()).
   template <class T>
-  Ref<T> ref();
+  Ref<T> ref() {
+    T* self = dynamic_cast<T*>(this);
+    if (!self) return {};
+    return Ref<T>(ownerHandle(), gameObject_, self);
+  }
 
   // Registered type (null for types the registry doesn't know).
   const TypeInfo* typeInfo() const { return typeInfo_; }
@@ -79,6 +85,8 @@ class Component {
   virtual void onDestroy() {}
 
  private:
+  std::weak_ptr<GameObject> ownerHandle() const;
+
   friend class World;
   friend class GameObject;
   friend struct detail::RoutineState;

@@ -57,6 +57,7 @@ Component& detail::StagingAccess::attach(GameObject& o, std::unique_ptr<Componen
 void detail::StagingAccess::setEnabled(Component& c, bool on) { c.enabled_ = on; }
 
 // ---- Component ----
+std::weak_ptr<GameObject> Component::ownerHandle() const { return gameObject_->weak_from_this(); }
 Transform& Component::transform() const { return gameObject_->transform(); }
 World& Component::world() const { return gameObject_->world(); }
 

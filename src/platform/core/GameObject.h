@@ -144,11 +144,4 @@ T* GameObject::getComponentInParent() {
   return nullptr;
 }
 
-template <class T>
-Ref<T> Component::ref() {
-  T* self = dynamic_cast<T*>(this);
-  if (!self) return {};
-  return Ref<T>(gameObject_->weak_from_this(), gameObject_, self);
-}
-
 }  // namespace bt
