@@ -200,7 +200,9 @@ TEST_F(LoadingWorld, AsyncLoaderShowsAFullBarFromNinetyPercentAndRemovesItsScree
       ninetyShownFull = true;
       EXPECT_FLOAT_EQ(f.fill, 1.0f) << "a load at 90% shows a full bar";
     }
-    if (!f.done) EXPECT_TRUE(f.screen);
+    if (!f.done) {
+      EXPECT_TRUE(f.screen);
+    }
   }
   EXPECT_TRUE(ninetyShownFull);
   EXPECT_TRUE(frames.back().done);
@@ -258,7 +260,9 @@ TEST_P(StaleCanvas, IsHiddenWhenTheNextSceneStarts) {
   }
   load(GetParam().nextScene);
   world->step(0.1);
-  if (GetParam().panel) EXPECT_EQ(!canvas->activeSelf(), GetParam().panelCanvasOff);
+  if (GetParam().panel) {
+    EXPECT_EQ(!canvas->activeSelf(), GetParam().panelCanvasOff);
+  }
   if (*GetParam().localOff) {
     bool found = false;
     for (GameObject* o : world->objects()) {

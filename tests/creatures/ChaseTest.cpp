@@ -59,8 +59,12 @@ TEST_F(Chase, WithTheDefaultsTheEnemyIdlesBeyondTwelveRunsAtOneUnitASecondAndBit
       EXPECT_FALSE(clips().IsPlaying("run"));
     }
     // At the radius itself the idle fade is followed by the run in the same frame.
-    if (c.moves) EXPECT_TRUE(clips().IsPlaying("run"));
-    if (c.bites) EXPECT_TRUE(clips().IsPlaying("attack"));
+    if (c.moves) {
+      EXPECT_TRUE(clips().IsPlaying("run"));
+    }
+    if (c.bites) {
+      EXPECT_TRUE(clips().IsPlaying("attack"));
+    }
   }
   // One second of chasing covers one unit.
   scene({0, 0, 8});

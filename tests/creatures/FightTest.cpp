@@ -59,7 +59,9 @@ TEST_F(Fight, TheBiteRayHurtsOnlyThePlayerSideThatItMeetsFirstWithinHitRange) {
     const float before = health("Player");
     attack().f_Attack();
     EXPECT_FLOAT_EQ(health("Player"), before - (100 - c.playerHealth));
-    if (find("Mate")) EXPECT_FLOAT_EQ(health("Mate"), c.mateHealth);
+    if (find("Mate")) {
+      EXPECT_FLOAT_EQ(health("Mate"), c.mateHealth);
+    }
     EXPECT_TRUE(get<Animation>("EnemyModel").IsPlaying("attack"));
   }
 }

@@ -149,7 +149,9 @@ TEST_F(Attacking, TheSweepReachesHitRangePlusTheRadiusAndTheFirstColliderMetDeci
     input().tapButton("Fire1");
     frames(1);
     EXPECT_EQ(health("Wolf").hits, c.wolfHits);
-    if (GameObject* mate = find("Mate")) EXPECT_EQ(mate->getComponent<FakeEnemyHealth>()->hits, 0);
+    if (GameObject* mate = find("Mate")) {
+      EXPECT_EQ(mate->getComponent<FakeEnemyHealth>()->hits, 0);
+    }
     EXPECT_EQ(bite().lastHit().collider != nullptr, c.metSomething);
   }
 }
