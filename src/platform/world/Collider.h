@@ -76,6 +76,8 @@ class Collider : public Component {
   virtual ColliderId create(Physics& physics);
   // Pushes a transform change into the collision world.
   virtual void syncPose();
+  // Pushes a tag change; true when the transform moved since the last sync.
+  bool syncTagAndSeeIfMoved();
 
   Physics* physics_ = nullptr;
   ColliderId id_;

@@ -86,15 +86,20 @@ ColliderId Collider::create(Physics& physics) {
   return physics.collisionWorld().createCollider(s);
 }
 
-void Collider::syncPose() {
-  if (!live_ || !id_.isValid()) return;
+bool Collider::syncTagAndSeeIfMoved() {
+  if (!live_ || !id_.isValid()) return false;
   if (gameObject().tag() != syncedTag_) {
     syncedTag_ = gameObject().tag();
     physics_->collisionWorld().setTag(id_, syncedTag_);
   }
   const unsigned v = transform().version();
-  if (v == syncedVersion_) return;
+  if (v == syncedVersion_) return false;
   syncedVersion_ = v;
+  return true;
+}
+
+void Collider::syncPose() {
+  if (!syncTagAndSeeIfMoved()) return;
   if (!sameScale(transform().lossyScale(), builtScale_)) {
     rebuild();
     return;
@@ -345,14 +350,7 @@ ColliderId CharacterController::create(Physics& physics) {
 }
 
 void CharacterController::syncPose() {
-  if (!live_ || !id_.isValid()) return;
-  if (gameObject().tag() != syncedTag_) {
-    syncedTag_ = gameObject().tag();
-    physics_->collisionWorld().setTag(id_, syncedTag_);
-  }
-  const unsigned v = transform().version();
-  if (v == syncedVersion_) return;
-  syncedVersion_ = v;
+  if (!syncTagAndSeeIfMoved()) return;
   Vec3 p;
   Quat q;
   shapePose(p, q);
