@@ -5,6 +5,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 
 #include "platform/log/Log.h"
 
@@ -32,11 +35,34 @@ bool openMixer(const SdlAudioSettings& s, std::string& reason) {
   return true;
 }
 
+// No sound card and no sound server: trying ALSA then only fills the terminal
+// with alsa-lib's complaints before the dummy driver takes over anyway.
+bool surelySilentMachine() {
+  if (std::getenv("SDL_AUDIODRIVER")) return false;  // the user chose
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  if (const char* run = std::getenv("XDG_RUNTIME_DIR")) {
+    if (fs::exists(fs::path(run) / "pulse" / "native", ec) || fs::exists(fs::path(run) / "pipewire-0", ec)) {
+      return false;
+    }
+  }
+  std::ifstream cards("/proc/asound/cards");
+  if (!cards) return true;
+  std::string first;
+  std::getline(cards, first);
+  return first.find("no soundcards") != std::string::npos;
+}
+
 }  // namespace
 
 std::unique_ptr<SdlAudioDevice> SdlAudioDevice::create(const SdlAudioSettings& settings) {
   std::unique_ptr<SdlAudioDevice> dev(new SdlAudioDevice());
   std::string reason;
+  if (surelySilentMachine()) {
+    log::warning("audio: no sound card or sound server found; playing silently");
+    SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "dummy", SDL_HINT_OVERRIDE);
+    dev->fallback_ = true;
+  }
   if (!openMixer(settings, reason)) {
     // SDL doesn't fall back by itself; the override beats an SDL_AUDIODRIVER that failed.
     log::warning("audio: no sound device (" + reason + "); playing silently");
