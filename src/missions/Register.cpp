@@ -1,5 +1,7 @@
 #include "missions/Register.h"
 
+#include "missions/GuideTrail.h"
+
 #include "missions/DirectionCheckpoint.h"
 #include "missions/IntoCave.h"
 #include "missions/QuestGame.h"
@@ -11,6 +13,8 @@ namespace bt {
 void registerMissionComponents(TypeRegistry& types) {
   types.add<DirectionCheckpoint>("DirectionCheckpoint");
   types.add<TriggerScript>("TriggerScript");
+  types.add<NavMeshMove>("NavMeshMove");
+  types.add<FootPrint_Instan>("FootPrint_Instan");
   types.add<T_Text>("T_Text");
   types.add<QuestGame>("QuestGame");
   types.add<IntoCave>("IntoCave");

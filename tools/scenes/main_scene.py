@@ -79,6 +79,17 @@ def checkpoint(name, id, x, z, *, eating=False, drinking=False, next_id=None, on
                position=[x, ground(x, z) if y is None else y, z])
 
 
+def guide_trail(name, goal_id):
+    """Footprints from where the player starts to the level's first goal."""
+    walker = obj(name + "Walker", [
+        {"type": "NavMeshAgent", "enabled": False, "fields": {"speed": 5}},
+        {"type": "NavMeshMove", "enabled": False, "fields": {"Destination": goal_id, "StoppingDistance": 1.5,
+                                                             "speed": 5}}], id=name + "Walker")
+    return obj(name, [{"type": "FootPrint_Instan", "fields": {
+        "NavObj": name + "Walker", "FootPrint": "prefabs/footprint.json", "heightAdjustment": 0.03}}],
+        [walker])
+
+
 def hints():
     """The first level teaches the controls with a line of text over the play view."""
     return obj("Hints", [{"type": "Canvas", "fields": {"sortingOrder": 5}}], [
@@ -99,7 +110,7 @@ def level0():
                               on_object=f"l0eaten{i}", off_items=[item_id], active=(i == 0),
                               children=[food_item(label, model, 0.0, 0.0, item_id),
                                         obj("Eaten", id=f"l0eaten{i}", active=False)]))
-    return cps + [hints()]
+    return cps + [hints(), guide_trail("Trail0", "l0cp0")]
 
 
 def level2():
@@ -127,7 +138,7 @@ def home_goal(id, *, active=False):
 def level5():
     pick = checkpoint("PickFood", "l5cp0", 10.0, -10.0, eating=True, next_id="l5home", on_object="carried",
                       off_items=["l5food"], children=[food_item("Carrot", "carrot", 0, 0, "l5food")])
-    return [pick, home_goal("l5home")]
+    return [pick, home_goal("l5home"), guide_trail("Trail5", "l5cp0")]
 
 
 def scorpion(id, x, z, *, health=100, speed=4, damage=8, wait=1.2, hunts="player", yaw=180, active=True, y=1,

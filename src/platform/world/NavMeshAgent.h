@@ -14,6 +14,7 @@
 #include <optional>
 
 #include "platform/core/Component.h"
+#include "platform/core/Transform.h"
 #include "platform/core/TypeRegistry.h"
 #include "platform/nav/NavAgent.h"
 
