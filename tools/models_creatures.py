@@ -30,6 +30,15 @@ WHITE = (1.0, 1.0, 1.0, 1.0)
 
 
 # =====================================================================  rabbit
+def full_pose(p, nodes):
+    """Every node keyed in a pose, so a clip never leaves a part in another clip's pose."""
+    for n in nodes:
+        p.setdefault(n, {})
+        p[n].setdefault("t", (0.0, 0.0, 0.0))
+        p[n].setdefault("r", (0.0, 0.0, 0.0))
+    return p
+
+
 def rabbit_model(name, skin_png, kid=False):
     """Adult or kid rabbit, nose to +Z. Fur parts share one textured material so a
     skin swap recolours the whole animal; eyes, nose, teeth and inner ears are vertex colours."""
@@ -129,11 +138,7 @@ def add_rabbit_clips(m, kid):
     nodes = ["Body", "Head", "Ear_L", "Ear_R", "Leg_FL", "Leg_FR", "Leg_BL", "Leg_BR", "Tail"]
 
     def full(p):
-        for n in nodes:
-            p.setdefault(n, {})
-            p[n].setdefault("t", (0.0, 0.0, 0.0))
-            p[n].setdefault("r", (0.0, 0.0, 0.0))
-        return p
+        return full_pose(p, nodes)
 
     def idle(t):
         d = 2.4
@@ -341,11 +346,7 @@ def add_scorpion_clips(m):
     nodes = ["Body", "Arm_L", "Arm_R", "Claw_L", "Claw_R", "Jaw_L", "Jaw_R"] + legs + tails
 
     def full(p):
-        for n in nodes:
-            p.setdefault(n, {})
-            p[n].setdefault("t", (0.0, 0.0, 0.0))
-            p[n].setdefault("r", (0.0, 0.0, 0.0))
-        return p
+        return full_pose(p, nodes)
 
     def gait(t, d, swing, lift, bob):
         ph = TAU * t / d
@@ -474,11 +475,7 @@ def add_chicken_clips(m):
     nodes = ["Body", "Head", "Wing_L", "Wing_R", "Leg_L", "Leg_R"]
 
     def full(p):
-        for n in nodes:
-            p.setdefault(n, {})
-            p[n].setdefault("t", (0.0, 0.0, 0.0))
-            p[n].setdefault("r", (0.0, 0.0, 0.0))
-        return p
+        return full_pose(p, nodes)
 
     def idle(t):
         d = 2.4
