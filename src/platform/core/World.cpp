@@ -422,20 +422,8 @@ std::shared_ptr<const Blueprint> World::prefab(const std::string& path) {
   return bp;
 }
 
-GameObject* World::instantiate(const Blueprint& prefab, Transform* parent) {
-  StagedObjects staged = stagePrefab(*this, prefab, nullptr);
-  if (!staged.ok()) {
-    log::error(staged.error);
-    return nullptr;
-  }
-  GameObject* root = staged.root;
-  if (parent) root->transform().setParent(parent, false);
-  registerObjects(staged.objects);
-  return root;
-}
-
-GameObject* World::instantiate(const Blueprint& prefab, const Vec3& position, const Quat& rotation,
-                               Transform* parent) {
+GameObject* World::instantiateAt(const Blueprint& prefab, Transform* parent, const Vec3* position,
+                                 const Quat* rotation) {
   StagedObjects staged = stagePrefab(*this, prefab, nullptr);
   if (!staged.ok()) {
     log::error(staged.error);
@@ -444,9 +432,18 @@ GameObject* World::instantiate(const Blueprint& prefab, const Vec3& position, co
   GameObject* root = staged.root;
   if (parent) root->transform().setParent(parent, false);
   // The pose is set before the object wakes, as its awake may read it.
-  root->transform().setPositionAndRotation(position, rotation);
+  if (position && rotation) root->transform().setPositionAndRotation(*position, *rotation);
   registerObjects(staged.objects);
   return root;
+}
+
+GameObject* World::instantiate(const Blueprint& prefab, Transform* parent) {
+  return instantiateAt(prefab, parent, nullptr, nullptr);
+}
+
+GameObject* World::instantiate(const Blueprint& prefab, const Vec3& position, const Quat& rotation,
+                               Transform* parent) {
+  return instantiateAt(prefab, parent, &position, &rotation);
 }
 
 // ---------------------------------------------------------------- scenes

@@ -220,6 +220,7 @@ class World {
   void unloadSceneObjects();
   void switchTo(std::string name, std::vector<std::shared_ptr<GameObject>> staged);
   bool switchToParsed(const ParsedBlueprint& parsed, std::string name);
+  GameObject* instantiateAt(const Blueprint& prefab, Transform* parent, const Vec3* position, const Quat* rotation);
   std::optional<std::string> sceneFile(std::string_view name) const;
 
   WorldSettings settings_;
