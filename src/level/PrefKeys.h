@@ -18,6 +18,10 @@ inline constexpr const char* Music = "music";            // 0 on, 1 off
 inline constexpr const char* Sound = "sound";            // 0 on, 1 off
 inline constexpr const char* NextDay = "NextDay";        // day of the year the next daily reward is due
 inline constexpr const char* CollectedDay = "CollectedDay";  // rewards collected in this seven-day cycle
+// Look settings of the settings panels: sensitivity in percent (absent or 0 reads as 100),
+// and 1 to turn the vertical look upside down.
+inline constexpr const char* LookSensitivity = "look_sensitivity";
+inline constexpr const char* InvertLook = "invert_y";
 // Skin keys come with the shop scene's list; these are the ones it uses.
 inline constexpr const char* SkinKeys[] = {"duck1", "duck2", "duck3", "duck4", "duck5"};
 // Written but read by nothing.

@@ -13,7 +13,8 @@ namespace {
 using AxisMap = std::map<std::string, float, std::less<>>;
 using NameSet = std::set<std::string, std::less<>>;
 
-constexpr std::string_view kKnownAxes[] = {input::kHorizontal, input::kVertical, input::kMouseX, input::kMouseY};
+constexpr std::string_view kKnownAxes[] = {input::kHorizontal, input::kVertical, input::kMouseX, input::kMouseY,
+                                          input::kScrollWheel};
 constexpr std::string_view kKnownButtons[] = {input::kJump, input::kSprint, input::kFire1, input::kEating};
 
 bool isKnown(std::string_view name) {
@@ -141,6 +142,7 @@ void InputKit::mergeDevice(AxisMap& axes, NameSet& held, NameSet& pressed, std::
     addAxis(axes, input::kMouseX, d.mouseDelta.x * settings_.mouseSensitivity);
     addAxis(axes, input::kMouseY, -d.mouseDelta.y * settings_.mouseSensitivity);
   }
+  addAxis(axes, input::kScrollWheel, d.wheel);
 
   auto button = [&](const char* name, bool isHeld, bool wasPressed) {
     if (isHeld) held.emplace(name);
@@ -206,6 +208,7 @@ void InputKit::beginFrame(float dt) {
     device_.mouse.beginFrame();
     device_.gamepad.beginFrame();
     device_.mouseDelta = {0.0f, 0.0f};
+    device_.wheel = 0.0f;
   }
   for (InputControl* c : controls_) {
     c->contributeAxes(axes);

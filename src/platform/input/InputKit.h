@@ -36,6 +36,8 @@ inline constexpr const char* kHorizontal = "Horizontal";
 inline constexpr const char* kVertical = "Vertical";
 inline constexpr const char* kMouseX = "Mouse X";
 inline constexpr const char* kMouseY = "Mouse Y";
+// Wheel notches this frame, positive away from the player (zoom in).
+inline constexpr const char* kScrollWheel = "Mouse ScrollWheel";
 inline constexpr const char* kJump = "Jump";
 inline constexpr const char* kSprint = "Sprint";
 inline constexpr const char* kFire1 = "Fire1";
