@@ -489,9 +489,8 @@ struct GlRenderer::Impl {
   void drawScene(const RenderFrame& f, RenderStats& stats) {
     const CameraView& cam = *f.camera;
     const float aspect = static_cast<float>(viewport.x) / static_cast<float>(std::max(viewport.y, 1));
-    const glm::mat4 proj = glm::perspective(glm::radians(cam.verticalFovDegrees), aspect,
-                                            cam.nearPlane, cam.farPlane);
-    viewProj = proj * cam.view;
+    viewProj = cam.viewProjection(aspect);
+    glFrontFace(cam.mirrored() ? GL_CW : GL_CCW);
     buildFrustum();
     ++frameNumber;
     mesh = nullptr;

@@ -23,12 +23,15 @@ Camera* Camera::main(const World& world) {
 Mat4 Camera::viewMatrix() const {
   const Transform& t = transform();
   const Vec3 eye = t.position();
-  // Scale on the camera object must not squash the view.
-  return glm::lookAt(eye, eye + t.forward(), t.up());
+  // Scale on the camera object must not squash the view. The scenes are
+  // authored left-handed (looking down +Z, +X is on the right); GL's eye space
+  // is right-handed, so the view mirrors X to keep +X on the screen's right.
+  const Mat4 mirrorX = glm::scale(Mat4(1.0f), Vec3(-1.0f, 1.0f, 1.0f));
+  return mirrorX * glm::lookAt(eye, eye + t.forward(), t.up());
 }
 
 Mat4 Camera::projectionMatrix(float aspect) const {
-  return glm::perspective(glm::radians(fieldOfView), aspect > 0.0f ? aspect : 1.0f, nearClipPlane, farClipPlane);
+  return view().projection(aspect);
 }
 
 CameraView Camera::view() const {

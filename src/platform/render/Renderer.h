@@ -20,6 +20,7 @@
 #include <vector>
 
 #include <glm/glm.hpp>
+#include <glm/gtc/matrix_transform.hpp>
 
 #include "platform/render/Handle.h"
 #include "platform/render/MeshData.h"
@@ -45,6 +46,16 @@ struct CameraView {
   float nearPlane = 0.1f;
   float farPlane = 500.0f;
   glm::vec3 position{0.0f};      // world position (fog distance, sorting)
+
+  // The projection every pass and every screen-space query uses, so what is
+  // drawn and what is hit-tested or traced agree.
+  [[nodiscard]] glm::mat4 projection(float aspect) const {
+    return glm::perspective(glm::radians(verticalFovDegrees), aspect > 0.0f ? aspect : 1.0f, nearPlane, farPlane);
+  }
+  [[nodiscard]] glm::mat4 viewProjection(float aspect) const { return projection(aspect) * view; }
+  // A mirrored view (our scenes' left-handed convention on GL's right-handed
+  // clip space) turns front faces clockwise on screen.
+  [[nodiscard]] bool mirrored() const { return glm::determinant(glm::mat3(view)) < 0.0f; }
 };
 
 struct SunLight {

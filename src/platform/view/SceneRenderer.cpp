@@ -110,11 +110,11 @@ void SceneRenderer::addWorldCanvases(RenderFrame& frame, UiSystem& ui) {
   if (out.x <= 0 || out.y <= 0) return;
   const CameraView& cam = *frame.camera;
   const float aspect = float(out.x) / float(out.y);
-  const Mat4 proj = glm::perspective(glm::radians(cam.verticalFovDegrees), aspect, cam.nearPlane, cam.farPlane);
+  const Mat4 viewProj = cam.viewProjection(aspect);
   for (Canvas* c : world_.findObjectsOfType<Canvas>()) {
     if (!c->worldSpace) continue;
     // A small sign that faces the camera, placed at the canvas's position.
-    const Vec4 clip = proj * cam.view * Vec4(c->transform().position(), 1.0f);
+    const Vec4 clip = viewProj * Vec4(c->transform().position(), 1.0f);
     if (clip.w <= cam.nearPlane) continue;
     const Vec2 ndc = Vec2(clip) / clip.w;
     const Vec2 centre{(ndc.x * 0.5f + 0.5f) * float(out.x), (0.5f - ndc.y * 0.5f) * float(out.y)};
