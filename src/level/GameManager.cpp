@@ -343,6 +343,7 @@ void GameManager::ButtonClickSound() {
 }
 
 void GameManager::InfoOK() {
+  controlGiven_ = true;
   world().setTimeScale(1.0f);
   ButtonClickSound();
   HideInfoBox();

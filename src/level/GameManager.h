@@ -109,6 +109,9 @@ class GameManager : public Component {
   // True once this scene's win has been written to the store (the success
   // panel's buttons wait for it, so a fast tap never loses a won level).
   bool progressWritten() const { return progressWritten_; }
+  // True once the info panel's OK has handed the player control; until then no
+  // creature may hurt the player or the family.
+  bool controlGiven() const { return controlGiven_; }
 
   static void reflect(Reflector<GameManager>& r);
 
@@ -128,6 +131,7 @@ class GameManager : public Component {
   std::string key = "Level";
   Ref<Camera> FirstCamCutScene;
   bool progressWritten_ = false;
+  bool controlGiven_ = false;
 };
 
 }  // namespace bt
