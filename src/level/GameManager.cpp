@@ -157,10 +157,18 @@ void GameManager::awake() { Instance = this; }
 
 void GameManager::onDestroy() {
   if (Instance == this) Instance = nullptr;
+  if (auto* kit = world().service<InputKit>()) kit->clearGameplayGate(this);
   if (auto* a = ads()) a->HideSuccessBanner();
 }
 
 void GameManager::start() {
+  if (auto* kit = world().service<InputKit>()) {
+    Ref<GameManager> self = ref<GameManager>();
+    kit->setGameplayGate(this, [self] {
+      const GameManager* gm = self.get();
+      return gm && !gm->playerControlsLive();
+    });
+  }
   PrefStore& prefs = prefsOf(world());
   world().setTimeScale(1.0f);
   ID = prefs.getInt(key);
@@ -246,6 +254,24 @@ void GameManager::OffPlayerCanvas() {
       }
     }
   }
+}
+
+bool GameManager::playerControlsLive() const {
+  if (StartScene || !controlGiven_ || world().timeScale() == 0.0f) return false;
+  const GameObject* stick = Joystick.get();
+  if (stick && !stick->activeInHierarchy()) return false;  // hidden, e.g. while eating
+  const Canvas* hud = ButonsCanvas.get();
+  if (hud && !hud->gameObject().activeInHierarchy()) return false;
+  auto up = [](const auto& ref) {
+    const auto* c = ref.get();
+    return c && c->gameObject().activeInHierarchy();
+  };
+  if (up(InfoBox) || up(PauseBox) || up(SettingBox) || up(SuccessBox) || up(FailedBox) || up(ModeBox) ||
+      up(SkipBox) || up(VideoNotAvailPopup)) {
+    return false;
+  }
+  if (const GameObject* rate = RateBox.get(); rate && rate->activeInHierarchy()) return false;
+  return true;
 }
 
 // ---------------------------------------------------------------- per frame

@@ -112,6 +112,9 @@ class GameManager : public Component {
   // True once the info panel's OK has handed the player control; until then no
   // creature may hurt the player or the family.
   bool controlGiven() const { return controlGiven_; }
+  // Whether the player may steer now: the controls are shown and no cut
+  // scene, panel or lock holds them. The input kit's gate asks this.
+  bool playerControlsLive() const;
 
   static void reflect(Reflector<GameManager>& r);
 

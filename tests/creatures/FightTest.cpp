@@ -2,6 +2,7 @@
 #include "creatures/EnemyAttack.h"
 #include "creatures/HealthBehaviour.h"
 #include "missions/QuestGame.h"
+#include "level/GameManager.h"
 #include "player/PlayerHealthBehaviour.h"
 
 namespace bt::test {
@@ -207,6 +208,8 @@ TEST_F(EnemyHealth, ThePlayersBiteOverTerrainHurtsTheEnemy) {
         { "type": "CharacterController", "fields": { "center": [0, 0.6, 0], "radius": 0.5, "height": 1.2 } },
         { "type": "HealthBehaviour", "fields": { "GM": "gm" } } ] })");
   frames(2);
+  get<GameManager>("GM").ShowInfoBox();
+  get<GameManager>("GM").InfoOK();  // the player has control
   input().tapButton("Fire1");
   frames(1);
   EXPECT_FLOAT_EQ(get<HealthBehaviour>("Enemy").health, 75.0f);

@@ -33,8 +33,12 @@ struct Eating : GameWorldTest {
     load(gameManager() + "," + floorObject() + "," +
          playerObject({0, 0.02f, 0}, R"({ "type": "PlayerController", "fields": { "GameManage": "gm" } },)"));
     frames(10);
-    joystick().setActive(true);  // as if the info panel was confirmed
+    auto& gm = get<GameManager>("GM");
+    gm.ShowInfoBox();
+    gm.InfoOK();  // the player has control from here
+    joystick().setActive(true);
   }
+  Vec3 feet() { return object("Player").transform().position(); }
 };
 
 TEST_F(Eating, HidesTheJoystickForThreeSecondsAndPlaysTheJumpClipOnLayerOneWhileWalking) {
@@ -49,14 +53,19 @@ TEST_F(Eating, HidesTheJoystickForThreeSecondsAndPlaysTheJumpClipOnLayerOneWhile
   EXPECT_EQ(int(anim()["jump"].layer), 1);
   frames(5);
   EXPECT_TRUE(anim().IsPlaying("jump"));
-  EXPECT_TRUE(anim().IsPlaying("walk"));  // locomotion goes on underneath
+  // The eating lock holds the stick that is still pushed: the rabbit stands while it eats.
+  const Vec3 eatingAt = feet();
   until(pressed, 2.95);
   EXPECT_FALSE(joystick().activeSelf());
+  EXPECT_LT(glm::length(feet() - eatingAt), 0.01f);
   until(pressed, 3.0);
   EXPECT_TRUE(joystick().activeSelf());
+  frames(30);
+  EXPECT_GT(glm::length(feet() - eatingAt), 1.0f);  // and walks on once it is done
 }
 
-TEST_F(Eating, ASecondPressDoesNotDelayTheFirstReturnOfTheJoystick) {
+// The lock holds the eat button too: a second press while eating is ignored.
+TEST_F(Eating, APressWhileEatingIsIgnoredAndTheJoystickReturnsOnTime) {
   ready();
   input().tapButton("Eating");
   frames(1);
@@ -66,10 +75,9 @@ TEST_F(Eating, ASecondPressDoesNotDelayTheFirstReturnOfTheJoystick) {
   frames(1);
   EXPECT_FALSE(joystick().activeSelf());
   until(first, 3.0);
-  EXPECT_TRUE(joystick().activeSelf());  // the first call, three seconds after the first press
-  joystick().setActive(false);
-  until(first, 4.0 + 1.0 / 60.0);
-  EXPECT_TRUE(joystick().activeSelf());  // and the second one after that
+  EXPECT_TRUE(joystick().activeSelf());
+  until(first, 4.5);
+  EXPECT_TRUE(joystick().activeSelf());  // no second call hides or shows it again
 }
 
 // ---- attacking ----

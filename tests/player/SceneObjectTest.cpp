@@ -48,6 +48,9 @@ struct SceneObject : GameWorldTest {
         { "id": "hurt_overlay", "name": "Hurt", "active": false, "components": [ { "type": "Image" } ] },
         )" + floorObject() + "," + more + playerJson());
     frames(10);
+    auto& gm = get<GameManager>("GM");
+    gm.ShowInfoBox();
+    gm.InfoOK();  // the player has control from here
     object("Joystick").setActive(true);
   }
   Vec3 feet() { return object("Player").transform().position(); }
@@ -60,7 +63,7 @@ TEST_F(SceneObject, TheExamplePlayerLoadsWalksSprintsEatsAndTakesHits) {
   frames(30);
   EXPECT_NEAR(feet().z - start.z, 3.0f, 0.15f);
   EXPECT_GT(get<Animation>("RabbitModel")["walk"].weight(), 0.99f);
-  input().tapButton("Sprint");
+  input().pressButton("Sprint");
   frames(2);
   EXPECT_TRUE(get<PlayerInputControllerC>("Player").sprint);
   EXPECT_FLOAT_EQ(get<PlayerMove>("Player").speed, 12.0f);

@@ -116,10 +116,23 @@ void InputKit::removeControl(InputControl* control) {
 }
 
 void InputKit::advance(ButtonState& s, bool heldNow, bool pressedSince) {
+  // A press already let go again still holds for this one frame.
+  const bool held = heldNow || pressedSince;
   const bool was = s.held;
-  s.down = !was && (heldNow || pressedSince);
-  s.up = !heldNow && (was || pressedSince);
-  s.held = heldNow;
+  s.down = !was && held;
+  s.up = was && !held;
+  s.held = held;
+}
+
+void InputKit::setGameplayGate(const void* owner, std::function<bool()> gated) {
+  gateOwner_ = owner;
+  gate_ = std::move(gated);
+}
+
+void InputKit::clearGameplayGate(const void* owner) {
+  if (gateOwner_ != owner) return;
+  gateOwner_ = nullptr;
+  gate_ = nullptr;
 }
 
 void InputKit::mergeDevice(AxisMap& axes, NameSet& held, NameSet& pressed, std::set<Key>& keysHeld,
@@ -154,7 +167,12 @@ void InputKit::mergeDevice(AxisMap& axes, NameSet& held, NameSet& pressed, std::
   };
   std::pair<bool, bool> click{d.mouse.held(MouseButton::Left) && !mouseDownOverUi_,
                               d.mouse.pressed(MouseButton::Left) && !mouseDownOverUi_};
-  std::pair<bool, bool> jump = keyButton(Key::Space), sprint = keyButton(Key::LeftShift),
+  // Shift then forward sprints as well as forward then Shift: a forward key
+  // going down under a held Shift counts as the sprint press.
+  const bool forwardDown = k.pressed(Key::W) || k.pressed(Key::Up);
+  std::pair<bool, bool> sprintKey{k.held(Key::LeftShift), k.pressed(Key::LeftShift) ||
+                                                              (k.held(Key::LeftShift) && forwardDown)};
+  std::pair<bool, bool> jump = keyButton(Key::Space), sprint = sprintKey,
                         fire = either(click, keyButton(Key::J)), eat = keyButton(Key::E);
   std::pair<bool, bool> escape = keyButton(Key::Escape);
 
@@ -167,7 +185,13 @@ void InputKit::mergeDevice(AxisMap& axes, NameSet& held, NameSet& pressed, std::
     addAxis(axes, input::kMouseX, deadZone(d.axis(GamepadAxis::RightX), zone) * settings_.gamepadLookSpeed * dt);
     addAxis(axes, input::kMouseY, deadZone(d.axis(GamepadAxis::RightY), zone) * settings_.gamepadLookSpeed * dt);
     jump = either(jump, pad(GamepadButton::A));
-    sprint = either(sprint, either(pad(GamepadButton::B), pad(GamepadButton::LeftStick)));
+    // The same for the pad: the stick reaching full forward under a held sprint button.
+    const float forward = deadZone(d.axis(GamepadAxis::LeftY), zone);
+    const bool reachedFull = forward > 0.9f && lastPadForward_ <= 0.9f;
+    lastPadForward_ = forward;
+    auto padSprint = either(pad(GamepadButton::B), pad(GamepadButton::LeftStick));
+    padSprint.second = padSprint.second || (padSprint.first && reachedFull);
+    sprint = either(sprint, padSprint);
     fire = either(fire, either(pad(GamepadButton::X), pad(GamepadButton::RightShoulder)));
     eat = either(eat, pad(GamepadButton::Y));
     escape = either(escape, pad(GamepadButton::Back));
@@ -191,9 +215,8 @@ void InputKit::mergeDevice(AxisMap& axes, NameSet& held, NameSet& pressed, std::
 }
 
 void InputKit::beginFrame(float dt) {
-  AxisMap axes = script_.axes_;
-  for (const auto& [name, amount] : script_.pulses_) axes[name] += amount;
-  script_.pulses_.clear();
+  // Devices and on-screen controls first, so the player's look settings apply to them alone.
+  AxisMap axes;
   NameSet held = script_.held_;
   NameSet pressed = std::move(script_.pressedSinceFrame_);
   script_.pressedSinceFrame_.clear();
@@ -214,9 +237,31 @@ void InputKit::beginFrame(float dt) {
     c->contributeAxes(axes);
     c->contributeButtons(held, pressed);
   }
+  if (auto it = axes.find(input::kMouseX); it != axes.end()) it->second *= settings_.lookScale;
+  if (auto it = axes.find(input::kMouseY); it != axes.end()) {
+    it->second *= settings_.lookScale * (settings_.invertLook ? -1.0f : 1.0f);
+  }
+  for (const auto& [name, value] : script_.axes_) axes[name] += value;
+  for (const auto& [name, amount] : script_.pulses_) axes[name] += amount;
+  script_.pulses_.clear();
 
-  for (const char* name : {input::kHorizontal, input::kVertical}) {
-    if (auto it = axes.find(name); it != axes.end()) it->second = std::clamp(it->second, -1.0f, 1.0f);
+  // W and D together are a stick pushed to the corner, not past it.
+  const float h = axes.contains(input::kHorizontal) ? axes[input::kHorizontal] : 0.0f;
+  const float v = axes.contains(input::kVertical) ? axes[input::kVertical] : 0.0f;
+  if (const float len = std::hypot(h, v); len > 1.0f) {
+    axes[input::kHorizontal] = h / len;
+    axes[input::kVertical] = v / len;
+  }
+
+  gatedNow_ = gate_ && gate_();
+  if (gatedNow_) {
+    for (const auto name : kKnownAxes) {
+      if (auto it = axes.find(name); it != axes.end()) it->second = 0.0f;
+    }
+    for (const auto name : kKnownButtons) {
+      if (auto it = held.find(name); it != held.end()) held.erase(it);
+      if (auto it = pressed.find(name); it != pressed.end()) pressed.erase(it);
+    }
   }
   axes_ = std::move(axes);
 

@@ -9,14 +9,21 @@
 // The merge runs in a FrameStart system, so every update of a frame sees the
 // same values. "Down" and "Up" are true for exactly the one frame in which the
 // merged state changed; a press and release that both happen between two frames
-// gives Down and Up in the same frame. Axes from several sources add up;
-// "Horizontal" and "Vertical" are then kept within -1..1, look axes ("Mouse X",
-// "Mouse Y") are per-frame amounts and are not clamped.
+// still count as one held frame (Down in it, Up in the next), so a short tap is
+// never lost. Axes from several sources add up; the move pair ("Horizontal",
+// "Vertical") is then kept within the unit circle, as a thumb stick would; look
+// axes ("Mouse X", "Mouse Y", "Mouse ScrollWheel") are per-frame amounts.
+//
+// The gameplay gate: while the game has its controls hidden (cut scenes,
+// panels, locks), the gate predicate answers true and every named control
+// reads as at rest, whichever source drives it. Keys pass through, because
+// panels and the pause key still need them.
 //
 // Main thread only. Destroy the world before the kit (the world's objects may
 // still talk to the kit while they go); a kit destroyed first leaves its frame
 // system inert but its service pointer set, so don't step the world after that.
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -89,6 +96,8 @@ struct InputKitSettings {
   float gamepadLookSpeed = 20.0f;      // "Mouse X/Y" per second at full right-stick deflection
   float gamepadDeadZone = 0.15f;       // stick values below this read as 0
   bool mouseLookOnlyOffUi = true;      // a left-button drag that began over UI doesn't turn the view
+  float lookScale = 1.0f;              // the player's look speed, on every device (not on the script)
+  bool invertLook = false;             // up on the mouse or stick looks down
 };
 
 class InputKit {
@@ -118,6 +127,13 @@ class InputKit {
 
   InputKitSettings& settings() { return settings_; }
 
+  // While `gated` answers true, the named controls read as at rest (see top).
+  // One owner at a time; clearGameplayGate(owner) only clears its own.
+  void setGameplayGate(const void* owner, std::function<bool()> gated);
+  void clearGameplayGate(const void* owner);
+  // Whether this frame's controls were gated.
+  [[nodiscard]] bool gameplayGated() const { return gatedNow_; }
+
   // The merge; the FrameStart system calls it. Public for tests of a world-less kit.
   void beginFrame(float unscaledDeltaTime);
 
@@ -141,6 +157,10 @@ class InputKit {
   bool haveDevice_ = false;
   bool mouseDownOverUi_ = false;
   std::vector<InputControl*> controls_;
+  const void* gateOwner_ = nullptr;
+  std::function<bool()> gate_;
+  bool gatedNow_ = false;
+  float lastPadForward_ = 0.0f;
 
   std::map<std::string, float, std::less<>> axes_;
   std::map<std::string, ButtonState, std::less<>> buttons_;

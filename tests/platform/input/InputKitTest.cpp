@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <string>
 #include <vector>
@@ -141,13 +142,16 @@ INSTANTIATE_TEST_SUITE_P(
                    [](KitFixture& f) { f.ui->pointerUp(1, {200, 600}); }}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(KitFixture, TapBetweenFramesGivesDownAndUpInTheSameFrameOnly) {
+// A tap shorter than a frame is a held frame, then a release: a player reading
+// "held" (the pause key) sees it as surely as one reading "down".
+TEST_F(KitFixture, TapBetweenFramesHoldsForOneFrameThenLetsGo) {
   auto& p = probe("Fire1");
   frame();
   kit->script().tapButton("Fire1");
   frame();
   frame();
-  EXPECT_EQ(p.seen, (std::vector<std::string>{"-", "DU", "-"}));
+  frame();
+  EXPECT_EQ(p.seen, (std::vector<std::string>{"-", "HD", "U", "-"}));
 }
 
 TEST_F(KitFixture, ScriptedAxesHoldTheirValueWhilePulsesLastOneFrame) {
@@ -204,7 +208,7 @@ TEST_F(KitFixture, KeysHaveOneFrameEdgesFromScriptAndDevice) {
   kit->script().tapKey(Key::LeftShift);
   frame();  // the snapshot was not renewed: N stays held, without a second press
   frame();
-  EXPECT_EQ(seen, (std::vector<std::string>{"HD|HD||", "U|H|DU|", "|H||"}));
+  EXPECT_EQ(seen, (std::vector<std::string>{"HD|HD||", "U|H|HD|", "|H|U|"}));
 }
 
 TEST_F(KitFixture, OnlyKnownOrSeenNamesAreSilentAndTheOthersWarnOnce) {
@@ -226,13 +230,14 @@ TEST_F(KitFixture, DeviceKeysMouseAndGamepadMapToTheNamedControls) {
   d.keys.press(Key::E);
   d.mouseDelta = {30.0f, -20.0f};  // right and up on the screen
   d.gamepadConnected = true;
-  d.gamepadAxes[std::size_t(GamepadAxis::LeftY)] = 0.5f;  // added to W, then clamped
+  d.gamepadAxes[std::size_t(GamepadAxis::LeftY)] = 0.5f;  // added to W, then kept in the unit circle
   d.gamepadAxes[std::size_t(GamepadAxis::LeftX)] = 0.1f;  // inside the dead zone
   d.gamepad.press(GamepadButton::A);
   kit->setDeviceInput(d);
   frame();
-  EXPECT_FLOAT_EQ(kit->GetAxis("Horizontal"), 1.0f);
-  EXPECT_FLOAT_EQ(kit->GetAxis("Vertical"), 1.0f);
+  const float len = std::hypot(1.0f, 1.5f);
+  EXPECT_FLOAT_EQ(kit->GetAxis("Horizontal"), 1.0f / len);
+  EXPECT_FLOAT_EQ(kit->GetAxis("Vertical"), 1.5f / len);
   EXPECT_FLOAT_EQ(kit->GetAxis("Mouse X"), 3.0f);
   EXPECT_FLOAT_EQ(kit->GetAxis("Mouse Y"), 2.0f);
   EXPECT_TRUE(kit->GetButtonDown("Eating"));
