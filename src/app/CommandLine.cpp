@@ -17,6 +17,7 @@ std::string usage() {
          "  --autoplay         let the test bot play the stored level\n"
          "  --offline          the local ad and analytics services see no network\n"
          "  --log FILE         also write the log to FILE\n"
+         "  --trace FILE       write what the player sees to FILE, one JSON line per 15 frames\n"
          "  --help             show this text\n";
 }
 
@@ -40,14 +41,18 @@ ParsedOptions parseCommandLine(const std::vector<std::string>& args) {
       o.offline = true;
     } else if (a == "--help" || a == "-h") {
       o.help = true;
-    } else if (a == "--data-dir" || a == "--scene" || a == "--screenshot" || a == "--log") {
+    } else if (a == "--data-dir" || a == "--scene" || a == "--screenshot" || a == "--log" || a == "--trace") {
       const std::string* v = needValue(i, a);
       if (!v) break;
       if (v->empty()) {
         out.error = "option " + a + " needs a non-empty value";
         break;
       }
-      (a == "--data-dir" ? o.dataDir : a == "--scene" ? o.scene : a == "--screenshot" ? o.screenshot : o.logFile) = *v;
+      (a == "--data-dir"     ? o.dataDir
+       : a == "--scene"      ? o.scene
+       : a == "--screenshot" ? o.screenshot
+       : a == "--trace"      ? o.traceFile
+                             : o.logFile) = *v;
     } else if (a == "--frames") {
       const std::string* v = needValue(i, a);
       if (!v) break;

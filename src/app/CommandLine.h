@@ -17,6 +17,7 @@ struct Options {
   bool autoplay = false;   // the test bot plays the stored level
   bool offline = false;    // the local services see no network
   std::string logFile;
+  std::string traceFile;   // what the player sees, as JSON lines (see Trace.h)
   bool help = false;
   bool uncapped = false;  // no frame cap (benchmarks; not on the command line)
 };

@@ -7,6 +7,7 @@
 #include "app/Bot.h"
 #include "app/ServiceOverlay.h"
 #include "app/Services.h"
+#include "app/Trace.h"
 #include "device/DesktopWindow.h"
 #include "device/FrameLimiter.h"
 #include "device/GlRenderer.h"
@@ -22,6 +23,8 @@
 #include "platform/services/LocalServices.h"
 #include "platform/view/SceneRenderer.h"
 #include "platform/view/WorldDrawing.h"
+#include "level/GameManager.h"
+#include "level/PrefKeys.h"
 
 namespace bt {
 
@@ -41,6 +44,7 @@ Game::Game(Options options, std::filesystem::path assetDir)
     : options_(std::move(options)), assetDir_(std::move(assetDir)) {}
 
 Game::~Game() {
+  if (window_) window_->setRelativeMouse(false);
   // Objects go before the services they use, and those before the device.
   bot_.reset();
   world_.reset();
@@ -90,6 +94,7 @@ bool Game::setUp() {
   installServices(*services_);
   if (auto* local = world_->service<LocalServices>()) addServiceOverlay(*view_, *local);
   if (options_.autoplay) bot_ = std::make_unique<Bot>(*world_);
+  if (!options_.traceFile.empty() && !(trace_ = TraceWriter::open(options_.traceFile))) return false;
   return loadFirstScene();
 }
 
@@ -123,19 +128,65 @@ int Game::runHeadless() {
   auto* local = world_->service<LocalServices>();
   while (!finished(frames, seconds)) {
     // A test ad or consent form on screen holds the game, as on the phone.
+    applyLookSettings();
     stepWorldOrServices(*world_, local, kStep);
     view_->buildFrame();  // the same work as a windowed frame, minus drawing
     ++frames;
     seconds += kStep;
+    writeTrace(frames, seconds);
   }
   return exitCode();
 }
 
+void Game::applyLookSettings() {
+  auto* kit = world_->service<InputKit>();
+  if (!kit) return;
+  const int percent = prefs_->getInt(keys::LookSensitivity);
+  kit->settings().lookScale = float(percent <= 0 ? 100 : std::clamp(percent, 10, 400)) / 100.0f;
+  kit->settings().invertLook = prefs_->getInt(keys::InvertLook) == 1;
+}
+
+void Game::updatePointerCapture(const DeviceInput& in, bool servicesBlock) {
+  const auto* kit = world_->service<InputKit>();
+  // Any panel, dialog, ad or pause gates the controls, and so frees the cursor for its buttons.
+  const bool want = focused_ && !servicesBlock && !touchLast_ && kit && kit->steeringNow();
+  if (want != window_->relativeMouse()) window_->setRelativeMouse(want);
+  (void)in;
+}
+
+void Game::writeTrace(long frame, double seconds) {
+  if (!trace_ || !trace_->due(frame, world_->currentScene())) return;
+  TraceLine line;
+  line.t = seconds;
+  line.scene = world_->currentScene();
+  const GameManager* gm = GameManager::Instance;
+  if (gm) {
+    line.level = gm->ID;
+    if (const Transform* p = gm->Player.get(); p && p->gameObject().activeInHierarchy()) line.player = p->position();
+  }
+  const glm::ivec2 out = renderer_->outputSize();
+  line.viewport = out;
+  if (auto cam = currentCameraView(*world_)) {
+    line.viewProj = cam->viewProjection(float(out.x) / float(std::max(out.y, 1)));
+  }
+  line.pointerCaptured = window_ && window_->relativeMouse();
+  if (const auto* kit = world_->service<InputKit>()) line.inputGated = kit->gameplayGated();
+  if (auto* local = world_->service<LocalServices>()) {
+    for (const OverlayItem& item : local->overlay(float(out.x), float(out.y))) {
+      line.ads.push_back({item.title, {item.rect.x, item.rect.y, item.rect.w, item.rect.h}});
+    }
+  }
+  trace_->write(frame, line);
+}
+
 void Game::routePointers(const DeviceInput& in) {
-  // The mouse is pointer 0; touches follow with their own ids.
-  if (in.mouse.pressed(MouseButton::Left)) ui_->pointerDown(0, in.mousePosition);
-  if (in.mouse.held(MouseButton::Left) && in.mouseDelta != glm::vec2(0.0f)) ui_->pointerMove(0, in.mousePosition);
-  if (in.mouse.released(MouseButton::Left)) ui_->pointerUp(0, in.mousePosition);
+  // The mouse is pointer 0; touches follow with their own ids. A captured
+  // mouse looks around; it has no place on the screen to press.
+  if (!in.mouseCaptured) {
+    if (in.mouse.pressed(MouseButton::Left)) ui_->pointerDown(0, in.mousePosition);
+    if (in.mouse.held(MouseButton::Left) && in.mouseDelta != glm::vec2(0.0f)) ui_->pointerMove(0, in.mousePosition);
+    if (in.mouse.released(MouseButton::Left)) ui_->pointerUp(0, in.mousePosition);
+  }
   for (const Touch& t : in.touches) {
     const int id = int(t.id % 100000) + 1;
     switch (t.phase) {
@@ -159,12 +210,16 @@ int Game::runWindowed() {
     const double dt = limiter.waitForNextFrame();
     const DeviceInput& in = window_->pollEvents();
     if (in.quitRequested) break;
-    if (in.keys.pressed(Key::F11)) window_->setFullscreen(!window_->fullscreen());
     screen_.size = glm::vec2(renderer_->outputSize());
     auto* local = world_->service<LocalServices>();
     if (local && in.focusLost) local->setAppFocused(false);
     if (local && in.focusGained) local->setAppFocused(true);
+    if (in.focusLost) focused_ = false;
+    if (in.focusGained) focused_ = true;
+    if (!in.touches.empty()) touchLast_ = true;
+    if (in.mouse.pressed(MouseButton::Left) || in.mouseDelta != glm::vec2(0.0f)) touchLast_ = false;
     const bool blocked = local && local->blocksGame();
+    applyLookSettings();
     // While a test ad or the consent form is up, the game behind it gets no input.
     static const DeviceInput idle;
     world_->setService<const DeviceInput>(blocked ? &idle : &in);
@@ -183,9 +238,11 @@ int Game::runWindowed() {
     stepWorldOrServices(*world_, local, dt);
     view_->render();
     window_->present();
+    updatePointerCapture(in, local && local->blocksGame());
     workSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - workStart).count();
     ++frames;
     seconds += dt;
+    writeTrace(frames, seconds);
   }
   const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
   stats_ = {frames, wall, workSeconds};

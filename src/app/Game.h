@@ -20,6 +20,7 @@ class SceneRenderer;
 class DesktopWindow;
 struct DeviceInput;
 class Bot;
+class TraceWriter;
 
 // Where the game's assets are: $BT_ASSET_DIR, next to the executable, or the source tree.
 std::filesystem::path findAssetDir(const char* argv0);
@@ -50,6 +51,11 @@ class Game {
   int runWindowed();
   void routePointers(const DeviceInput& in);
   bool finished(long frames, double seconds) const;
+  // Once per frame, before the step: the player's look settings from the store.
+  void applyLookSettings();
+  // The mouse is held for looking only while the player steers in a focused window.
+  void updatePointerCapture(const DeviceInput& in, bool servicesBlock);
+  void writeTrace(long frame, double seconds);
   int exitCode() const;
 
   Options options_;
@@ -66,6 +72,9 @@ class Game {
   std::unique_ptr<SceneRenderer> view_;
   std::unique_ptr<ServiceContext> services_;
   std::unique_ptr<Bot> bot_;
+  std::unique_ptr<TraceWriter> trace_;
+  bool focused_ = true;
+  bool touchLast_ = false;  // the last pointer was a finger: a phone never captures
   RunStats stats_;
 };
 

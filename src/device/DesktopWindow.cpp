@@ -196,9 +196,14 @@ void DesktopWindow::setFullscreen(bool on) {
 void DesktopWindow::setTitle(const std::string& title) { SDL_SetWindowTitle(window_, title.c_str()); }
 
 void DesktopWindow::setRelativeMouse(bool on) {
-  if (SDL_SetRelativeMouseMode(on ? SDL_TRUE : SDL_FALSE) != 0) {
-    log::warning(std::string("window: no relative mouse mode: ") + SDL_GetError());
+  if (on == input_.mouseCaptured) return;
+  static bool warned = false;
+  if (SDL_SetRelativeMouseMode(on ? SDL_TRUE : SDL_FALSE) != 0 && !warned) {
+    // Some drivers (offscreen) have no relative mode: motion deltas still arrive.
+    warned = true;
+    log::info(std::string("window: no relative mouse mode: ") + SDL_GetError());
   }
+  input_.mouseCaptured = on;
 }
 
 void DesktopWindow::present() { SDL_GL_SwapWindow(window_); }
@@ -219,6 +224,7 @@ void DesktopWindow::handleKey(int scancode, bool down, bool repeat) {
   if (!key) return;
   if (down) {
     input_.keys.press(*key);
+    // The window alone owns F11, so one press is one switch on every screen.
     if (*key == Key::F11) setFullscreen(!fullscreen_);
   } else {
     input_.keys.release(*key);

@@ -57,8 +57,9 @@ class DesktopWindow {
   void setFullscreen(bool on);
   [[nodiscard]] bool fullscreen() const { return fullscreen_; }
   void setTitle(const std::string& title);
-  // Hides the cursor and reports only motion (mouse look).
+  // Hides the cursor and reports only motion (mouse look); input().mouseCaptured tells.
   void setRelativeMouse(bool on);
+  [[nodiscard]] bool relativeMouse() const { return input_.mouseCaptured; }
 
   [[nodiscard]] bool isOpenGlEs() const { return es_; }
   [[nodiscard]] bool hasVsync() const { return vsync_; }

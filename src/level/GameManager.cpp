@@ -153,7 +153,17 @@ void GameManager::reflect(Reflector<GameManager>& r) {
 
 // ---------------------------------------------------------------- setup
 
-void GameManager::awake() { Instance = this; }
+void GameManager::awake() {
+  Instance = this;
+  // From the scene's first frame on: nothing steers before the level hands over control.
+  if (auto* kit = world().service<InputKit>()) {
+    Ref<GameManager> self = ref<GameManager>();
+    kit->setGameplayGate(this, [self] {
+      const GameManager* gm = self.get();
+      return gm && !gm->playerControlsLive();
+    });
+  }
+}
 
 void GameManager::onDestroy() {
   if (Instance == this) Instance = nullptr;
@@ -162,13 +172,6 @@ void GameManager::onDestroy() {
 }
 
 void GameManager::start() {
-  if (auto* kit = world().service<InputKit>()) {
-    Ref<GameManager> self = ref<GameManager>();
-    kit->setGameplayGate(this, [self] {
-      const GameManager* gm = self.get();
-      return gm && !gm->playerControlsLive();
-    });
-  }
   PrefStore& prefs = prefsOf(world());
   world().setTimeScale(1.0f);
   ID = prefs.getInt(key);

@@ -83,6 +83,7 @@ struct DeviceInput {
   glm::vec2 mouseDelta{0.0f};  // this frame; also filled in relative (look) mode
   ButtonSet<MouseButton> mouse;
   float wheel = 0.0f;          // notches this frame, positive away from the user
+  bool mouseCaptured = false;  // held for looking: no cursor, clicks never land on UI
 
   // Fingers down this frame plus those lifted this frame (phase Ended, reported once).
   std::vector<Touch> touches;

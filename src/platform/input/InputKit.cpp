@@ -146,7 +146,7 @@ void InputKit::mergeDevice(AxisMap& axes, NameSet& held, NameSet& pressed, std::
   // A drag that starts on an on-screen control belongs to that control, not to the view.
   if (d.mouse.pressed(MouseButton::Left)) {
     const auto* ui = world_ ? world_->service<UiSystem>() : nullptr;
-    mouseDownOverUi_ = ui && ui->isOverUi(d.mousePosition);
+    mouseDownOverUi_ = !d.mouseCaptured && ui && ui->isOverUi(d.mousePosition);
   } else if (!d.mouse.held(MouseButton::Left) && !d.mouse.released(MouseButton::Left)) {
     mouseDownOverUi_ = false;
   }

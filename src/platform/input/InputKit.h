@@ -133,6 +133,8 @@ class InputKit {
   void clearGameplayGate(const void* owner);
   // Whether this frame's controls were gated.
   [[nodiscard]] bool gameplayGated() const { return gatedNow_; }
+  // Whether a gate is set and open right now: the player is steering.
+  [[nodiscard]] bool steeringNow() const { return gate_ && !gate_(); }
 
   // The merge; the FrameStart system calls it. Public for tests of a world-less kit.
   void beginFrame(float unscaledDeltaTime);

@@ -1,0 +1,76 @@
+#pragma once
+// The trace: what the player saw, one JSON object per line, for bug reports
+// and for tests that judge play in screen space.
+//
+// A line is written every kEvery frames and on the first frame of every scene:
+//   t               game seconds since start (the sum of frame steps)
+//   scene           the scene's name
+//   level           the level being played, or null outside the game scene
+//   player          the player's world position, or null
+//   viewProj        the 16 floats (column-major) of the view-projection matrix
+//                   the frame was drawn with, or null when no camera drew
+//   viewport        [w, h] output pixels
+//   pointerCaptured the mouse is held for looking
+//   inputGated      the game holds the player's controls
+//   panels          shown panels and dialogs: {"name", "rect", "buttons"},
+//                   rect [x, y, w, h] in pixels from the top left, buttons
+//                   the pressable ones as {"name", "rect"}
+//   ads             shown ad overlays: {"name", "rect"}
+// Keep it small and stable: tests and people read it.
+
+#include <array>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <glm/glm.hpp>
+
+namespace bt {
+
+struct TraceRect {
+  std::string name;
+  std::array<float, 4> rect{};  // x, y, w, h
+};
+
+struct TracePanel {
+  std::string name;
+  std::array<float, 4> rect{};
+  std::vector<TraceRect> buttons;
+};
+
+struct TraceLine {
+  double t = 0.0;
+  std::string scene;
+  std::optional<int> level;
+  std::optional<glm::vec3> player;
+  std::optional<glm::mat4> viewProj;
+  glm::ivec2 viewport{0};
+  bool pointerCaptured = false;
+  bool inputGated = false;
+  std::vector<TracePanel> panels;
+  std::vector<TraceRect> ads;
+};
+
+[[nodiscard]] std::string traceJson(const TraceLine& line);
+
+class TraceWriter {
+ public:
+  static constexpr long kEvery = 15;
+
+  // Null (with a logged error) when the file can't be written.
+  [[nodiscard]] static std::unique_ptr<TraceWriter> open(const std::filesystem::path& file);
+
+  // Whether frame `frame` of scene `scene` is one to write.
+  [[nodiscard]] bool due(long frame, const std::string& scene) const;
+  void write(long frame, const TraceLine& line);
+
+ private:
+  std::ofstream out_;
+  std::string lastScene_;
+  bool wroteAny_ = false;
+};
+
+}  // namespace bt
