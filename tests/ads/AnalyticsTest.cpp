@@ -3,22 +3,12 @@
 #include <nlohmann/json.hpp>
 
 #include "AdsFixture.h"
+#include "support/TempDir.h"
 
 namespace bt::test {
 namespace {
 
 const char* kAnalyticsScene = R"({"objects": [ {"name": "Analytics", "components": [ {"type": "Analytics"} ]} ]})";
-
-struct TempDir {
-  std::filesystem::path path;
-  TempDir() {
-    path = std::filesystem::temp_directory_path() /
-           ("bt-analytics-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(path);
-  }
-  ~TempDir() { std::filesystem::remove_all(path); }
-};
 
 std::vector<nlohmann::json> lines(const std::filesystem::path& file) {
   std::vector<nlohmann::json> out;
@@ -28,8 +18,8 @@ std::vector<nlohmann::json> lines(const std::filesystem::path& file) {
 }
 
 TEST_F(AdsWorld, DependencyCheckIsAvailableWhenTheEventFileCanBeWritten) {
-  TempDir dir;
-  dataDir = dir.path / "data";  // created by the check
+  TempDir dir("bt-analytics");
+  dataDir = dir.path() / "data";  // created by the check
   build();
   load(kAnalyticsScene);
   world->step(0.1);
@@ -49,9 +39,8 @@ struct FailingCase {
 class FailingDependencies : public AdsWorld, public ::testing::WithParamInterface<FailingCase> {};
 
 TEST_P(FailingDependencies, LogOneErrorPerStartAndLeaveTheFlagFalse) {
-  TempDir dir;
-  std::filesystem::create_directories(dir.path);
-  dataDir = dir.path / "blocked";
+  TempDir dir("bt-analytics");
+  dataDir = dir.path() / "blocked";
   if (GetParam().dataDirIsAFile) std::ofstream(dataDir) << "not a directory";
   build();
   services->analytics().setForcedStatus(GetParam().forced);
@@ -77,14 +66,13 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(AnalyticsEvents, EachEventIsOneJsonLineWithItsTime) {
-  TempDir dir;
+  TempDir dir("bt-analytics");
   auto clock = std::make_shared<ManualClock>(tenOClock() + std::chrono::milliseconds(250));
-  AnalyticsService service(dir.path, clock);
+  AnalyticsService service(dir.path(), clock);
   const std::string levelStart = std::string(AnalyticsService::EventLevelStart) + "4";
   const std::string levelUp = std::string(AnalyticsService::EventLevelUp) + "4";
   EXPECT_EQ(levelStart, "level_start4");
   EXPECT_EQ(levelUp, "level_up4");
-  std::filesystem::create_directories(dir.path);
   ASSERT_TRUE(service.logEvent(levelStart));
   clock->advance(std::chrono::seconds(61));
   ASSERT_TRUE(service.logEvent(levelUp));

@@ -9,6 +9,7 @@
 #include "app/Game.h"
 #include "platform/core/GameObject.h"
 #include "platform/prefs/SqlitePrefStore.h"
+#include "support/TempDir.h"
 
 namespace bt {
 namespace {
@@ -16,13 +17,6 @@ namespace {
 std::filesystem::path assets() {
   const char* a = std::getenv("BT_ASSET_DIR");
   return a ? a : BT_TEST_ASSET_DIR;
-}
-
-std::filesystem::path freshDir(const std::string& name) {
-  auto dir = std::filesystem::temp_directory_path() / ("bt_bot_" + std::to_string(::getpid()) + "_" + name);
-  std::filesystem::remove_all(dir);
-  std::filesystem::create_directories(dir);
-  return dir;
 }
 
 Options botOptions(const std::filesystem::path& dir) {
@@ -39,7 +33,8 @@ class BotWins : public ::testing::TestWithParam<int> {};
 
 TEST_P(BotWins, StoredLevelIsWonAndTheStoreShowsIt) {
   const int level = GetParam();
-  const auto dir = freshDir("level" + std::to_string(level));
+  const test::TempDir temp("bt-bot");
+  const auto& dir = temp.path();
   SqlitePrefStore::open(dir)->setInt("Level", level);
   {
     Game game(botOptions(dir), assets());
@@ -49,7 +44,6 @@ TEST_P(BotWins, StoredLevelIsWonAndTheStoreShowsIt) {
   EXPECT_EQ(store->getInt("Level"), level + 1);
   EXPECT_EQ(store->getInt("SavedLevel"), level + 1);
   EXPECT_EQ(store->getInt("TotalMoney"), 200);
-  std::filesystem::remove_all(dir);
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, BotWins, ::testing::Values(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14));
@@ -79,22 +73,21 @@ std::uint64_t stateHash(World& world, PrefStore& prefs) {
   return h;
 }
 
-std::uint64_t scriptedRunOfLevelZero(const std::string& name) {
-  const auto dir = freshDir(name);
-  const Options o = botOptions(dir);
+std::uint64_t scriptedRunOfLevelZero() {
+  const test::TempDir dir("bt-bot");
+  const Options o = botOptions(dir.path());
   std::uint64_t hash = 0;
   {
     Game game(o, assets());
     EXPECT_EQ(game.run(), 0);
     hash = stateHash(game.world(), *game.world().service<PrefStore>());
   }
-  std::filesystem::remove_all(dir);
   return hash;
 }
 
 TEST(Determinism, ScriptedRunOfLevelZeroEndsInTheSameState) {
-  const std::uint64_t first = scriptedRunOfLevelZero("det1");
-  const std::uint64_t second = scriptedRunOfLevelZero("det2");
+  const std::uint64_t first = scriptedRunOfLevelZero();
+  const std::uint64_t second = scriptedRunOfLevelZero();
   EXPECT_NE(first, 0u);
   EXPECT_EQ(first, second);
 }

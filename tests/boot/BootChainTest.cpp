@@ -16,6 +16,7 @@
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/UiSystem.h"
 #include "support/LogCapture.h"
+#include "support/TempDir.h"
 
 namespace bt::test {
 namespace {
@@ -34,8 +35,8 @@ TEST_P(BootChain, SplashThroughTheMenuAndLoadingIntoTheGameScene) {
   LogCapture logs;
   const char* env = std::getenv("BT_ASSET_DIR");
   const std::filesystem::path real = env && *env ? env : BT_TEST_ASSET_DIR;
-  const auto data = std::filesystem::temp_directory_path() / (std::string("bt-boot-chain-") + GetParam().name);
-  std::filesystem::remove_all(data);
+  const TempDir temp("bt-boot-chain");
+  const auto& data = temp.path();
   // The shipped boot scenes, scene table and ad table; the game scene is a
   // stand-in, as its components belong to other areas.
   const auto assets = data / "assets";
@@ -94,7 +95,6 @@ TEST_P(BootChain, SplashThroughTheMenuAndLoadingIntoTheGameScene) {
     services.uninstall();
   }
   Analytics::isAnalyticsReady = false;
-  std::filesystem::remove_all(data);
 }
 
 INSTANTIATE_TEST_SUITE_P(Runs, BootChain,

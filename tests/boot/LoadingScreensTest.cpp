@@ -17,6 +17,7 @@
 #include "platform/services/LocalServices.h"
 #include "platform/ui/UiSystem.h"
 #include "support/LogCapture.h"
+#include "support/TempDir.h"
 
 namespace bt::test {
 namespace {
@@ -28,17 +29,14 @@ std::filesystem::path realAssetDir() {
 
 // A scratch asset dir: the real ad configuration and a few tiny scenes.
 struct ScratchAssets {
-  std::filesystem::path dir;
+  TempDir temp{"bt-loading"};
+  std::filesystem::path dir = temp.path();
   ScratchAssets() {
-    dir = std::filesystem::temp_directory_path() /
-          (std::string("bt-loading-") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir / "config");
     std::filesystem::create_directories(dir / "scenes");
     std::filesystem::copy_file(realAssetDir() / "config" / "ads.json", dir / "config" / "ads.json");
     write("scenes/next.json", R"({"objects": [ {"name": "NextMarker"} ]})");
   }
-  ~ScratchAssets() { std::filesystem::remove_all(dir); }
   void write(const std::string& file, const std::string& text) { std::ofstream(dir / file) << text; }
 };
 

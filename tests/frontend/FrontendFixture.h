@@ -29,6 +29,7 @@
 #include "platform/ui/UiSystem.h"
 #include "platform/world/WorldServices.h"
 #include "support/LogCapture.h"
+#include "support/TempDir.h"
 
 namespace bt::test {
 
@@ -49,7 +50,8 @@ struct FrontWorld : ::testing::Test {
   RecordingLinkOpener links;
   NullAudioDevice audio;
   ManualClock clock{localDay(2026, 3, 10)};
-  std::filesystem::path assets;
+  TempDir assetDir{"bt-frontend"};
+  std::filesystem::path assets = assetDir.path();
   std::unique_ptr<World> world;
   std::unique_ptr<UiSystem> ui;
   std::unique_ptr<InputKit> input;
@@ -64,9 +66,6 @@ struct FrontWorld : ::testing::Test {
     registerLevelComponents(types);
     registerMissionComponents(types);
     registerFrontendComponents(types);
-    assets = std::filesystem::temp_directory_path() /
-             ("bt_frontend_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
-              ::testing::UnitTest::GetInstance()->current_test_info()->name());
     std::filesystem::create_directories(assets / "scenes");
     std::ofstream(assets / "scenes" / "empty.json") << R"({"objects": []})";
     world = std::make_unique<World>(WorldSettings{assets, &types});
@@ -82,11 +81,7 @@ struct FrontWorld : ::testing::Test {
       world->registerScene(name, "scenes/empty.json");
     }
   }
-  ~FrontWorld() override {
-    world.reset();
-    std::error_code ec;
-    std::filesystem::remove_all(assets, ec);
-  }
+  ~FrontWorld() override { world.reset(); }
 
   void load(const std::string& scene) { ASSERT_TRUE(world->loadSceneFromText(scene, "test.json")); }
   void frames(int n) {

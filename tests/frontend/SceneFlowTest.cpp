@@ -15,6 +15,7 @@
 #include "platform/scene/Material.h"
 #include "platform/services/Clock.h"
 #include "platform/ui/UiSystem.h"
+#include "support/TempDir.h"
 
 namespace bt::test {
 namespace {
@@ -30,7 +31,8 @@ struct RealScenes : ::testing::Test {
   ScreenInfo screen;
   NullAudioDevice audio;
   Options options;
-  std::filesystem::path dataDir;
+  TempDir dataTemp{"bt-frontend-flow"};
+  std::filesystem::path dataDir = dataTemp.path();
   std::unique_ptr<World> world;
   std::unique_ptr<UiSystem> ui;
   std::unique_ptr<ServiceContext> services;
@@ -38,10 +40,6 @@ struct RealScenes : ::testing::Test {
   RealScenes() {
     registerAllComponents(types);
     options.headless = true;
-    dataDir = std::filesystem::temp_directory_path() /
-              ("bt_frontend_flow_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-    std::filesystem::remove_all(dataDir);
-    std::filesystem::create_directories(dataDir);
     world = std::make_unique<World>(WorldSettings{assets(), &types});
     world->setService<PrefStore>(&prefs);
     world->setService<ScreenInfo>(&screen);
@@ -55,8 +53,6 @@ struct RealScenes : ::testing::Test {
   ~RealScenes() override {
     world.reset();
     while (!services->keepAlive.empty()) services->keepAlive.pop_back();
-    std::error_code ec;
-    std::filesystem::remove_all(dataDir, ec);
   }
   // The daily reward is not due today, so its panel stays out of the way.
   void rewardCollectedToday() {

@@ -6,13 +6,15 @@
 #include "missions/Register.h"
 #include "platform/scene/WorldKit.h"
 #include "platform/ui/UiSystem.h"
+#include "support/TempDir.h"
 #include "platform/world/WorldTestSupport.h"  // the world layer's test fixture
 
 namespace bt::test {
 namespace {
 
 struct Trail : WorldTest {
-  std::filesystem::path assets = std::filesystem::temp_directory_path() / ("bt_trail_" + std::to_string(::getpid()));
+  TempDir assetDir{"bt-trail"};
+  std::filesystem::path assets = assetDir.path();
   Trail() {
     registerUiComponents(types);
     registerKitComponents(types);
@@ -27,7 +29,6 @@ struct Trail : WorldTest {
     s.loadImages = false;
     services = installWorldServices(*world, s);
   }
-  ~Trail() override { std::filesystem::remove_all(assets); }
 
   void trail(Vec3 player, Vec3 goal, float stopping) {
     auto v = [](Vec3 p) {

@@ -6,6 +6,7 @@
 #include "platform/core/World.h"
 #include "platform/services/LocalServices.h"
 #include "support/LogCapture.h"
+#include "support/TempDir.h"
 
 namespace bt::test {
 namespace {
@@ -93,15 +94,14 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(SettingsFileOnDisk, AbsentFileGivesDefaultsSilentlyAndAPresentOneIsRead) {
   LogCapture logs;
-  const auto dir = std::filesystem::temp_directory_path() / "bt-local-services-settings";
-  std::filesystem::remove_all(dir);
+  const TempDir temp("bt-local-services");
+  const auto dir = temp / "data";
   EXPECT_TRUE(loadLocalServiceSettings(dir).networkReachable);
   EXPECT_TRUE(loadLocalServiceSettings({}).networkReachable);
   EXPECT_TRUE(logs.lines().empty());
   std::filesystem::create_directories(dir);
   std::ofstream(dir / LocalServiceSettings::kFileName) << R"({"networkReachable": false})";
   EXPECT_FALSE(loadLocalServiceSettings(dir).networkReachable);
-  std::filesystem::remove_all(dir);
 }
 
 // ---------------------------------------------------------------- answers and screen
@@ -337,8 +337,8 @@ namespace {
 
 TEST(ConsentMemory, AnAnswerIsRememberedInTheDataDirForTheNextRun) {
   LogCapture logs;
-  const auto dir = std::filesystem::temp_directory_path() / "bt-consent-memory";
-  std::filesystem::remove_all(dir);
+  const TempDir temp("bt-consent-memory");
+  const auto dir = temp / "data";
   auto run = [&](ConsentStatus asked, bool answer) {
     LocalServicesSetup setup;
     setup.settings.consentStatus = asked;
@@ -360,7 +360,6 @@ TEST(ConsentMemory, AnAnswerIsRememberedInTheDataDirForTheNextRun) {
   std::ofstream(dir / ConsentService::kStateFile) << "garbage";
   EXPECT_EQ(run(ConsentStatus::Required, true), ConsentStatus::Required) << "a damaged file asks again";
   EXPECT_TRUE(logs.contains("consent will be asked again", LogLevel::Warning));
-  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

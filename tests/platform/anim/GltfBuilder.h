@@ -13,6 +13,8 @@
 #include <unistd.h>
 #include <vector>
 
+#include "support/TempDir.h"
+
 namespace bt::test {
 
 class GltfBuilder {
@@ -137,34 +139,6 @@ class GltfBuilder {
   }
 
   tinygltf::Model model;
-};
-
-// A fresh directory per test, removed afterwards.
-class TempDir {
- public:
-  TempDir() {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    std::string name = std::string("bt_anim_") + std::to_string(::getpid()) + "_" + info->test_suite_name() +
-                       "_" + info->name();
-    for (char& c : name) {
-      if (c == '/') c = '_';
-    }
-    path_ = std::filesystem::temp_directory_path() / name;
-    std::filesystem::remove_all(path_);
-    std::filesystem::create_directories(path_);
-  }
-  ~TempDir() {
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
-  }
-  std::string file(const std::string& name) const { return (path_ / name).string(); }
-  std::string writeText(const std::string& name, const std::string& text) const {
-    std::ofstream(file(name), std::ios::binary) << text;
-    return file(name);
-  }
-
- private:
-  std::filesystem::path path_;
 };
 
 }  // namespace bt::test

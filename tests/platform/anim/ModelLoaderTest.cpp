@@ -70,14 +70,14 @@ GltfBuilder critter() {
 
 class AnimModelLoader : public ::testing::TestWithParam<bool> {
  protected:
-  TempDir dir;
+  TempDir dir{"bt-anim"};
   test::LogCapture logs;
 };
 
 TEST_P(AnimModelLoader, LoadsNodesMeshesImagesAndClips) {
   const bool binary = GetParam();
   GltfBuilder b = critter();
-  const std::string path = b.write(dir.file(binary ? "critter.glb" : "critter.gltf"), binary);
+  const std::string path = b.write((dir / (binary ? "critter.glb" : "critter.gltf")).string(), binary);
 
   const ModelLoadResult result = loadModel(path);
   ASSERT_TRUE(result.ok()) << result.error();
@@ -146,9 +146,9 @@ INSTANTIATE_TEST_SUITE_P(AnimFormats, AnimModelLoader, ::testing::Bool(),
                          [](const auto& info) { return info.param ? "glb" : "gltf"; });
 
 TEST(AnimModelLoaderMesh, MissingNormalsGiveFlatFacesAndColoursCarryTheBaseColour) {
-  TempDir dir;
+  TempDir dir("bt-anim");
   test::LogCapture logs;
-  const ModelLoadResult r = loadModel(critter().write(dir.file("c.gltf")));
+  const ModelLoadResult r = loadModel(critter().write((dir / "c.gltf").string()));
   ASSERT_TRUE(r.ok()) << r.error();
   const MeshData& quad = r.model()->meshes[0].data;
   // Two triangles sharing an edge: each gets its own three corners.
@@ -164,9 +164,9 @@ TEST(AnimModelLoaderMesh, MissingNormalsGiveFlatFacesAndColoursCarryTheBaseColou
 }
 
 TEST(AnimModelLoaderMesh, ImagesCanBeSkipped) {
-  TempDir dir;
+  TempDir dir("bt-anim");
   test::LogCapture logs;
-  const ModelLoadResult r = loadModel(critter().write(dir.file("c.gltf")), {.loadImages = false});
+  const ModelLoadResult r = loadModel(critter().write((dir / "c.gltf").string()), {.loadImages = false});
   ASSERT_TRUE(r.ok()) << r.error();
   EXPECT_EQ(r.model()->images.size(), 1u);
   EXPECT_TRUE(r.model()->images[0].rgba.empty());
@@ -174,9 +174,9 @@ TEST(AnimModelLoaderMesh, ImagesCanBeSkipped) {
 }
 
 TEST(AnimModelLoaderMesh, WorldMatricesFollowTheHierarchy) {
-  TempDir dir;
+  TempDir dir("bt-anim");
   test::LogCapture logs;
-  const ModelLoadResult r = loadModel(critter().write(dir.file("c.gltf")));
+  const ModelLoadResult r = loadModel(critter().write((dir / "c.gltf").string()));
   ASSERT_TRUE(r.ok()) << r.error();
   std::vector<glm::mat4> world;
   computeWorldMatrices(*r.model(), r.model()->restPose(), world);
@@ -186,9 +186,9 @@ TEST(AnimModelLoaderMesh, WorldMatricesFollowTheHierarchy) {
 }
 
 TEST(AnimModelLoaderMesh, LoadedClipsDriveThePlayer) {
-  TempDir dir;
+  TempDir dir("bt-anim");
   test::LogCapture logs;
-  const ModelLoadResult r = loadModel(critter().write(dir.file("c.gltf")));
+  const ModelLoadResult r = loadModel(critter().write((dir / "c.gltf").string()));
   ASSERT_TRUE(r.ok()) << r.error();
   AnimationPlayer player(r.model());
   player.play("walk");
@@ -216,7 +216,7 @@ struct BadCase {
 };
 
 TEST(AnimModelLoaderErrors, BadFilesFailWithTheFileName) {
-  TempDir dir;
+  TempDir dir("bt-anim");
   test::LogCapture logs;
   const std::string views = R"("bufferViews":[{"buffer":0,"byteLength":12}])";
   const BadCase cases[] = {
@@ -258,7 +258,7 @@ TEST(AnimModelLoaderErrors, BadFilesFailWithTheFileName) {
   };
   for (const auto& c : cases) {
     const std::string name = std::string(c.label) + ".gltf";
-    std::string path = dir.file(name);
+    std::string path = (dir / name).string();
     for (char& ch : path) {
       if (ch == ' ') ch = '_';
     }
@@ -272,7 +272,7 @@ TEST(AnimModelLoaderErrors, BadFilesFailWithTheFileName) {
 }
 
 TEST(AnimModelLoaderErrors, CorruptedAccessorsInAWrittenFileAreCaught) {
-  TempDir dir;
+  TempDir dir("bt-anim");
   test::LogCapture logs;
   struct Mutation {
     const char* label;
@@ -291,7 +291,7 @@ TEST(AnimModelLoaderErrors, CorruptedAccessorsInAWrittenFileAreCaught) {
   for (const auto& mu : mutations) {
     GltfBuilder b = critter();
     mu.apply(b.model);
-    const std::string path = b.write(dir.file(std::string("m") + std::to_string(&mu - mutations) + ".gltf"));
+    const std::string path = b.write((dir / ("m" + std::to_string(&mu - mutations) + ".gltf")).string());
     const ModelLoadResult r = loadModel(path);
     EXPECT_FALSE(r.ok()) << mu.label;
     EXPECT_NE(r.error().find(path), std::string::npos) << mu.label << ": " << r.error();
@@ -300,15 +300,15 @@ TEST(AnimModelLoaderErrors, CorruptedAccessorsInAWrittenFileAreCaught) {
 }
 
 TEST(AnimModelCache, SharesLoadedModelsAndRemembersFailures) {
-  TempDir dir;
+  TempDir dir("bt-anim");
   test::LogCapture logs;
-  const std::string good = critter().write(dir.file("c.gltf"));
-  const std::string bad = dir.writeText("bad.gltf", "nope");
+  const std::string good = critter().write((dir / "c.gltf").string());
+  const std::string bad = dir.writeText("bad.gltf", "nope").string();
   logs.expectError("bad.gltf");
 
   ModelCache cache;
   const ModelLoadResult a = cache.load(good);
-  const ModelLoadResult b = cache.load(dir.file("./c.gltf"));
+  const ModelLoadResult b = cache.load((dir / "./c.gltf").string());
   ASSERT_TRUE(a.ok()) << a.error();
   EXPECT_EQ(a.model(), b.model());
 
@@ -334,9 +334,9 @@ namespace bt {
 namespace {
 
 TEST(AnimModelCache, ConcurrentLoadsOfOneFileShareOneModel) {
-  TempDir dir;
+  TempDir dir("bt-anim");
   test::LogCapture logs;
-  const std::string path = critter().write(dir.file("c.glb"), true);
+  const std::string path = critter().write((dir / "c.glb").string(), true);
   ModelCache cache;
   std::vector<std::shared_ptr<const ModelAsset>> got(4);
   std::vector<std::thread> threads;
@@ -356,14 +356,14 @@ std::vector<std::uint8_t> readAll(const std::string& path) {
 // Damaged copies of a good file (cut short, or with bytes overwritten) must come back as
 // a result, never a crash; run under the sanitizers this also catches reads past buffers.
 TEST(AnimModelLoaderErrors, DamagedBytesNeverCrash) {
-  TempDir dir;
+  TempDir dir("bt-anim");
   test::LogCapture logs;
   for (bool binary : {false, true}) {
-    const std::vector<std::uint8_t> good = readAll(critter().write(dir.file(binary ? "c.glb" : "c.gltf"), binary));
+    const std::vector<std::uint8_t> good = readAll(critter().write((dir / (binary ? "c.glb" : "c.gltf")).string(), binary));
     ASSERT_FALSE(good.empty());
     int failures = 0;
     for (std::size_t cut = 0; cut < good.size(); cut += 1 + good.size() / 97) {
-      const ModelLoadResult r = loadModelFromMemory({good.data(), cut}, "cut", dir.file(""));
+      const ModelLoadResult r = loadModelFromMemory({good.data(), cut}, "cut", (dir / "").string());
       failures += !r.ok();
       if (!r.ok()) {
         EXPECT_NE(r.error().find("model 'cut'"), std::string::npos) << r.error();
@@ -376,7 +376,7 @@ TEST(AnimModelLoaderErrors, DamagedBytesNeverCrash) {
       for (int k = 0; k < 4; ++k) {
         bytes[rng() % bytes.size()] = static_cast<std::uint8_t>(rng());
       }
-      const ModelLoadResult r = loadModelFromMemory(bytes, "flipped", dir.file(""));
+      const ModelLoadResult r = loadModelFromMemory(bytes, "flipped", (dir / "").string());
       if (r.ok()) {
         EXPECT_EQ(r.model()->nodes.size(), 4u);
       }
@@ -391,7 +391,7 @@ namespace bt {
 namespace {
 
 TEST(AnimModelLoaderFiles, BuffersAndImagesBesideTheFile) {
-  TempDir dir;
+  TempDir dir("bt-anim");
   test::LogCapture logs;
   GltfBuilder b = critter();
   b.model.buffers[0].uri = "critter.bin";
@@ -401,10 +401,10 @@ TEST(AnimModelLoaderFiles, BuffersAndImagesBesideTheFile) {
   tinygltf::FsCallbacks fs{&tinygltf::FileExists, &tinygltf::ExpandFilePath, &tinygltf::ReadWholeFile,
                            &tinygltf::WriteWholeFile, nullptr};
   writer.SetImageWriter(&tinygltf::WriteImageData, &fs);
-  const std::string path = dir.file("critter.gltf");
+  const std::string path = (dir / "critter.gltf").string();
   ASSERT_TRUE(writer.WriteGltfSceneToFile(&b.model, path, false, false, true, false));
-  ASSERT_TRUE(std::filesystem::exists(dir.file("critter.bin")));
-  ASSERT_TRUE(std::filesystem::exists(dir.file("skin.png")));
+  ASSERT_TRUE(std::filesystem::exists((dir / "critter.bin").string()));
+  ASSERT_TRUE(std::filesystem::exists((dir / "skin.png").string()));
 
   {
     const ModelLoadResult r = loadModel(path);
@@ -414,7 +414,7 @@ TEST(AnimModelLoaderFiles, BuffersAndImagesBesideTheFile) {
   }
 
   // A lost texture only costs the texture; a lost buffer costs the model.
-  std::filesystem::remove(dir.file("skin.png"));
+  std::filesystem::remove((dir / "skin.png").string());
   {
     const ModelLoadResult r = loadModel(path);
     ASSERT_TRUE(r.ok()) << r.error();
@@ -422,7 +422,7 @@ TEST(AnimModelLoaderFiles, BuffersAndImagesBesideTheFile) {
     EXPECT_EQ(r.model()->meshes[1].image, -1);
     EXPECT_TRUE(logs.contains("critter.gltf", LogLevel::Warning));
   }
-  std::filesystem::remove(dir.file("critter.bin"));
+  std::filesystem::remove((dir / "critter.bin").string());
   const ModelLoadResult r = loadModel(path);
   EXPECT_FALSE(r.ok());
   EXPECT_NE(r.error().find(path), std::string::npos) << r.error();

@@ -10,6 +10,7 @@
 
 #include "platform/core/World.h"
 #include "support/LogCapture.h"
+#include "support/TempDir.h"
 
 namespace bt::test {
 
@@ -47,25 +48,19 @@ class Quiet : public Component {};
 
 struct WorldFixture : ::testing::Test {
   TypeRegistry types;
-  std::filesystem::path dir;
+  TempDir scratch{"bt-core"};
+  std::filesystem::path dir = scratch.path();
   std::unique_ptr<World> world;
   LogCapture logs;
 
   WorldFixture() {
     types.add<Recorder>("Recorder");
     types.add<Quiet>("Quiet");
-    dir = std::filesystem::temp_directory_path() /
-          ("bt_core_" + std::to_string(::getpid()) + "_" +
-           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir / "scenes");
     std::filesystem::create_directories(dir / "prefabs");
     journal().clear();
   }
-  ~WorldFixture() override {
-    world.reset();
-    std::filesystem::remove_all(dir);
-  }
+  ~WorldFixture() override { world.reset(); }
   void makeWorld() { world = std::make_unique<World>(WorldSettings{dir, &types}); }
   void write(const std::string& rel, const std::string& text) {
     std::ofstream(dir / rel) << text;

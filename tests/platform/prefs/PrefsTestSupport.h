@@ -1,9 +1,8 @@
 #pragma once
-// Scratch directories and raw SQLite access for the preference store tests.
+// Raw SQLite access for the preference store tests.
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
-#include <stdlib.h>
 
 #include <filesystem>
 #include <fstream>
@@ -11,29 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "support/TempDir.h"
+
 namespace bt::test {
-
-// A fresh directory on the real disk (so syncs are real), removed afterwards.
-class TempDir {
- public:
-  TempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "bt-prefs-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) ADD_FAILURE() << "mkdtemp failed";
-    path_ = pattern;
-  }
-  ~TempDir() {
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
-  }
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-
-  const std::filesystem::path& path() const { return path_; }
-  std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
-
- private:
-  std::filesystem::path path_;
-};
 
 inline void execSql(const std::filesystem::path& file, const std::string& sql) {
   sqlite3* db = nullptr;

@@ -8,6 +8,7 @@
 #include "platform/scene/MeshRenderer.h"
 #include "platform/scene/WorldKit.h"
 #include "support/LogCapture.h"
+#include "support/TempDir.h"
 
 namespace bt::test {
 namespace {
@@ -25,20 +26,19 @@ class SkinShop : public Component {
 struct MaterialFixture : ::testing::Test {
   TypeRegistry types;
   LogCapture logs;
-  std::filesystem::path dir;
+  TempDir scratch{"bt-material"};
+  std::filesystem::path dir = scratch.path();
   std::unique_ptr<WorldKit> kit;
   std::unique_ptr<World> world;
   MaterialFixture() {
     registerKitComponents(types);
     types.add<SkinShop>("SkinShop");
-    dir = std::filesystem::temp_directory_path() / ("bt_material_" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir / "materials");
     world = std::make_unique<World>(WorldSettings{dir, &types});
     kit = std::make_unique<WorldKit>(*world);
   }
   ~MaterialFixture() override {
     world.reset();
-    std::filesystem::remove_all(dir);
   }
 };
 

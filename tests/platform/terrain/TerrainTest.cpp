@@ -6,6 +6,7 @@
 #include "platform/terrain/Scatter.h"
 #include "platform/terrain/Terrain.h"
 #include "support/LogCapture.h"
+#include "support/TempDir.h"
 
 namespace bt::test {
 namespace {
@@ -14,7 +15,8 @@ class Marker : public Component {};
 
 struct TerrainFixture : ::testing::Test {
   TypeRegistry types;
-  std::filesystem::path dir = std::filesystem::temp_directory_path() / ("bt_terrain_" + std::to_string(::getpid()));
+  TempDir scratch{"bt-terrain"};
+  std::filesystem::path dir = scratch.path();
   std::unique_ptr<World> world;
   LogCapture logs;
   TerrainFixture() {
@@ -26,7 +28,6 @@ struct TerrainFixture : ::testing::Test {
   }
   ~TerrainFixture() override {
     world.reset();
-    std::filesystem::remove_all(dir);
   }
 };
 

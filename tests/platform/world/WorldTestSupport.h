@@ -21,6 +21,7 @@
 #include "platform/world/TerrainCollider.h"
 #include "platform/world/WorldServices.h"
 #include "support/LogCapture.h"
+#include "support/TempDir.h"
 
 namespace bt::test {
 
@@ -48,7 +49,8 @@ class TriggerLog : public Component {
 
 struct WorldTest : ::testing::Test {
   TypeRegistry types;
-  std::filesystem::path cacheDir;
+  TempDir scratch{"bt-world"};
+  std::filesystem::path cacheDir = scratch / "cache";
   std::unique_ptr<World> world;
   std::shared_ptr<WorldServices> services;
   LogCapture logs;
@@ -59,16 +61,11 @@ struct WorldTest : ::testing::Test {
     types.add<TriggerLog>("TriggerLog");
     types.add<Terrain>("Terrain");
     types.add<RectTransform>("RectTransform");
-    cacheDir = std::filesystem::temp_directory_path() /
-               ("bt_world_" + std::to_string(::getpid()) + "_" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(cacheDir);
   }
   ~WorldTest() override {
     // Objects first: their destroy calls reach the services.
     world.reset();
     services.reset();
-    std::filesystem::remove_all(cacheDir);
   }
 
   void makeWorld(WorldServicesSettings s = {}) {
