@@ -211,6 +211,7 @@ def g_music_off():
 
 
 ACTION = {"icon_jump": g_jump, "icon_sprint": g_sprint, "icon_attack": g_bite, "icon_eat": g_eat,
+          "icon_drink": g_drop,
           "icon_pause": g_pause, "icon_settings": g_settings, "icon_home": g_home, "icon_restart": g_restart,
           "icon_next": g_next, "icon_sound_on": g_sound_on, "icon_sound_off": g_sound_off,
           "icon_music_on": g_music_on, "icon_music_off": g_music_off}
@@ -277,6 +278,16 @@ def button_round():
     c.paint(circle(64, 64, 60), GREEN_D)
     c.paint(circle(64, 61, 53), GREEN, shade=vgrad(1.25, 0.9, 8, 118))
     c.paint(intersect(circle(64, 61, 44), rbox(64, 30, 44, 18, 0)), (1, 1, 1, 0.18))
+    return c
+
+
+def button_disc():
+    """A round button in greys, so that the tint a scene gives it is the colour seen."""
+    c = Canvas(128, 128)
+    c.paint(circle(64, 67, 60), (0, 0, 0, 0.3), feather=3)
+    c.paint(circle(64, 64, 60), (0.72, 0.72, 0.72, 1.0))
+    c.paint(circle(64, 61, 53), WHITE, shade=vgrad(1.0, 0.86, 8, 118))
+    c.paint(intersect(circle(64, 61, 44), rbox(64, 30, 44, 18, 0)), (1, 1, 1, 0.25))
     return c
 
 
@@ -405,6 +416,7 @@ def build():
     files["button_rounded_pressed"] = button_rounded_pressed()
     files["button_rounded_disabled"] = button_rounded_disabled()
     files["button_round"] = button_round()
+    files["button_disc"] = button_disc()
     files["panel"] = panel()
     files["loading_frame"] = loading_frame()
     files["loading_fill"] = loading_fill()

@@ -277,6 +277,14 @@ bool GameManager::playerControlsLive() const {
   return true;
 }
 
+void GameManager::offerAction(Button* button) { offeredAction_ = button ? button->ref<Button>() : Ref<Button>(); }
+
+bool GameManager::pressOfferedAction() {
+  Button* b = offeredAction_.get();
+  if (!b || !b->gameObject().activeInHierarchy() || !b->isInteractable()) return false;
+  return b->click();
+}
+
 // ---------------------------------------------------------------- per frame
 
 void GameManager::update() {

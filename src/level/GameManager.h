@@ -14,6 +14,7 @@
 #include "platform/core/Ref.h"
 #include "platform/core/TypeRegistry.h"
 #include "platform/scene/AudioClip.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Graphics.h"
 
@@ -115,6 +116,11 @@ class GameManager : public Component {
   // Whether the player may steer now: the controls are shown and no cut
   // scene, panel or lock holds them. The input kit's gate asks this.
   bool playerControlsLive() const;
+  // The checkpoint the player stands in offers its action button here, so the
+  // eat key (E, the pad's Y) presses it; pressOfferedAction() answers whether
+  // a shown, pressable button took the press.
+  void offerAction(Button* button);
+  bool pressOfferedAction();
 
   static void reflect(Reflector<GameManager>& r);
 
@@ -135,6 +141,7 @@ class GameManager : public Component {
   Ref<Camera> FirstCamCutScene;
   bool progressWritten_ = false;
   bool controlGiven_ = false;
+  Ref<Button> offeredAction_;
 };
 
 }  // namespace bt

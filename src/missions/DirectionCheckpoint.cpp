@@ -55,6 +55,13 @@ void DirectionCheckpoint::onTriggerEnter(Collider& other) {
     return;
   }
   button->gameObject().setActive(true);
+  // The HUD's one action button shows what this checkpoint asks for.
+  if (Transform* icon = button->transform().child(0)) {
+    if (auto* picture = icon->gameObject().getComponent<Image>()) {
+      picture->sprite.name = Drinking ? "icon_drink" : "icon_eat";
+    }
+  }
+  if (GameManager* gm = GM.get()) gm->offerAction(button);
   if (registeredOn_.get() != button) {
     Ref<DirectionCheckpoint> self = ref<DirectionCheckpoint>();
     listener_ = button->addListener([self] {

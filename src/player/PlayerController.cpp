@@ -14,7 +14,12 @@ void PlayerController::reflect(Reflector<PlayerController>& r) {
 
 void PlayerController::update() {
   const InputKit* input = world().service<InputKit>();
-  if (input && input->GetButtonDown(input::kEating)) Eating();
+  if (!input || !input->GetButtonDown(input::kEating)) return;
+  // Standing in a checkpoint, the eat key is that checkpoint's action button.
+  GameObject* holder = GameManage.get();
+  GameManager* gm = holder ? holder->getComponent<GameManager>() : nullptr;
+  if (gm && gm->pressOfferedAction()) return;
+  Eating();
 }
 
 void PlayerController::Eating() {

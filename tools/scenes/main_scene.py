@@ -460,7 +460,7 @@ def hud():
         icon_button("EatButton", "icon_eat", None, (1, 1), (-220, -130), size=96,
                     extra=[{"type": "TouchButton", "fields": {"buttonName": "Eating"}}]),
         icon_button("ActionButton", "icon_eat", [], (0.5, 1), (0, -170), size=130, color=(0.95, 0.65, 0.15, 0.95),
-                    id="actionButton", active=False),
+                    id="actionButton", active=False, disc="button_disc"),
         obj("Timer", [rect((0.5, 0), pivot=(0.5, 0), pos=(0, 18), size=(200, 60)), text("", 44, CREAM, bold=True)],
             id="timerText"),
     ], id="buttonsCanvas")

@@ -70,8 +70,8 @@ def button(name, label, bindings, anchor=(0.5, 0.5), pos=(0, 0), size=(220, 72),
 
 
 def icon_button(name, icon, bindings, anchor, pos, size=96, color=(0.2, 0.3, 0.2, 0.75), id=None, active=True,
-                extra=()):
-    comps = [rect(anchor, pos=pos, size=(size, size)), image(list(color), "button_round")]
+                extra=(), disc="button_round"):
+    comps = [rect(anchor, pos=pos, size=(size, size)), image(list(color), disc)]
     if bindings is not None:
         comps.append({"type": "Button", "fields": {"onClick": bindings}})
     comps.extend(extra)
