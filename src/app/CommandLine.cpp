@@ -17,6 +17,7 @@ std::string usage() {
          "  --autoplay         let the test bot play the stored level\n"
          "  --offline          the local ad and analytics services see no network\n"
          "  --log FILE         also write the log to FILE\n"
+         "  --render-scale S   3D resolution: auto (follows the frame time) or 0.5 to 1\n"
          "  --trace FILE       write what the player sees to FILE, one JSON line per 15 frames\n"
          "  --help             show this text\n";
 }
@@ -75,7 +76,21 @@ ParsedOptions parseCommandLine(const std::vector<std::string>& args) {
         break;
       }
       o.seconds = s;
-    } else {
+    } else if (a == "--render-scale") {
+      const std::string* v = needValue(i, a);
+      if (!v) break;
+      if (*v == "auto") {
+        o.renderScale.reset();
+        continue;
+      }
+      char* end = nullptr;
+      errno = 0;
+      const double k = std::strtod(v->c_str(), &end);
+      if (v->empty() || *end != '\0' || errno != 0 || !(k >= 0.5 && k <= 1.0)) {
+        out.error = "--render-scale needs auto or a number from 0.5 to 1, got '" + *v + "'";
+        break;
+      }
+      o.renderScale = float(k);    } else {
       out.error = "unknown option '" + a + "'";
     }
   }

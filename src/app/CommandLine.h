@@ -20,6 +20,7 @@ struct Options {
   std::string traceFile;   // what the player sees, as JSON lines (see Trace.h)
   bool help = false;
   bool uncapped = false;  // no frame cap (benchmarks; not on the command line)
+  std::optional<float> renderScale;  // of the 3D scene, 0.5..1; none: follows the frame time
 };
 
 struct ParsedOptions {

@@ -63,7 +63,7 @@ bool Game::openWindow() {
     log::error("cannot open a window (is there a display? try --headless, or SDL_VIDEODRIVER=offscreen)");
     return false;
   }
-  renderer_ = GlRenderer::create(*window_);
+  renderer_ = GlRenderer::create(*window_, options_.renderScale);
   if (!renderer_) {
     log::error("cannot start the renderer");
     return false;
@@ -238,17 +238,22 @@ int Game::runWindowed() {
     stepWorldOrServices(*world_, local, dt);
     view_->render();
     window_->present();
+    renderer_->framePresented(std::chrono::duration<double>(std::chrono::steady_clock::now() - workStart).count());
     updatePointerCapture(in, local && local->blocksGame());
     workSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - workStart).count();
+    if (frames > 0) stats_.frameSeconds.push_back(float(dt));
     ++frames;
     seconds += dt;
     writeTrace(frames, seconds);
   }
+  renderer_->finish();  // every frame counted has been drawn when the clock is read
   const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-  stats_ = {frames, wall, workSeconds};
+  stats_.frames = frames;
+  stats_.wallSeconds = wall;
+  stats_.workSeconds = workSeconds;
   if (frames > 0 && wall > 0) {
     char line[160];
-    std::snprintf(line, sizeof line, "%ld frames in %.2f s: %.1f fps, %.2f ms of work per frame", frames, wall,
+    std::snprintf(line, sizeof line, "%ld frames drawn in %.2f s: %.1f fps, %.2f ms of work per frame", frames, wall,
                   double(frames) / wall, 1000.0 * workSeconds / double(frames));
     log::info(line);
   }

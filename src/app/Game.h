@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <vector>
 
 #include "app/CommandLine.h"
 #include "platform/core/World.h"
@@ -40,6 +41,7 @@ class Game {
     long frames = 0;
     double wallSeconds = 0.0;
     double workSeconds = 0.0;  // simulation and drawing, without the frame cap's waits
+    std::vector<float> frameSeconds;  // each drawn frame, start to start (windowed runs)
   };
   const RunStats& runStats() const { return stats_; }
 

@@ -2,6 +2,7 @@
 
 #include "ads/AdvertManager.h"
 #include "platform/core/World.h"
+#include "platform/view/SceneRenderer.h"
 
 namespace bt {
 
@@ -13,6 +14,8 @@ void LoadingBeforeMenu::reflect(Reflector<LoadingBeforeMenu>& r) {
 }
 
 void LoadingBeforeMenu::start() {
+  // The splash bar waits anyway: the menu's draw states and text sizes get ready now.
+  if (auto* view = world().service<SceneRenderer>()) view->warmUp();
   world().setTimeScale(1.0f);
   Invoke("AppOpen", 9.0f);
   LoadingBool = false;

@@ -3,6 +3,7 @@
 #include "ads/AdvertManager.h"
 #include "platform/log/Log.h"
 #include "platform/ui/Graphics.h"
+#include "platform/view/SceneRenderer.h"
 
 namespace bt {
 
@@ -12,7 +13,11 @@ void LoadingScript::reflect(Reflector<LoadingScript>& r) {
       .field("sceneToLoad", &LoadingScript::sceneToLoad);
 }
 
-void LoadingScript::start() { StartCoroutine(LoadAsync()); }
+void LoadingScript::start() {
+  // The bar waits anyway: the next scene's draw states and text sizes get ready now.
+  if (auto* view = world().service<SceneRenderer>()) view->warmUp();
+  StartCoroutine(LoadAsync());
+}
 
 Routine LoadingScript::LoadAsync() {
   if (AdvertManager* m = AdvertManager::instance.get()) m->ShowLoadingBanner();

@@ -3,7 +3,9 @@
 #include <epoxy/gl.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <deque>
 #include <numeric>
 
 #include <glm/gtc/matrix_inverse.hpp>
@@ -15,6 +17,7 @@
 #include "platform/log/Log.h"
 #include "platform/render/ImageFile.h"
 #include "platform/render/NullRenderer.h"
+#include "platform/render/RenderScale.h"
 
 namespace bt {
 
@@ -160,8 +163,12 @@ struct GlRenderer::Impl {
   std::uint64_t frameNumber = 0;
   std::uint64_t meshFrame[3] = {0, 0, 0};  // frame whose uniforms each mesh variant holds
   bool reportedGlError = false;
+  // One fence per presented frame not yet known to be drawn, oldest first.
+  std::deque<GLsync> fences;
+  std::optional<RenderScaleControl> scaleControl;
 
   ~Impl() {
+    for (GLsync f : fences) glDeleteSync(f);
     meshes.forEach([](GlMesh& m) {
       glDeleteVertexArrays(1, &m.vao);
       glDeleteBuffers(1, &m.vbo);
@@ -709,14 +716,21 @@ std::unique_ptr<GlRenderer> GlRenderer::create(GlRendererSettings settings) {
     };
   }
   if (!impl->init()) return nullptr;
+  if (impl->settings.adaptiveScale) {
+    RenderScaleSettings rs;
+    rs.budgetSeconds = impl->settings.frameBudgetSeconds;
+    impl->scaleControl.emplace(rs, impl->settings.renderScale);
+    impl->settings.renderScale = impl->scaleControl->scale();
+  }
   log::info(std::string("renderer: ") + reinterpret_cast<const char*>(glGetString(GL_RENDERER)) +
             ", " + reinterpret_cast<const char*>(glGetString(GL_VERSION)));
   return std::unique_ptr<GlRenderer>(new GlRenderer(std::move(impl)));
 }
 
-std::unique_ptr<GlRenderer> GlRenderer::create(DesktopWindow& window, float renderScale) {
+std::unique_ptr<GlRenderer> GlRenderer::create(DesktopWindow& window, std::optional<float> fixedScale) {
   GlRendererSettings s;
-  s.renderScale = renderScale;
+  s.renderScale = fixedScale.value_or(1.0f);
+  s.adaptiveScale = !fixedScale;
   s.outputSize = [&window] { return window.drawableSize(); };
   s.openGlEs = window.isOpenGlEs();
   return create(std::move(s));
@@ -879,9 +893,107 @@ bool GlRenderer::screenshot(const std::string& path) {
   return writePngFile(path, readPixels());
 }
 
-void GlRenderer::finish() const { glFinish(); }
+void GlRenderer::finish() {
+  glFinish();
+  for (GLsync f : impl_->fences) glDeleteSync(f);
+  impl_->fences.clear();
+}
 
-void GlRenderer::setRenderScale(float scale) { impl_->settings.renderScale = std::clamp(scale, 0.25f, 1.0f); }
+void GlRenderer::warmUp(const WarmUpRequest& request) {
+  Impl& r = *impl_;
+  for (float size : request.textPixelSizes) {
+    for (bool bold : {false, true}) {
+      if (const BakedFont* f = r.fonts.baked({}, bold, size)) (void)r.atlasTexture(*f);
+    }
+  }
+
+  // A frame that uses every state the game's frames do, drawn for real: the
+  // driver builds its shader variants on first use of each combination.
+  MeshData quad;
+  quad.name = "warm-up quad";
+  for (const glm::vec2 p : {glm::vec2(-1, -1), glm::vec2(1, -1), glm::vec2(1, 1), glm::vec2(-1, 1)}) {
+    quad.vertices.push_back(Vertex{glm::vec3(p, 0.0f), glm::vec3(0, 0, 1), glm::vec4(1.0f), p * 0.5f + 0.5f});
+  }
+  quad.indices = {0, 1, 2, 0, 2, 3};
+  const MeshHandle mesh = createMesh(quad);
+  ImageData img;
+  img.width = img.height = 4;
+  img.rgba.assign(4 * 4 * 4, 255);
+  const TextureHandle tex = createTexture(img);
+
+  RenderFrame f;
+  f.fog.mode = FogMode::Linear;
+  const glm::mat4 in = glm::translate(glm::mat4(1.0f), glm::vec3(0, 0, -3));
+  for (bool twoSided : {false, true}) {
+    f.opaque.push_back(MeshDraw{mesh, in, {}, glm::vec4(1.0f), twoSided});
+    f.opaque.push_back(MeshDraw{mesh, in, tex, glm::vec4(1.0f), twoSided});
+    f.transparent.push_back(TransparentDraw{mesh, in, {}, glm::vec4(1.0f), 0.5f, twoSided});
+    f.transparent.push_back(TransparentDraw{mesh, in, tex, glm::vec4(1.0f), 0.5f, twoSided});
+  }
+  for (ParticleBlend blend : {ParticleBlend::Alpha, ParticleBlend::Additive}) {
+    for (TextureHandle t : {TextureHandle{}, tex}) {
+      f.particles.push_back(ParticleBatch{blend, t, {Particle{glm::vec3(0, 0, -3), 1.0f}, Particle{glm::vec3(0, 0, -2.5f), 1.0f}}});
+    }
+  }
+  UiImage plain;
+  plain.rect = {0, 0, 32, 32};
+  UiImage textured = plain;
+  textured.texture = tex;
+  UiImage filled = textured;
+  filled.fill = FillMethod::Radial;
+  filled.fillAmount = 0.5f;
+  f.ui.insert(f.ui.end(), {plain, textured, filled, UiClip{UiRect{0, 0, 16, 16}}, plain, UiClip{}});
+  UiText text;
+  text.rect = {0, 0, 64, 32};
+  text.text = "Warm";
+  f.ui.push_back(text);
+  text.bold = true;
+  f.ui.push_back(text);
+
+  const RenderStats kept = stats_;
+  const float scale = r.settings.renderScale;
+  // Both ways round (the game's view is mirrored), to the screen and, when the
+  // scale may change, through the smaller offscreen target.
+  for (float s : {1.0f, 0.75f}) {
+    if (s < 1.0f && !r.scaleControl && scale >= 1.0f) continue;
+    r.settings.renderScale = s;
+    for (float mirror : {1.0f, -1.0f}) {
+      CameraView cam;
+      cam.view = glm::scale(glm::mat4(1.0f), glm::vec3(mirror, 1.0f, 1.0f));
+      f.camera = cam;
+      render(f);
+    }
+  }
+  r.settings.renderScale = scale;
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  glFinish();
+  stats_ = kept;
+  destroyMesh(mesh);
+  destroyTexture(tex);
+}
+
+void GlRenderer::framePresented(double workSeconds) {
+  Impl& r = *impl_;
+  // A swap does not wait for the drawing on offscreen and software drivers: without
+  // this, submitted frames queue up (memory) and then stall the game for seconds.
+  constexpr std::size_t kFramesAhead = 1;
+  const auto start = std::chrono::steady_clock::now();
+  if (GLsync f = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0)) r.fences.push_back(f);
+  while (r.fences.size() > kFramesAhead) {
+    GLsync oldest = r.fences.front();
+    r.fences.pop_front();
+    GLenum state = glClientWaitSync(oldest, GL_SYNC_FLUSH_COMMANDS_BIT, 1'000'000'000);
+    while (state == GL_TIMEOUT_EXPIRED) state = glClientWaitSync(oldest, 0, 1'000'000'000);
+    glDeleteSync(oldest);
+  }
+  const double waited = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  if (r.scaleControl) r.settings.renderScale = r.scaleControl->addFrame(workSeconds + waited);
+}
+
+void GlRenderer::setRenderScale(float scale) {
+  impl_->settings.renderScale = std::clamp(scale, 0.25f, 1.0f);
+  impl_->scaleControl.reset();  // a scale set by hand stays
+}
 
 float GlRenderer::renderScale() const { return impl_->settings.renderScale; }
 

@@ -12,6 +12,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <unordered_map>
 
 #include "platform/render/Renderer.h"
@@ -28,14 +29,19 @@ struct GlRendererSettings {
   // The 3D scene is drawn at this fraction of the output size and scaled up; the UI
   // always gets full resolution. Below 1 trades sharpness for speed on slow rasterisers.
   float renderScale = 1.0f;  // clamped to 0.25..1
+  // The scale follows the measured frame cost (see RenderScaleControl), starting
+  // at renderScale; needs framePresented() each frame.
+  bool adaptiveScale = false;
+  double frameBudgetSeconds = 1.0 / 60.0;  // what the adaptive scale aims for
 };
 
 class GlRenderer final : public IRenderer {
  public:
   // nullptr (logged) when the shaders don't build in the current context.
   [[nodiscard]] static std::unique_ptr<GlRenderer> create(GlRendererSettings settings);
+  // fixedScale: none lets the 3D render scale adapt between 0.5 and 1.
   [[nodiscard]] static std::unique_ptr<GlRenderer> create(DesktopWindow& window,
-                                                          float renderScale = 1.0f);
+                                                          std::optional<float> fixedScale = 1.0f);
   ~GlRenderer() override;
   GlRenderer(const GlRenderer&) = delete;
   GlRenderer& operator=(const GlRenderer&) = delete;
@@ -53,11 +59,13 @@ class GlRenderer final : public IRenderer {
   [[nodiscard]] glm::ivec2 outputSize() const override;
   [[nodiscard]] bool screenshot(const std::string& path) override;
   [[nodiscard]] const RenderStats& stats() const override { return stats_; }
+  void warmUp(const WarmUpRequest& request) override;
+  void framePresented(double workSeconds) override;
 
   // The pixels of the back buffer, rows top to bottom (what screenshot() writes).
   [[nodiscard]] ImageData readPixels() const;
   // Waits until the GPU has finished the frame (benchmarks measure real cost with it).
-  void finish() const;
+  void finish() override;
 
   void setRenderScale(float scale);
   [[nodiscard]] float renderScale() const;

@@ -24,9 +24,30 @@ TEST(CommandLine, RejectsBadLines) {
   const std::vector<std::vector<std::string>> bad = {
       {"--bogus"}, {"--frames"}, {"--frames", "ten"}, {"--frames", "-1"}, {"--seconds", "nan"},
       {"--seconds", "1x"}, {"--scene", ""}, {"--data-dir"}, {"positional"},
+      {"--render-scale"}, {"--render-scale", "0.49"}, {"--render-scale", "1.01"}, {"--render-scale", "nan"},
+      {"--render-scale", "Auto"}, {"--render-scale", ""},
   };
   for (const auto& args : bad) {
     EXPECT_NE(parseCommandLine(args).error, "") << args[0];
+  }
+}
+
+TEST(CommandLine, RenderScaleIsAutoUnlessFixedWithinItsBounds) {
+  EXPECT_FALSE(parseCommandLine({}).options.renderScale.has_value());
+  const struct {
+    std::vector<std::string> args;
+    std::optional<float> scale;
+  } cases[] = {
+      {{"--render-scale", "auto"}, std::nullopt},
+      {{"--render-scale", "0.5"}, 0.5f},
+      {{"--render-scale", "1"}, 1.0f},
+      {{"--render-scale", "0.75"}, 0.75f},
+      {{"--render-scale", "0.6", "--render-scale", "auto"}, std::nullopt},  // the last one counts
+  };
+  for (const auto& c : cases) {
+    const auto p = parseCommandLine(c.args);
+    ASSERT_EQ(p.error, "") << c.args[1];
+    EXPECT_EQ(p.options.renderScale, c.scale) << c.args[1];
   }
 }
 

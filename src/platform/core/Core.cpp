@@ -43,6 +43,7 @@ Component& GameObject::attach(std::unique_ptr<Component> c) {
   c->serial_ = world_->nextSerial_++;
   if (!c->typeInfo_) c->typeInfo_ = world_->types().find(std::type_index(typeid(*c)));
   components_.push_back(std::move(c));
+  ++world_->layoutVersion_;
   Component& added = *components_.back();
   if (registered_ && activeInHierarchy_ && !destroyed_) world_->componentBecameLive(added);
   return added;

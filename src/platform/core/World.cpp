@@ -238,6 +238,7 @@ GameObject& World::createObject(std::string name, Transform* parent) {
 }
 
 void World::registerObjects(const std::vector<std::shared_ptr<GameObject>>& created) {
+  if (!created.empty()) ++layoutVersion_;
   for (const auto& o : created) {
     o->registered_ = true;
     objects_.push_back(o);
@@ -365,6 +366,7 @@ void World::compactLists() {
   }
   startQueue_.erase(std::remove_if(startQueue_.begin(), startQueue_.end(), dead), startQueue_.end());
   auto it = std::stable_partition(objects_.begin(), objects_.end(), [](const auto& o) { return !o->destroyed_; });
+  if (it != objects_.end()) ++layoutVersion_;
   graveyard_.insert(graveyard_.end(), std::make_move_iterator(it), std::make_move_iterator(objects_.end()));
   objects_.erase(it, objects_.end());
   if (updateListDirty_) {

@@ -251,15 +251,39 @@ class World {
   std::unordered_map<std::type_index, void*> services_;
   std::set<std::string> reportedUnknown_;
   bool quitRequested_ = false;
+
+  // Per queried type, its components in creation order (the object scan and
+  // dynamic casts run again only after objects or components came or went).
+  struct TypeList {
+    std::uint64_t version = 0;
+    std::vector<std::pair<Component*, void*>> items;  // the component, and it as the queried type
+  };
+  template <class T>
+  const TypeList& typeList() const;
+  mutable std::unordered_map<std::type_index, TypeList> typeLists_;
+  std::uint64_t layoutVersion_ = 1;  // bumped whenever objects or components are added or removed
 };
 
 template <class T>
-T* World::findObjectOfType() const {
+const World::TypeList& World::typeList() const {
+  TypeList& list = typeLists_[std::type_index(typeid(T))];
+  if (list.version == layoutVersion_) return list;
+  list.version = layoutVersion_;
+  list.items.clear();
   for (const auto& o : objects_) {
-    if (o->destroyed() || !o->activeInHierarchy()) continue;
+    if (o->destroyed()) continue;
     for (const auto& c : o->components()) {
-      if (auto* t = dynamic_cast<T*>(c.get()); t && t->enabled()) return t;
+      if (auto* t = dynamic_cast<T*>(c.get())) list.items.emplace_back(c.get(), static_cast<void*>(t));
     }
+  }
+  return list;
+}
+
+template <class T>
+T* World::findObjectOfType() const {
+  for (const auto& [c, t] : typeList<T>().items) {
+    const GameObject& o = c->gameObject();
+    if (!o.destroyed() && o.activeInHierarchy() && c->enabled()) return static_cast<T*>(t);
   }
   return nullptr;
 }
@@ -267,11 +291,10 @@ T* World::findObjectOfType() const {
 template <class T>
 std::vector<T*> World::findObjectsOfType(bool includeInactive) const {
   std::vector<T*> out;
-  for (const auto& o : objects_) {
-    if (o->destroyed() || (!includeInactive && !o->activeInHierarchy())) continue;
-    for (const auto& c : o->components()) {
-      if (auto* t = dynamic_cast<T*>(c.get()); t && (includeInactive || t->enabled())) out.push_back(t);
-    }
+  for (const auto& [c, t] : typeList<T>().items) {
+    const GameObject& o = c->gameObject();
+    if (o.destroyed() || (!includeInactive && (!o.activeInHierarchy() || !c->enabled()))) continue;
+    out.push_back(static_cast<T*>(t));
   }
   return out;
 }

@@ -211,6 +211,11 @@ struct RenderStats {
   std::uint32_t culledDraws = 0;    // last frame: draws outside the view (not drawn)
 };
 
+// What warmUp() prepares besides the draw states: text sizes to bake now.
+struct WarmUpRequest {
+  std::vector<float> textPixelSizes;  // of the default font, regular and bold
+};
+
 // ---- the interface -----------------------------------------------------------------
 
 class IRenderer {
@@ -246,6 +251,21 @@ class IRenderer {
   [[nodiscard]] virtual bool screenshot(const std::string& path) = 0;
 
   [[nodiscard]] virtual const RenderStats& stats() const = 0;
+
+  // Makes every program, blend and cull state and texture format the frames use
+  // ready now, and bakes the text sizes asked for, so that no later frame pays
+  // for a first use. Takes a frame or two of time: call it while a loading
+  // screen waits anyway. Draws nothing that stays visible.
+  virtual void warmUp(const WarmUpRequest& request) { (void)request; }
+
+  // Call once the device has shown the frame: keeps the driver at most a frame
+  // ahead (so a frame counted is a frame drawn, and queued frames can't pile
+  // up), and lets an adaptive render scale follow the frame's cost.
+  // `workSeconds`: the frame's simulation and drawing time, without pacing waits.
+  virtual void framePresented(double workSeconds) { (void)workSeconds; }
+
+  // Waits until everything submitted has been drawn (before reading a clock).
+  virtual void finish() {}
 };
 
 // Path of the font used when a text names none.

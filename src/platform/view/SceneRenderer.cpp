@@ -1,7 +1,9 @@
 #include "platform/view/SceneRenderer.h"
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <set>
 
 #include <glm/gtc/matrix_transform.hpp>
 
@@ -219,6 +221,53 @@ const RenderFrame& SceneRenderer::buildFrame() {
   return frame_;
 }
 
-void SceneRenderer::render() { renderer_.render(buildFrame()); }
+namespace {
+void collectFontSizes(const nlohmann::json& j, std::set<float>& out) {
+  if (j.is_object()) {
+    for (auto it = j.begin(); it != j.end(); ++it) {
+      if (it.key() == "fontSize" && it.value().is_number()) out.insert(it.value().get<float>());
+      else collectFontSizes(it.value(), out);
+    }
+  } else if (j.is_array()) {
+    for (const auto& v : j) collectFontSizes(v, out);
+  }
+}
+}  // namespace
+
+void SceneRenderer::warmUp() {
+  warmedUp_ = true;
+  if (!scannedTextSizes_) {
+    scannedTextSizes_ = true;
+    std::set<float> sizes;
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    for (const char* dir : {"scenes", "prefabs"}) {
+      for (fs::recursive_directory_iterator it(assetDir_ / dir, ec), end; !ec && it != end; it.increment(ec)) {
+        if (it->path().extension() != ".json") continue;
+        std::ifstream in(it->path());
+        const auto j = nlohmann::json::parse(in, nullptr, false);
+        if (!j.is_discarded()) collectFontSizes(j, sizes);
+      }
+    }
+    sceneTextSizes_.assign(sizes.begin(), sizes.end());
+  }
+  // Text is baked per whole output pixel size, so each canvas scale counts.
+  std::set<float> scales{1.0f};
+  for (Canvas* c : world_.findObjectsOfType<Canvas>(true)) {
+    if (!c->worldSpace) scales.insert(c->scaleFactor());
+  }
+  std::set<float> pixelSizes;
+  for (float size : sceneTextSizes_) {
+    for (float k : scales) pixelSizes.insert(std::round(size * k));
+  }
+  WarmUpRequest request;
+  request.textPixelSizes.assign(pixelSizes.begin(), pixelSizes.end());
+  renderer_.warmUp(request);
+}
+
+void SceneRenderer::render() {
+  if (!warmedUp_) warmUp();
+  renderer_.render(buildFrame());
+}
 
 }  // namespace bt

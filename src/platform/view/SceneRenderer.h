@@ -51,6 +51,10 @@ class SceneRenderer {
   void setCameraProvider(std::function<std::optional<CameraView>()> fn) { camera_ = std::move(fn); }
 
   void render();
+  // Prepares the renderer's draw states and bakes every text size the scenes
+  // use at the current screen size, so the frames after it pay for no first
+  // use. Loading screens call it while they wait; the first render() does too.
+  void warmUp();
   // Builds the frame without drawing it (tests inspect it).
   const RenderFrame& buildFrame();
 
@@ -76,6 +80,9 @@ class SceneRenderer {
   std::map<std::string, TextureHandle, std::less<>> textures_;
   std::map<std::string, glm::vec4, std::less<>> borders_;
   bool bordersLoaded_ = false;
+  bool warmedUp_ = false;
+  std::vector<float> sceneTextSizes_;  // font sizes named in the scene and prefab files
+  bool scannedTextSizes_ = false;
   RenderFrame frame_;
 };
 
