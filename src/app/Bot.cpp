@@ -189,21 +189,6 @@ void Bot::frame() {
       }
     }
   }
-  // A bite that keeps missing (a bush or a tree is in the way) asks for a new
-  // place to fight: back off along the way we came; the enemy follows.
-  if (fighting && distance < 3.2f) {
-    if (closeSince_ < 0) closeSince_ = now;
-    if (now - closeSince_ > 4.0) {
-      retreatUntil_ = now + 1.5;
-      closeSince_ = -1.0;
-    }
-  } else {
-    closeSince_ = -1.0;
-  }
-  if (now < retreatUntil_) {
-    steer(here - (there - here) + Vec3(3.0f, 0.0f, 0.0f));
-    return;
-  }
   steer(next);
   // Close to an enemy: bite, as often as the bite comes back.
   if (fighting && distance < 3.2f && tapCooldown_ == 0) {

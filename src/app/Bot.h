@@ -49,8 +49,6 @@ class Bot {
   const void* lastObjective_ = nullptr;
   int tapCooldown_ = 0;
   double lastReportAt_ = -100.0;
-  double closeSince_ = -1.0;    // since when an enemy has been within biting range
-  double retreatUntil_ = -1.0;  // backing off to fight somewhere clearer
 };
 
 }  // namespace bt

@@ -1,6 +1,7 @@
 #include "creatures/EnemyAttack.h"
 
 #include "creatures/EnemyAnimations.h"
+#include "creatures/PlayerFind.h"
 #include "level/PrefKeys.h"
 #include "platform/core/World.h"
 #include "platform/log/Log.h"
@@ -19,6 +20,22 @@ void EnemyAttack::reflect(Reflector<EnemyAttack>& r) {
       .op("f_Attack", &EnemyAttack::f_Attack);
 }
 
+Vec3 EnemyAttack::biteDirection(const Vec3& origin) {
+  Vec3 forward = transform().forward();
+  forward.y = 0.0f;
+  if (glm::length(forward) < 1e-5f) return transform().forward();
+  forward = glm::normalize(forward);
+  // The enemy stays upright on a slope; its bite still reaches down or up to the
+  // middle of the one it hunts when that one stands in front of it.
+  const auto* find = gameObject().getComponent<PlayerFind>();
+  const Transform* prey = find ? find->Player.get() : nullptr;
+  if (!prey) return forward;
+  const Vec3 to = prey->position() + Vec3(0.0f, kEnemyRayHeight, 0.0f) - origin;
+  const float ahead = glm::dot(Vec3(to.x, 0.0f, to.z), forward);
+  if (ahead < 0.1f || glm::length(Vec3(to.x, 0.0f, to.z)) > ahead * kBiteAimSlack) return forward;
+  return glm::normalize(forward * ahead + Vec3(0.0f, to.y, 0.0f));
+}
+
 void EnemyAttack::f_Attack() {
   creatures::crossFade(mainModel,
                        creatures::clipName(gameObject().getComponent<EnemyAnimations>(), &EnemyAnimations::attack));
@@ -30,7 +47,7 @@ void EnemyAttack::f_Attack() {
   const Collider* self = gameObject().getComponent<CharacterController>();
   if (!self) self = gameObject().getComponent<Collider>();
   const Vec3 origin = transform().position() + Vec3(0.0f, kEnemyRayHeight, 0.0f);
-  if (!physics->Raycast(origin, transform().forward(), hit, float(hitRange), self, kNoLevelGeometry)) return;
+  if (!physics->Raycast(origin, biteDirection(origin), hit, float(hitRange), self, kNoLevelGeometry)) return;
   GameObject* target = hit.gameObject;
   if (!target || !(target->compareTag("Player") || target->compareTag("Ally"))) return;
 

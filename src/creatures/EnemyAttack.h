@@ -1,6 +1,8 @@
 #pragma once
 // An enemy's bite: the attack clip, then a ray hitRange long straight ahead
-// from half a metre above the enemy's position. The first thing on the ray
+// from half a metre above the enemy's position (pitched towards the middle of
+// the one its chase hunts when that one stands in front, as an upright enemy
+// on a slope would reach). The first thing on the ray
 // decides: a "Player" or "Ally" takes attackDamage through its
 // PlayerHealthBehaviour (and the attack sound plays); anything else in front,
 // a tree or another enemy, shields what stands behind it. The ground and
@@ -16,6 +18,8 @@
 namespace bt {
 
 inline constexpr float kEnemyRayHeight = 0.5f;
+// The hunted one counts as in front while its distance is within this factor of its distance ahead.
+inline constexpr float kBiteAimSlack = 1.15f;
 
 class EnemyAttack : public Component {
  public:
@@ -30,6 +34,9 @@ class EnemyAttack : public Component {
   void f_Attack();
 
   static void reflect(Reflector<EnemyAttack>& r);
+
+ private:
+  Vec3 biteDirection(const Vec3& origin);
 };
 
 }  // namespace bt

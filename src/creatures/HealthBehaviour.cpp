@@ -1,5 +1,7 @@
 #include "creatures/HealthBehaviour.h"
 
+#include "creatures/Steering.h"
+
 #include "level/GameManager.h"
 #include "level/PrefKeys.h"
 #include "missions/QuestGame.h"
@@ -35,7 +37,8 @@ void HealthBehaviour::die() {
     bar->setFillAmount(0.0f);
     bar->gameObject().setActive(false);
   }
-  if (DeathBody) world().instantiate(*DeathBody.blueprint, transform().position(), transform().rotation());
+  // Upright whatever slope the enemy stood on.
+  if (DeathBody) world().instantiate(*DeathBody.blueprint, transform().position(), creatures::yawOnly(transform().rotation()));
   GameManager* gm = GM.get();
   if (!gm) gm = GameManager::Instance;
   QuestGame* quest = gm ? gm->gameObject().getComponent<QuestGame>() : nullptr;

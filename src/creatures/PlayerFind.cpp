@@ -3,6 +3,7 @@
 #include "creatures/EnemyAnimations.h"
 #include "creatures/EnemyAttack.h"
 #include "platform/core/World.h"
+#include "player/ModelAnimation.h"
 
 namespace bt {
 
@@ -29,13 +30,18 @@ void PlayerFind::update() {
 
   const float dt = world().deltaTime();
   const Vec3 target = player->position();
-  const float d = glm::distance(transform().position(), target);
+  const Vec3 toPlayer = target - transform().position();
+  const float d = glm::length(toPlayer);
+  sinceBite_ += dt;
   if (d >= float(DetectDistance)) creatures::crossFade(mainModel, clipName(clips, &EnemyAnimations::idle));
-  if (d > float(DetectDistance)) return;
+  if (d > float(DetectDistance)) {
+    steering_.stand(*this);
+    return;
+  }
 
-  transform().lookAt(target);
   if (d > float(MinDist)) {
-    transform().setPosition(transform().position() + transform().forward() * (float(MoveSpeed) * dt));
+    const Vec3 moved = steering_.walk(*this, target, float(MoveSpeed));
+    creatures::faceFlat(transform(), glm::length(moved) > 1e-4f ? moved : toPlayer);
     const std::string& run = clipName(clips, &EnemyAnimations::run);
     creatures::crossFade(mainModel, run);
     if (AnimSpped && !run.empty()) {
@@ -43,13 +49,31 @@ void PlayerFind::update() {
     }
     return;
   }
+  steering_.stand(*this);
+  creatures::faceFlat(transform(), toPlayer);
   // The timer keeps its value when the player steps out: the next approach bites sooner.
   timer += dt;
   EnemyAttack* attack = gameObject().getComponent<EnemyAttack>();
-  if (!attack || timer <= attack->attackwait) return;
+  if (!attack || timer <= attack->attackwait) {
+    // Once the bite's clip has played out, wait in the idle rather than in its last frame.
+    if (sinceBite_ >= biteClipLength(clips)) {
+      creatures::crossFade(mainModel, clipName(clips, &EnemyAnimations::idle));
+    }
+    return;
+  }
   timer = 0.0f;
+  sinceBite_ = 0.0f;
   creatures::crossFade(mainModel, clipName(clips, &EnemyAnimations::attack));
   attack->f_Attack();
 }
+
+float PlayerFind::biteClipLength(const EnemyAnimations* clips) {
+  const std::string& bite = creatures::clipName(clips, &EnemyAnimations::attack);
+  Animation* a = animationOf(mainModel);
+  if (!a || bite.empty() || !a->HasClip(bite)) return 0.0f;
+  return (*a)[bite].length();
+}
+
+void PlayerFind::onDisable() { steering_.release(); }
 
 }  // namespace bt

@@ -1,19 +1,25 @@
 #pragma once
 // An enemy's chase: idle while the player is beyond DetectDistance, otherwise
-// it faces the player (tilting too) and runs at it, and within MinDist it
-// bites whenever `timer` passes the attackwait of its EnemyAttack. Distances
-// are straight 3D ones between the object positions.
+// it runs at the player, and within MinDist it stands facing the player and
+// bites whenever `timer` passes the attackwait of its EnemyAttack; between
+// bites, once the bite's clip has played, it idles. Distances are straight 3D
+// ones between the object positions.
 //
-// The chase moves the transform directly; EnemyMove (gravity through the
-// capsule) is what keeps the enemy on the ground.
+// The run goes over the navigation crowd (round what stands in the way, apart
+// from the other walkers), or straight where there is no mesh; the enemy turns
+// about the vertical axis only. EnemyMove (gravity through the capsule) keeps
+// it on the ground.
 
 #include "platform/core/Component.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Ref.h"
 #include "platform/core/Transform.h"
 #include "platform/core/TypeRegistry.h"
+#include "creatures/Steering.h"
 
 namespace bt {
+
+class EnemyAnimations;
 
 class PlayerFind : public Component {
  public:
@@ -31,6 +37,13 @@ class PlayerFind : public Component {
  protected:
   void start() override;
   void update() override;
+  void onDisable() override;
+
+ private:
+  float biteClipLength(const EnemyAnimations* clips);
+
+  creatures::Steering steering_;
+  float sinceBite_ = 1e9f;
 };
 
 }  // namespace bt

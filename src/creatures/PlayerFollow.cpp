@@ -20,21 +20,29 @@ void PlayerFollow::update() {
   using creatures::clipName;
 
   const Vec3 target = player->position();
-  const float d = glm::distance(transform().position(), target);
+  const Vec3 toPlayer = target - transform().position();
+  const float d = glm::length(toPlayer);
   if (d >= DetectDistance) DetectDistance += kFollowRangeStep;
-  if (d > DetectDistance) return;
+  if (d > DetectDistance) {
+    steering_.stand(*this);
+    return;
+  }
 
   const std::string& idle = clipName(clips, &EnemyAnimations::idle);
   creatures::crossFade(mainModel, idle);
-  transform().lookAt(target);
   if (d < float(MinDist)) {
+    steering_.stand(*this);
+    creatures::faceFlat(transform(), toPlayer);
     creatures::crossFade(mainModel, idle);
     return;
   }
-  transform().setPosition(transform().position() + transform().forward() * (float(MoveSpeed) * world().deltaTime()));
+  const Vec3 moved = steering_.walk(*this, target, float(MoveSpeed));
+  creatures::faceFlat(transform(), glm::length(moved) > 1e-4f ? moved : toPlayer);
   // A hard play ends the idle blend begun above; a run already playing carries on.
   const std::string& run = clipName(clips, &EnemyAnimations::run);
   if (Animation* a = animationOf(mainModel); a && !run.empty()) a->Play(run);
 }
+
+void PlayerFollow::onDisable() { steering_.release(); }
 
 }  // namespace bt

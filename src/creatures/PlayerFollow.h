@@ -1,6 +1,7 @@
 #pragma once
 // A family member walking after the player: once the player is within its
-// range it faces the player and runs at it, idling within MinDist. The range
+// range it runs after it (over the navigation crowd, like an enemy's chase,
+// turning about the vertical axis only), idling within MinDist. The range
 // starts at DetectDistance and grows by 50 in every frame the player is at or
 // beyond it, so a follower never loses the player for good.
 
@@ -9,6 +10,7 @@
 #include "platform/core/Ref.h"
 #include "platform/core/Transform.h"
 #include "platform/core/TypeRegistry.h"
+#include "creatures/Steering.h"
 
 namespace bt {
 
@@ -26,6 +28,10 @@ class PlayerFollow : public Component {
 
  protected:
   void update() override;
+  void onDisable() override;
+
+ private:
+  creatures::Steering steering_;
 };
 
 }  // namespace bt

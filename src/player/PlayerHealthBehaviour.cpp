@@ -32,6 +32,8 @@ void PlayerHealthBehaviour::SetFreeLevelHealth() {
 }
 
 void PlayerHealthBehaviour::TakeDamage(int damageAmount) {
+  // Nothing hurts the rabbit's side before the player has been given control.
+  if (const GameManager* gm = GameManager::Instance; gm && !gm->controlGiven()) return;
   if (HurtSound && prefsOf(world()).getInt(keys::Sound) == 0) {
     if (auto* source = gameObject().getComponent<AudioSource>()) source->PlayOneShot(HurtSound, 1.0f);
   }

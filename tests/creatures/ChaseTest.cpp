@@ -82,24 +82,34 @@ TEST_F(Chase, TheRunClipRunsAtDoubleSpeedOnlyWithAnimSpped) {
   }
 }
 
-TEST_F(Chase, APlayerHigherUpTiltsTheEnemyUpwardsAndGravityPullsItBack) {
-  // No gravity: the enemy climbs along its tilted forward axis.
-  scene({0, 6, 8});
-  frames(60);
-  EXPECT_NEAR(at("Enemy").y, 0.6f, 0.05f);
-  EXPECT_NEAR(at("Enemy").z, 0.8f, 0.05f);
+TEST_F(Chase, APlayerAboveOrBelowNeverTiltsTheEnemyItTurnsAboutTheVerticalOnly) {
+  auto upright = [&](const char* name) {
+    const Transform& t = object(name).transform();
+    EXPECT_NEAR(t.forward().y, 0.0f, 1e-4f);
+    EXPECT_NEAR(glm::dot(t.rotation() * Vec3(0, 1, 0), Vec3(0, 1, 0)), 1.0f, 1e-4f);
+  };
+  for (float height : {6.0f, -6.0f}) {
+    SCOPED_TRACE(height);
+    // No ground and no gravity: the enemy runs level, at its full speed along the ground.
+    scene({4, height, 8});
+    frames(60);
+    EXPECT_NEAR(at("Enemy").y, 0.0f, 1e-4f);
+    EXPECT_NEAR(glm::length(Vec2(at("Enemy").x, at("Enemy").z)), 1.0f, 0.02f);
+    upright("Enemy");
+  }
 
-  // With a capsule and EnemyMove on a floor it stays on the ground while it closes in.
-  reload(floorObject() + "," + sideObject("Player", "Player", {0, 6, 8}) + "," +
-         enemyObject("Enemy", {0, 0, 0}, "", "",
+  // Up a slope of 20 degrees with a capsule and gravity: it stays upright and on the ground.
+  reload(R"({ "name": "Hill", "position": [-10, 0, -5], "components": [ { "type": "TerrainCollider", "fields": {
+      "columns": 21, "rows": 31, "cellSize": 1, "slope": [0, 0.364] } } ] },)" +
+         sideObject("Player", "Player", {0, 6.3f, 12}) + "," +
+         enemyObject("Enemy", {0, 1.9f, 0}, R"(, "MoveSpeed": 3, "DetectDistance": 20)", "",
                      R"({ "type": "CharacterController", "fields": { "center": [0, 0.6, 0], "radius": 0.5, "height": 1.2 } },
                         { "type": "EnemyMove" },)"));
   frames(120);
-  // Not the 1.2 units of climb it would make without gravity; the tilted
-  // capsule holds the object a little above the floor.
+  EXPECT_GT(at("Enemy").z, 4.0f);
   EXPECT_TRUE(get<CharacterController>("Enemy").isGrounded());
-  EXPECT_LT(at("Enemy").y, 0.25f);
-  EXPECT_GT(at("Enemy").z, 1.0f);
+  EXPECT_NEAR(at("Enemy").y, 1.82f + 0.364f * at("Enemy").z, 0.3f);
+  upright("Enemy");
 }
 
 TEST_F(Chase, BitesComeWhenTheTimerPassesAttackwaitCountedOnlyWithinMinDist) {

@@ -233,6 +233,7 @@ TEST_F(EnemyHealth, ThePlacedScorpionTemplateChasesBitesAndItsDeathWinsTheLevel)
       { "id": "scorpion", "prefab": "prefabs/creatures/scorpion.json", "position": [0, 0, 10], "components": [
         { "type": "PlayerFind", "fields": { "Player": "Player" } },
         { "type": "HealthBehaviour", "fields": { "GM": "gm" } } ] })");
+  get<GameManager>("GM").InfoOK();
   frames(60);
   EXPECT_LT(glm::distance(at("Scorpion"), Vec3(0)), 8.0f);  // 4 units a second
   frames(180);

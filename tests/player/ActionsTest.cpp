@@ -143,7 +143,8 @@ TEST_F(Attacking, TheSweepReachesHitRangePlusTheRadiusAndTheFirstColliderMetDeci
       {"enemy face at 3.2", target("Wolf", "Enemy", 3.7f), 1, true},
       {"enemy face at 3.4", target("Wolf", "Enemy", 3.9f), 0, false},
       {"enemy overlapping the mouth's sphere", target("Wolf", "Enemy", 1.0f), 1, true},
-      {"an ally in front shields the enemy", target("Wolf", "Enemy", 3.6f) + "," + target("Mate", "Ally", 2.0f), 0, true},
+      {"an ally in front does not shield the enemy",
+       target("Wolf", "Enemy", 3.6f) + "," + target("Mate", "Ally", 2.0f), 1, true},
       {"a tree in front shields the enemy",
        target("Wolf", "Enemy", 3.6f) + "," + target("Tree", "Untagged", 2.0f), 0, true},
   };
@@ -162,6 +163,60 @@ TEST_F(Attacking, TheSweepReachesHitRangePlusTheRadiusAndTheFirstColliderMetDeci
     }
     EXPECT_EQ(bite().lastHit().collider != nullptr, c.metSomething);
   }
+}
+
+// A 1 m box centred at (x, 1, z), beside or behind the biter as well as ahead.
+std::string boxAt(const std::string& name, const std::string& tag, float x, float z, bool damageable = true) {
+  return R"({ "name": ")" + name + R"(", "tag": ")" + tag + R"(", "position": [)" + std::to_string(x) + ", 1, " +
+         std::to_string(z) + R"(], "components": [ { "type": "BoxCollider", "fields": { "size": [1, 1, 1] } })" +
+         (damageable ? R"(, { "type": "HealthBehaviour" })" : "") + " ] }";
+}
+
+TEST_F(Attacking, OnlyWhatStandsAheadOfTheMouthAndIsNotFamilyCanShieldTheEnemy) {
+  // The wolf's face is 2.4 m ahead of the mouth (z 0.3), inside the bite's reach.
+  const std::string wolf = boxAt("Wolf", "Enemy", 0.0f, 3.2f);
+  struct Case {
+    const char* what;
+    std::string others;
+    int wolfHits;
+    const char* met;  // what the bite records
+  } cases[] = {
+      {"a tree a metre behind", boxAt("Tree", "Untagged", 0.0f, -0.9f, false), 1, "Wolf"},
+      {"a tree beside the mouth", boxAt("Tree", "Untagged", 1.3f, 0.3f, false), 1, "Wolf"},
+      {"a tree beside, a little ahead", boxAt("Tree", "Untagged", -1.4f, 1.0f, false), 1, "Wolf"},
+      {"the mate beside", boxAt("Mate", "Ally", -1.3f, 0.5f), 1, "Wolf"},
+      {"the mate behind", boxAt("Mate", "Ally", 0.0f, -0.9f), 1, "Wolf"},
+      {"a tree right between", boxAt("Tree", "Untagged", 0.0f, 1.6f, false), 0, "Tree"},
+      {"a nearer enemy takes the bite", boxAt("Fox", "Enemy", 0.6f, 1.8f), 0, "Fox"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    world.reset();
+    kit.reset();
+    services.reset();
+    load(biter() + "," + wolf + "," + c.others);
+    frames(2);
+    input().tapButton("Fire1");
+    frames(1);
+    EXPECT_EQ(health("Wolf").hits, c.wolfHits);
+    if (GameObject* mate = find("Mate")) {
+      EXPECT_EQ(mate->getComponent<FakeEnemyHealth>()->hits, 0);
+    }
+    if (GameObject* fox = find("Fox")) {
+      EXPECT_EQ(fox->getComponent<FakeEnemyHealth>()->hits, 1);
+    }
+    ASSERT_NE(bite().lastHit().gameObject, nullptr);
+    EXPECT_EQ(bite().lastHit().gameObject->name(), c.met);
+  }
+  // An enemy behind the mouth is out of the bite even though the sphere overlaps it.
+  world.reset();
+  kit.reset();
+  services.reset();
+  load(biter() + "," + boxAt("Wolf", "Enemy", 0.0f, -1.0f));
+  frames(2);
+  input().tapButton("Fire1");
+  frames(1);
+  EXPECT_EQ(health("Wolf").hits, 0);
 }
 
 TEST_F(Attacking, TheBiteSoundObeysTheSoundKeyButTheBiteHappensEitherWay) {

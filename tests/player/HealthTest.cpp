@@ -30,7 +30,9 @@ struct Health : GameWorldTest {
     until(0.0, kAfterFlight);
     ASSERT_TRUE(object("MainCamera").activeSelf());
     ASSERT_TRUE(gm().TimeBool);
+    if (giveControl) gm().InfoOK();
   }
+  bool giveControl = true;
   PlayerHealthBehaviour& health() { return get<PlayerHealthBehaviour>("Holder"); }
   GameManager& gm() { return get<GameManager>("GM"); }
   float bar() { return get<Image>("Bar").fillAmount(); }

@@ -117,6 +117,7 @@ class NavMesh {
 
  private:
   friend class NavAgent;
+  friend class NavCrowd;
   explicit NavMesh(std::unique_ptr<Impl> impl);
   std::unique_ptr<Impl> impl_;
 };

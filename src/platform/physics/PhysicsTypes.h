@@ -132,6 +132,8 @@ struct QueryHit {
 struct QueryFilter {
   ColliderId ignore;            // the caster; never reported
   LayerMask layers = kAllLayers;
+  // More colliders never reported (a query walking past what it has already seen).
+  std::vector<ColliderId> alsoIgnore = {};
 };
 
 enum class TriggerEventKind : std::uint8_t { Exit, Enter };

@@ -20,7 +20,8 @@ constexpr int kGroupTrigger = 2;
 bool acceptsForQuery(const btCollisionObject* o, const QueryFilter& filter) {
   const Collider* c = colliderOf(o);
   return c != nullptr && !c->trigger && c->enabled && (c->layers & filter.layers) != 0 &&
-         c->id() != filter.ignore;
+         c->id() != filter.ignore &&
+         std::find(filter.alsoIgnore.begin(), filter.alsoIgnore.end(), c->id()) == filter.alsoIgnore.end();
 }
 
 struct RayCallback : btCollisionWorld::ClosestRayResultCallback {

@@ -21,7 +21,10 @@ Navigation::Navigation(World& world, NavigationSettings settings) : world_(&worl
   listener_ = world.onSceneLoaded([this](const std::string&) {
     if (settings_.bakeOnSceneLoad) bakePending_ = true;
   });
-  system_ = world.addSystem(World::Phase::PostUpdate, [this] { stepAgents(world_->deltaTime()); });
+  system_ = world.addSystem(World::Phase::PostUpdate, [this] {
+    stepAgents(world_->deltaTime());
+    if (crowd_) crowd_->update(world_->deltaTime());
+  });
 }
 
 // The world is gone by now (services outlive it), so it is not touched here.
@@ -75,6 +78,7 @@ bool Navigation::bake() {
   fromCache_ = false;
   // Agents keep a pointer to the mesh: let go of it before it goes.
   for (NavMeshAgent* a : world_->findObjectsOfType<NavMeshAgent>(true)) a->agent_.reset();
+  crowd_.reset();
   mesh_.reset();
   ++generation_;
   if (geometry.empty() || walkableArea(geometry, settings_.mesh.maxSlopeDegrees) < settings_.mesh.minRegionArea) {
@@ -121,6 +125,12 @@ std::vector<Vec3> Navigation::findPath(const Vec3& from, const Vec3& to) {
   settle();
   if (!mesh_) return {};
   return mesh_->findPath(from, to);
+}
+
+NavCrowd* Navigation::crowd() {
+  settle();
+  if (!crowd_ && mesh_) crowd_ = std::make_unique<NavCrowd>(*mesh_);
+  return crowd_.get();
 }
 
 std::optional<Vec3> Navigation::nearestPoint(const Vec3& point) {

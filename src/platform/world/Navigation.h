@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "platform/core/World.h"
+#include "platform/nav/NavCrowd.h"
 #include "platform/nav/NavMesh.h"
 
 namespace bt {
@@ -75,6 +76,15 @@ class Navigation {
   // Moves every live agent by dt (the frame does this after updates).
   void stepAgents(float dt);
 
+  // The crowd on the current mesh (made on first use; null without a mesh).
+  // A new bake replaces it: a handle taken before crowdGeneration() changed
+  // names nothing. The frame steps it after updates, with the agents.
+  [[nodiscard]] NavCrowd* crowd();
+  [[nodiscard]] std::uint64_t crowdGeneration() {
+    settle();
+    return generation_;
+  }
+
   NavigationSettings& settings() { return settings_; }
 
  private:
@@ -85,6 +95,7 @@ class Navigation {
   World* world_;
   NavigationSettings settings_;
   std::unique_ptr<NavMesh> mesh_;
+  std::unique_ptr<NavCrowd> crowd_;  // after mesh_: it goes first
   std::uint64_t generation_ = 0;
   bool fromCache_ = false;
   bool bakePending_ = false;

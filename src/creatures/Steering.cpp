@@ -1,0 +1,118 @@
+#include "creatures/Steering.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/core/GameObject.h"
+#include "platform/core/World.h"
+#include "platform/world/CharacterController.h"
+#include "platform/world/Navigation.h"
+
+namespace bt::creatures {
+namespace {
+// A walker that could not be placed on the mesh (still falling onto it) tries again this often.
+constexpr double kRetrySeconds = 0.5;
+
+Vec3 flat(const Vec3& v) { return {v.x, 0.0f, v.z}; }
+}  // namespace
+
+void faceFlat(Transform& t, const Vec3& direction) {
+  const Vec3 d = flat(direction);
+  if (glm::length(d) < 1e-5f) return;
+  t.setRotation(glm::angleAxis(std::atan2(d.x, d.z), Vec3(0.0f, 1.0f, 0.0f)));
+}
+
+Quat yawOnly(const Quat& rotation) {
+  const Vec3 f = flat(rotation * Vec3(0.0f, 0.0f, 1.0f));
+  if (glm::length(f) < 1e-5f) return Quat(1.0f, 0.0f, 0.0f, 0.0f);
+  return glm::angleAxis(std::atan2(f.x, f.z), Vec3(0.0f, 1.0f, 0.0f));
+}
+
+NavCrowd* Steering::join(Component& owner) {
+  World& world = owner.world();
+  Navigation* nav = world.service<Navigation>();
+  NavCrowd* crowd = nav ? nav->crowd() : nullptr;
+  if (!crowd) {
+    release();
+    return nullptr;
+  }
+  const std::uint64_t generation = nav->crowdGeneration();
+  if (nav != nav_ || generation != generation_ || crowd != crowd_) {
+    // A new bake: the old agent went with the old crowd.
+    nav_ = nav;
+    crowd_ = crowd;
+    generation_ = generation;
+    agent_ = {};
+  }
+  const Vec3 here = owner.transform().position();
+  if (agent_.isSet() && crowd->contains(agent_)) {
+    const std::optional<Vec3> at = crowd->position(agent_);
+    if (at && glm::length(flat(*at - here)) <= kCrowdResync) return crowd;
+    crowd->remove(agent_);
+    agent_ = {};
+  }
+  if (world.time().time < retryAt_) return nullptr;
+  NavCrowdAgentSettings s;
+  if (const auto* capsule = owner.gameObject().getComponent<CharacterController>()) {
+    s.radius = capsule->radius;
+    s.height = std::max(capsule->height, 2.0f * capsule->radius);
+  }
+  agent_ = crowd->add(here, s);
+  if (!agent_.isSet()) {
+    retryAt_ = world.time().time + kRetrySeconds;
+    return nullptr;
+  }
+  return crowd;
+}
+
+Vec3 Steering::follow(Component& owner) {
+  // The crowd stepped after last frame's updates: take up where it put the agent.
+  Transform& t = owner.transform();
+  const std::optional<Vec3> at = crowd_->position(agent_);
+  if (!at) return Vec3(0.0f);
+  const Vec3 here = t.position();
+  // Height stays the walker's own (its capsule and gravity settle it), but never below the mesh.
+  const Vec3 next{at->x, std::max(here.y, at->y), at->z};
+  t.setPosition(next);
+  return flat(next - here);
+}
+
+Vec3 Steering::walk(Component& owner, const Vec3& target, float speed) {
+  NavCrowd* crowd = join(owner);
+  if (!crowd) {
+    crowd_ = nullptr;
+    Transform& t = owner.transform();
+    const Vec3 to = flat(target - t.position());
+    const float len = glm::length(to);
+    if (len < 1e-5f) return Vec3(0.0f);
+    const Vec3 step = to * (std::min(speed * owner.world().deltaTime(), len) / len);
+    t.setPosition(t.position() + step);
+    return step;
+  }
+  const Vec3 moved = follow(owner);
+  crowd->setSpeed(agent_, speed);
+  if (!crowd->setTarget(agent_, target)) {
+    // The target is off the mesh (up a rock, in the air): straight for it a while.
+    release();
+    retryAt_ = owner.world().time().time + kRetrySeconds;
+  }
+  return moved;
+}
+
+void Steering::stand(Component& owner) {
+  NavCrowd* crowd = join(owner);
+  if (!crowd) {
+    crowd_ = nullptr;
+    return;
+  }
+  follow(owner);
+  crowd->stop(agent_);
+}
+
+void Steering::release() {
+  if (crowd_ && agent_.isSet()) crowd_->remove(agent_);
+  agent_ = {};
+  crowd_ = nullptr;
+}
+
+}  // namespace bt::creatures

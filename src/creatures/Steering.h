@@ -1,0 +1,54 @@
+#pragma once
+// How a creature or a family member walks: over the navigation crowd of its
+// world when there is one (a path round rocks, logs and trees, and room kept
+// between the walkers), else straight at its target. Either way it turns about
+// the vertical axis only, so a target above or below never tilts it.
+//
+// One Steering per walking component; release() when it stops walking for good
+// (switched off or removed) so the crowd forgets it.
+
+#include "platform/core/Component.h"
+#include "platform/core/Transform.h"
+#include "platform/nav/NavCrowd.h"
+
+namespace bt {
+
+class Navigation;
+
+namespace creatures {
+
+// Turns `t` about the vertical axis to look along `direction` (its height is
+// ignored); a direction with no horizontal part changes nothing.
+void faceFlat(Transform& t, const Vec3& direction);
+// The rotation `rotation` keeps once its tilt is taken away.
+[[nodiscard]] Quat yawOnly(const Quat& rotation);
+
+// Farther than this from its crowd agent, a walker was moved by someone else
+// (a level start, a push): the agent is placed again where it stands.
+inline constexpr float kCrowdResync = 0.75f;
+
+class Steering {
+ public:
+  // One frame of walking towards `target` at `speed`. Returns the horizontal
+  // displacement made this frame (zero when it could not move).
+  Vec3 walk(Component& owner, const Vec3& target, float speed);
+  // One frame of standing (the crowd may still step it out of another's way).
+  void stand(Component& owner);
+  void release();
+
+  // Whether the last frame went over the crowd.
+  [[nodiscard]] bool onCrowd() const { return crowd_ != nullptr; }
+
+ private:
+  NavCrowd* join(Component& owner);
+  Vec3 follow(Component& owner);
+
+  Navigation* nav_ = nullptr;
+  NavCrowd* crowd_ = nullptr;
+  NavCrowdHandle agent_;
+  std::uint64_t generation_ = 0;
+  double retryAt_ = -1.0;
+};
+
+}  // namespace creatures
+}  // namespace bt
