@@ -1,12 +1,18 @@
 #include "platform/view/WorldDrawing.h"
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <memory>
+#include <unordered_set>
+#include <vector>
+
+#include <glm/gtc/matrix_inverse.hpp>
 
 #include "platform/core/GameObject.h"
 #include "platform/scene/MeshRenderer.h"
 #include "platform/scene/ParticleSystem.h"
+#include "platform/terrain/Scatter.h"
 #include "platform/terrain/Terrain.h"
 #include "platform/view/SceneRenderer.h"
 #include "platform/world/Animation.h"
@@ -59,8 +65,171 @@ MeshData blobMesh() {
   return m;
 }
 
+// The scatter's copies (trees, bushes, rocks, grass) are scenery: they never move
+// or animate. Drawn one by one they cost hundreds of draws a frame, each paying the
+// driver's setup; merged into a few meshes per area and material they cost a few
+// dozen, and a whole area off screen or in the fog is skipped at once.
+struct StaticScenery {
+  static constexpr float kCell = 24.0f;           // metres per area, on x and z
+  static constexpr float kDetailRadius = 0.8f;    // copies smaller than this are ground detail...
+  static constexpr float kDetailDistance = 30.0f; // ...drawn only this near
+  static constexpr std::size_t kMaxVertices = 1u << 16;
+
+  struct Group {
+    MeshHandle mesh{};
+    TextureHandle texture{};
+    bool twoSided = false;
+    bool detail = false;
+    Vec3 centre{0.0f};
+    float radius = 0.0f;
+  };
+  struct Member {
+    Ref<GameObject> object;
+    Model* model = nullptr;
+  };
+  std::vector<Group> groups;
+  std::vector<Member> members;
+  std::unordered_set<const Model*> merged;
+  std::vector<std::shared_ptr<const ModelAsset>> keep;  // their textures stay while merged
+  bool dirty = true;
+
+  void release(IRenderer& r) {
+    for (const Group& g : groups) r.destroyMesh(g.mesh);
+    groups.clear();
+    members.clear();
+    merged.clear();
+    keep.clear();
+  }
+
+  // A copy switched off or removed brings the rest back to a fresh merge.
+  bool stillValid() const {
+    for (const Member& m : members) {
+      if (!m.object || !m.object->activeInHierarchy() || !m.model->enabled()) return false;
+    }
+    return true;
+  }
+
+  static bool underScatter(const GameObject& o) {
+    for (const Transform* t = o.transform().parent(); t; t = t->parent()) {
+      if (t->gameObject().getComponent<Scatter>()) return true;
+    }
+    return false;
+  }
+
+  static bool isScenery(Model& model) {
+    const GameObject& o = model.gameObject();
+    if (!underScatter(o) || o.getComponent<MeshRenderer>()) return false;
+    for (const auto& c : o.components()) {
+      if (dynamic_cast<const PoseSource*>(c.get())) return false;
+    }
+    const auto asset = model.asset();
+    if (!asset) return false;
+    return std::none_of(asset->meshes.begin(), asset->meshes.end(), [](const ModelMesh& m) { return m.blend; });
+  }
+
+  template <class ImagesOf>
+  void build(World& world, IRenderer& r, ImagesOf&& imagesOf) {
+    release(r);
+    dirty = false;
+    struct Key {
+      int cellX, cellZ;
+      std::uint64_t texture;
+      bool twoSided, detail;
+      auto operator<=>(const Key&) const = default;
+    };
+    struct Pending {
+      MeshData data;
+      TextureHandle texture{};
+    };
+    std::map<Key, std::vector<Pending>> parts;
+    for (Model* model : world.findObjectsOfType<Model>()) {
+      if (!isScenery(*model)) continue;
+      const auto asset = model->asset();
+      const std::vector<TextureHandle>& images = imagesOf(asset);
+      const std::vector<Mat4>& matrices = model->nodeMatrices();
+      // The copy's extent decides whether it is ground detail.
+      Vec3 lo(1e30f), hi(-1e30f);
+      for (std::size_t n = 0; n < asset->nodes.size() && n < matrices.size(); ++n) {
+        for (int mi : asset->nodes[n].meshes) {
+          if (mi < 0 || std::size_t(mi) >= asset->meshes.size()) continue;
+          for (const Vertex& v : asset->meshes[std::size_t(mi)].data.vertices) {
+            const Vec3 p = Vec3(matrices[n] * Vec4(v.position, 1.0f));
+            lo = glm::min(lo, p);
+            hi = glm::max(hi, p);
+          }
+        }
+      }
+      if (lo.x > hi.x) continue;
+      const bool detail = glm::length(hi - lo) * 0.5f < kDetailRadius;
+      const Vec3 at = model->transform().position();
+      const int cx = int(std::floor(at.x / kCell)), cz = int(std::floor(at.z / kCell));
+      for (std::size_t n = 0; n < asset->nodes.size() && n < matrices.size(); ++n) {
+        const Mat4& m = matrices[n];
+        const glm::mat3 normalMat = glm::inverseTranspose(glm::mat3(m));
+        for (int mi : asset->nodes[n].meshes) {
+          if (mi < 0 || std::size_t(mi) >= asset->meshes.size()) continue;
+          const ModelMesh& part = asset->meshes[std::size_t(mi)];
+          TextureHandle tex{};
+          if (part.image >= 0 && std::size_t(part.image) < images.size()) tex = images[std::size_t(part.image)];
+          const Key key{cx, cz, (std::uint64_t(tex.index) << 32) | tex.generation, part.doubleSided, detail};
+          auto& list = parts[key];
+          if (list.empty() || list.back().data.vertices.size() + part.data.vertices.size() > kMaxVertices) {
+            list.push_back({});
+            list.back().texture = tex;
+          }
+          MeshData& into = list.back().data;
+          const auto base = std::uint32_t(into.vertices.size());
+          for (Vertex v : part.data.vertices) {
+            v.position = Vec3(m * Vec4(v.position, 1.0f));
+            const Vec3 nrm = normalMat * v.normal;
+            const float len = glm::length(nrm);
+            v.normal = len > 0.0f ? nrm / len : Vec3(0, 1, 0);
+            into.vertices.push_back(v);
+          }
+          for (std::uint32_t i : part.data.indices) into.indices.push_back(base + i);
+        }
+      }
+      members.push_back({model->gameObject().ref(), model});
+      merged.insert(model);
+      if (std::find(keep.begin(), keep.end(), asset) == keep.end()) keep.push_back(asset);
+    }
+    for (auto& [key, list] : parts) {
+      for (Pending& p : list) {
+        if (p.data.vertices.empty()) continue;
+        Vec3 lo(p.data.vertices[0].position), hi(lo);
+        for (const Vertex& v : p.data.vertices) {
+          lo = glm::min(lo, v.position);
+          hi = glm::max(hi, v.position);
+        }
+        p.data.name = "scenery";
+        Group g;
+        g.mesh = r.createMesh(p.data);
+        g.texture = p.texture;
+        g.twoSided = key.twoSided;
+        g.detail = key.detail;
+        g.centre = (lo + hi) * 0.5f;
+        g.radius = glm::length(hi - lo) * 0.5f;
+        groups.push_back(g);
+      }
+    }
+  }
+
+  void draw(RenderFrame& frame, const Vec3& eye, const Vec3& ahead, float farthest, bool cull) const {
+    for (const Group& g : groups) {
+      if (cull) {
+        const Vec3 d = g.centre - eye;
+        const float reach = g.detail ? kDetailDistance : farthest;
+        if (glm::dot(d, ahead) < -g.radius) continue;
+        if (glm::length(d) > reach + g.radius) continue;
+      }
+      frame.opaque.push_back(MeshDraw{g.mesh, Mat4(1.0f), g.texture, Vec4(1.0f), g.twoSided});
+    }
+  }
+};
+
 struct ModelMeshes {
   MeshHandle blob{};
+  StaticScenery scenery;
   struct AssetEntry {
     std::weak_ptr<const ModelAsset> asset;
     std::vector<MeshHandle> meshes;
@@ -120,8 +289,16 @@ struct ModelMeshes {
       ahead = -Vec3(v[0][2], v[1][2], v[2][2]);
       farthest = frame.fog.mode == FogMode::Linear ? frame.fog.end : frame.camera->farPlane;
     }
+    if (!scenery.dirty && !scenery.stillValid()) scenery.dirty = true;
+    if (scenery.dirty) {
+      scenery.build(view.world(), r, [&](const std::shared_ptr<const ModelAsset>& a) -> const std::vector<TextureHandle>& {
+        return entryFor(a, r).images;
+      });
+    }
+    scenery.draw(frame, eye, ahead, farthest, cull);
     constexpr float kModelRadius = 6.0f;  // the largest model (a scaled tree) fits in this
     for (Model* model : view.world().findObjectsOfType<Model>()) {
+      if (scenery.merged.count(model)) continue;
       if (cull) {
         const Vec3 d = model->transform().position() - eye;
         if (glm::dot(d, ahead) < -kModelRadius) continue;
@@ -187,6 +364,10 @@ void addWorldDrawing(SceneRenderer& view) {
   view.addContributor([terrains](RenderFrame& f, SceneRenderer& v) { terrains->draw(f, v); });
   auto models = std::make_shared<ModelMeshes>();
   view.addContributor([models](RenderFrame& f, SceneRenderer& v) { models->draw(f, v); });
+  // A new scene's scatter is merged afresh on its first frame.
+  view.world().onSceneLoaded([weak = std::weak_ptr<ModelMeshes>(models)](const std::string&) {
+    if (auto m = weak.lock()) m->scenery.dirty = true;
+  });
   view.addContributor([](RenderFrame& f, SceneRenderer& v) { drawParticles(f, v); });
 }
 
