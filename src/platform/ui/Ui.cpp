@@ -7,6 +7,7 @@
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Graphics.h"
 #include "platform/ui/RectTransform.h"
+#include "platform/ui/UiPanel.h"
 #include "platform/ui/UiSystem.h"
 
 namespace bt {
@@ -368,6 +369,7 @@ void registerUiComponents(TypeRegistry& types) {
   types.add<Image>("Image");
   types.add<Text>("Text");
   types.add<Button>("Button");
+  types.add<UiPanel>("UiPanel");
 }
 
 }  // namespace bt

@@ -5,8 +5,27 @@
 // Pointer positions are screen pixels, origin top-left. A press goes to the
 // topmost hit element (canvases by sortingOrder, then later siblings on top);
 // a button clicks when the pointer is released over the element it went down on.
+//
+// Keys and pad on panels (objects marked with UiPanel, see UiPanel.h): each
+// frame, before the updates, the UiSystem reads the world's raw device
+// snapshot (the DeviceInput service; none in headless runs, then nothing
+// happens) and drives the top-most shown panel, the one drawn last:
+//   Return, Space, pad A   press the focused button, or the panel's default
+//                          button while no focus is shown
+//   arrows, d-pad, left stick  move the focus to the nearest button that way;
+//                          at the edge it stays. The first such press only
+//                          shows the focus, on the default button.
+// The focus is drawn as an outline (an object "FocusRing" under the focused
+// button). It shows once a key or the pad was used and hides again when the
+// mouse moves or clicks or a finger touches. A panel reacts only from the
+// frame after it appeared, so the press that opened it never presses it too
+// (nor one in the frame it was opened by a click or a scene change).
+// Escape and pad Back are left to the game. Only pressed edges count: a held
+// key presses once.
 
 #include <map>
+#include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/core/Math.h"
@@ -28,7 +47,32 @@ class PointerHandler {
 
 class UiSystem {
  public:
-  explicit UiSystem(World& world) : world_(world) {}
+  // Hooks the key and pad navigation into the world's frame start. The world
+  // may be freed first: the destructor does not touch it.
+  explicit UiSystem(World& world);
+  ~UiSystem();
+  UiSystem(const UiSystem&) = delete;
+  UiSystem& operator=(const UiSystem&) = delete;
+
+  // A shown panel as the player sees it: object names and rects in output
+  // pixels (origin top left), buttons the pressable ones in hierarchy order.
+  struct ShownButton {
+    std::string name;
+    Rect rect;
+  };
+  struct ShownPanel {
+    std::string name;
+    Rect rect;
+    std::vector<ShownButton> buttons;
+  };
+  // Back to front: the last one owns the keys.
+  std::vector<ShownPanel> shownPanels() const;
+  bool anyPanelShown() const;
+
+  // The button the keys would press now (focused or default), or null; and
+  // whether the focus outline is showing.
+  Button* focusedButton() const;
+  bool focusShown() const { return focusVisible_; }
 
   // The topmost raycast target under the point, or null.
   GameObject* hitTest(Vec2 screenPos) const;
@@ -57,8 +101,24 @@ class UiSystem {
     Ref<Component> handlerRef;
     Ref<Button> button;
   };
+  struct Panel {
+    GameObject* object;
+    std::vector<Button*> buttons;
+  };
+  std::vector<Panel> panels() const;
+  std::vector<Button*> pressableButtons(GameObject& panel) const;
+  Button* defaultButton(const Panel& panel) const;
+  void navigate();
+  void placeRing(Button* on);
+
   World& world_;
   std::map<int, Press> presses_;
+  std::shared_ptr<UiSystem*> token_;
+  Ref<GameObject> lastTop_;  // the top panel when the last frame ended
+  Ref<Button> focus_;
+  Ref<GameObject> ring_;
+  bool focusVisible_ = false;
+  int stickDir_ = -1;  // the left stick's held direction, for edges
 };
 
 // The first of the element or its parents that handles pointers.

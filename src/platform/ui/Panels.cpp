@@ -1,0 +1,278 @@
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "platform/core/GameObject.h"
+#include "platform/core/TypeRegistry.h"
+#include "platform/input/DeviceInput.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/UiPanel.h"
+#include "platform/ui/UiSystem.h"
+
+namespace bt {
+
+void UiPanel::reflect(Reflector<UiPanel>& r) { r.field("defaultButtons", &UiPanel::defaultButtons); }
+
+namespace {
+
+enum Dir { None = -1, Up, Down, Left, Right };
+
+float groupAlpha(const GameObject& o) {
+  float a = 1.0f;
+  for (const Transform* t = &o.transform(); t; t = t->parent()) {
+    if (auto* g = t->gameObject().getComponent<CanvasGroup>(); g && g->isActiveAndEnabled()) a *= g->alpha;
+  }
+  return a;
+}
+
+// Panels in hierarchy order below one canvas; nested canvases are walked as their own.
+void collectPanels(GameObject& o, const Canvas* canvas, std::vector<GameObject*>& out) {
+  if (!o.activeInHierarchy()) return;
+  if (auto* nested = o.getComponent<Canvas>(); nested && nested != canvas) return;
+  if (auto* p = o.getComponent<UiPanel>(); p && p->enabled() && groupAlpha(o) > 0.0f) out.push_back(&o);
+  for (Transform* child : o.transform().children()) collectPanels(child->gameObject(), canvas, out);
+}
+
+Rect panelRect(GameObject& o) {
+  if (auto* rt = o.getComponent<RectTransform>()) return rt->screenRect();
+  for (const Transform* t = &o.transform(); t; t = t->parent()) {
+    if (auto* c = t->gameObject().getComponent<Canvas>()) {
+      const Rect a = c->area();
+      const float k = c->scaleFactor();
+      return {a.x * k, a.y * k, a.w * k, a.h * k};
+    }
+  }
+  return {};
+}
+
+Vec2 centreOf(const Button& b) {
+  auto* rt = b.gameObject().getComponent<RectTransform>();
+  return rt ? rt->screenRect().center() : Vec2{0.0f};
+}
+
+// The nearest button that lies the given way, favouring those in line.
+Button* neighbour(const std::vector<Button*>& buttons, const Button& from, Dir dir) {
+  static const Vec2 kDirs[] = {{0, -1}, {0, 1}, {-1, 0}, {1, 0}};
+  const Vec2 d = kDirs[dir];
+  const Vec2 c = centreOf(from);
+  Button* best = nullptr;
+  float bestScore = std::numeric_limits<float>::max();
+  for (Button* b : buttons) {
+    if (b == &from) continue;
+    const Vec2 v = centreOf(*b) - c;
+    const float along = v.x * d.x + v.y * d.y;
+    if (along <= 1.0f) continue;
+    const float across = std::abs(v.x * d.y - v.y * d.x);
+    const float score = along + 2.0f * across;
+    if (score < bestScore) {
+      bestScore = score;
+      best = b;
+    }
+  }
+  return best;
+}
+
+Dir keyDirection(const DeviceInput& in) {
+  const std::pair<Key, Dir> keys[] = {{Key::Up, Up}, {Key::Down, Down}, {Key::Left, Left}, {Key::Right, Right}};
+  for (auto [k, d] : keys) {
+    if (in.keys.pressed(k)) return d;
+  }
+  const std::pair<GamepadButton, Dir> pad[] = {{GamepadButton::DPadUp, Up},
+                                               {GamepadButton::DPadDown, Down},
+                                               {GamepadButton::DPadLeft, Left},
+                                               {GamepadButton::DPadRight, Right}};
+  for (auto [b, d] : pad) {
+    if (in.gamepad.pressed(b)) return d;
+  }
+  return None;
+}
+
+// The left stick as four buttons: pushed past 0.6 along one axis, let go below 0.3.
+int stickDirection(const DeviceInput& in, int held) {
+  if (!in.gamepadConnected) return None;
+  const float x = in.axis(GamepadAxis::LeftX), y = in.axis(GamepadAxis::LeftY);
+  const float m = std::max(std::abs(x), std::abs(y));
+  if (m < 0.3f) return None;
+  if (m < 0.6f) return held;
+  if (std::abs(x) > std::abs(y)) return x > 0 ? Right : Left;
+  return y > 0 ? Up : Down;
+}
+
+bool pointerUsed(const DeviceInput& in) {
+  for (bool p : in.mouse.pressedNow) {
+    if (p) return true;
+  }
+  return !in.touches.empty() || (!in.mouseCaptured && in.mouseDelta != Vec2{0.0f});
+}
+
+}  // namespace
+
+UiSystem::UiSystem(World& world) : world_(world), token_(std::make_shared<UiSystem*>(this)) {
+  std::weak_ptr<UiSystem*> weak = token_;
+  World* w = &world;
+  world.addSystem(World::Phase::FrameStart, [weak] {
+    if (auto self = weak.lock()) (*self)->navigate();
+  });
+  // What was shown when the frame ended: a panel that is new at the next start
+  // came up in between (a click, a scene change) and is not pressed yet.
+  world.addSystem(World::Phase::EndOfFrame, [weak, w] {
+    auto self = weak.lock();
+    if (!self || !w->service<const DeviceInput>()) return;
+    auto all = (*self)->panels();
+    (*self)->lastTop_ = all.empty() ? Ref<GameObject>() : all.back().object->ref();
+  });
+}
+
+UiSystem::~UiSystem() = default;
+
+std::vector<UiSystem::Panel> UiSystem::panels() const {
+  std::vector<Canvas*> canvases = world_.findObjectsOfType<Canvas>();
+  std::stable_sort(canvases.begin(), canvases.end(),
+                   [](const Canvas* a, const Canvas* b) { return a->sortingOrder < b->sortingOrder; });
+  std::vector<GameObject*> objects;
+  for (Canvas* c : canvases) {
+    if (!c->worldSpace && c->enabled()) collectPanels(c->gameObject(), c, objects);
+  }
+  std::vector<Panel> out;
+  out.reserve(objects.size());
+  for (GameObject* o : objects) out.push_back({o, {}});
+  return out;
+}
+
+std::vector<Button*> UiSystem::pressableButtons(GameObject& panel) const {
+  std::vector<Button*> out;
+  auto walk = [&](auto& self, GameObject& o) -> void {
+    if (!o.activeInHierarchy()) return;
+    if (&o != &panel) {
+      if (auto* inner = o.getComponent<UiPanel>(); inner && inner->enabled()) return;  // its own panel
+    }
+    if (auto* b = o.getComponent<Button>(); b && b->isInteractable()) {
+      // Pressable means a pointer at its centre would press it: nothing covers it.
+      GameObject* hit = hitTest(centreOf(*b));
+      if (hit && buttonFor(*hit) == b) out.push_back(b);
+    }
+    for (Transform* child : o.transform().children()) self(self, child->gameObject());
+  };
+  walk(walk, panel);
+  return out;
+}
+
+Button* UiSystem::defaultButton(const Panel& panel) const {
+  if (panel.buttons.empty()) return nullptr;
+  if (auto* marker = panel.object->getComponent<UiPanel>()) {
+    for (const Ref<Button>& want : marker->defaultButtons) {
+      if (Button* b = want.get(); b && std::find(panel.buttons.begin(), panel.buttons.end(), b) != panel.buttons.end()) {
+        return b;
+      }
+    }
+  }
+  return panel.buttons.front();
+}
+
+std::vector<UiSystem::ShownPanel> UiSystem::shownPanels() const {
+  std::vector<ShownPanel> out;
+  for (const Panel& p : panels()) {
+    ShownPanel shown{p.object->name(), panelRect(*p.object), {}};
+    for (Button* b : pressableButtons(*p.object)) {
+      auto* rt = b->gameObject().getComponent<RectTransform>();
+      shown.buttons.push_back({b->gameObject().name(), rt ? rt->screenRect() : Rect{}});
+    }
+    out.push_back(std::move(shown));
+  }
+  return out;
+}
+
+bool UiSystem::anyPanelShown() const { return !panels().empty(); }
+
+Button* UiSystem::focusedButton() const {
+  auto all = panels();
+  if (all.empty()) return nullptr;
+  Panel top = all.back();
+  top.buttons = pressableButtons(*top.object);
+  Button* f = focus_.get();
+  if (focusVisible_ && f && std::find(top.buttons.begin(), top.buttons.end(), f) != top.buttons.end()) return f;
+  return defaultButton(top);
+}
+
+void UiSystem::navigate() {
+  const auto* in = world_.service<const DeviceInput>();
+  if (!in) return;
+  if (pointerUsed(*in)) focusVisible_ = false;
+  const int stick = stickDirection(*in, stickDir_);
+  const bool stickEdge = stick != None && stick != stickDir_;
+  stickDir_ = stick;
+
+  auto all = panels();
+  GameObject* top = all.empty() ? nullptr : all.back().object;
+  // A panel that came up since the last frame ended waits: the press that opened it is not for it.
+  const bool settled = top && lastTop_.get() == top;
+  if (!top) {
+    placeRing(nullptr);
+    return;
+  }
+  Panel panel = all.back();
+  panel.buttons = pressableButtons(*top);
+  Button* fallback = defaultButton(panel);
+  auto listed = [&](Button* b) { return b && std::find(panel.buttons.begin(), panel.buttons.end(), b) != panel.buttons.end(); };
+  if (!settled || !listed(focus_.get())) focus_ = fallback ? fallback->ref<Button>() : Ref<Button>();
+
+  if (settled) {
+    Dir dir = keyDirection(*in);
+    if (dir == None && stickEdge) dir = Dir(stick);
+    if (dir != None) {
+      if (Button* from = focus_.get(); from && focusVisible_) {
+        if (Button* to = neighbour(panel.buttons, *from, dir)) focus_ = to->ref<Button>();
+      }
+      focusVisible_ = true;
+    }
+    const bool confirm =
+        in->keys.pressed(Key::Enter) || in->keys.pressed(Key::Space) || in->gamepad.pressed(GamepadButton::A);
+    if (confirm) {
+      if (!focusVisible_) focus_ = fallback ? fallback->ref<Button>() : Ref<Button>();
+      focusVisible_ = true;
+      if (Button* b = focus_.get()) b->click();
+    }
+  }
+  placeRing(focusVisible_ ? focus_.get() : nullptr);
+}
+
+void UiSystem::placeRing(Button* on) {
+  GameObject* ring = ring_.get();
+  if (!on) {
+    if (ring && ring->activeSelf()) ring->setActive(false);
+    return;
+  }
+  if (!ring) {
+    constexpr float kPad = 6.0f, kLine = 5.0f;  // canvas units around and across
+    ring = &world_.createObject("FocusRing", &on->transform());
+    auto& rt = ring->addComponent<RectTransform>();
+    rt.anchorMin = {0, 0};
+    rt.anchorMax = {1, 1};
+    rt.sizeDelta = {2 * kPad, 2 * kPad};
+    struct Edge {
+      Vec2 anchorMin, anchorMax, pivot, size;
+    };
+    const Edge edges[] = {{{0, 0}, {1, 0}, {0.5f, 0}, {0, kLine}},
+                          {{0, 1}, {1, 1}, {0.5f, 1}, {0, kLine}},
+                          {{0, 0}, {0, 1}, {0, 0.5f}, {kLine, 0}},
+                          {{1, 0}, {1, 1}, {1, 0.5f}, {kLine, 0}}};
+    for (const Edge& e : edges) {
+      GameObject& bar = world_.createObject("FocusEdge", &ring->transform());
+      auto& brt = bar.addComponent<RectTransform>();
+      brt.anchorMin = e.anchorMin;
+      brt.anchorMax = e.anchorMax;
+      brt.pivot = e.pivot;
+      brt.sizeDelta = e.size;
+      auto& img = bar.addComponent<Image>();
+      img.color = {1.0f, 0.86f, 0.25f, 1.0f};
+      img.raycastTarget = false;
+    }
+    ring_ = ring->ref();
+  } else if (ring->transform().parent() != &on->transform()) {
+    ring->transform().setParent(&on->transform(), false);
+  }
+  if (!ring->activeSelf()) ring->setActive(true);
+}
+
+}  // namespace bt
