@@ -1,14 +1,36 @@
 #include "platform/camera/FollowCamera.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
+#include "platform/camera/Camera.h"
 #include "platform/camera/RayCaster.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/World.h"
 #include "platform/input/InputKit.h"
+#include "platform/ui/Canvas.h"
 
 namespace bt {
+
+namespace {
+const std::array<std::string, 3> kPassTags = {"Player", "Ally", "Enemy"};
+constexpr std::string_view kFollowerTag = "Ally";
+// Easing into a raised view over a follower is quick; settling back is not.
+constexpr float kLiftInTime = 0.1f;
+// The line of sight to the pivot kept clear of a follower's top, beyond what
+// the view cone widens to near the camera.
+constexpr float kSightClearance = 0.05f;
+
+// Moves `value` toward `goal` by the share a first-order ease covers in dt,
+// but at least `minSpeed` per second, so the ease ends instead of creeping.
+float ease(float value, float goal, float dt, float time, float minSpeed) {
+  const float gap = goal - value;
+  if (!(time > 0.0f)) return goal;
+  const float step = std::max(std::abs(gap) * (1.0f - std::exp(-dt / time)), minSpeed * dt);
+  return std::abs(gap) <= step ? goal : value + std::copysign(step, gap);
+}
+}  // namespace
 
 void FollowCamera::setAngles(float yawDegrees, float pitchDegrees) {
   yaw_ = yawDegrees;
@@ -19,28 +41,104 @@ void FollowCamera::start() {
   const Vec3 e = transform().eulerAngles();
   yaw_ = e.y;
   pitch_ = e.x;
+  zoomGoal_ = distance;
+  lastDistance_ = distance;
+}
+
+float FollowCamera::probeRadius() const {
+  const Camera* cam = gameObject().getComponent<Camera>();
+  const float nearPlane = cam ? cam->nearClipPlane : 0.3f;
+  const float fov = cam ? cam->fieldOfView : 60.0f;
+  float aspect = 16.0f / 9.0f;
+  if (const ScreenInfo* screen = world().service<ScreenInfo>(); screen && screen->size.y > 0.0f) {
+    aspect = screen->size.x / screen->size.y;
+  }
+  const float halfHeight = nearPlane * std::tan(glm::radians(std::clamp(fov, 1.0f, 179.0f)) * 0.5f);
+  return halfHeight * std::sqrt(1.0f + aspect * aspect);
+}
+
+void FollowCamera::zoom(float wheel, float dt) {
+  const float lo = std::min(minDistance, maxDistance);
+  const float hi = std::max(minDistance, maxDistance);
+  if (distance != lastDistance_) {
+    // The game placed the camera: that distance holds from now, wheel or not.
+    distance = std::clamp(distance, lo, hi);
+    zoomGoal_ = distance;
+  }
+  if (wheel != 0.0f && std::isfinite(wheel)) {
+    const float step = (hi - lo) / std::max(zoomNotches, 1.0f);
+    zoomGoal_ -= wheel * step;
+  }
+  zoomGoal_ = std::clamp(zoomGoal_, lo, hi);
+  distance = std::clamp(ease(std::clamp(distance, lo, hi), zoomGoal_, dt, zoomSmoothTime, 1.0f), lo, hi);
+  lastDistance_ = distance;
+}
+
+float FollowCamera::liftOverFollower(const Vec3& pivot, float radius) const {
+  const RayCaster* caster = world().service<RayCaster>();
+  if (!caster || distance <= 0.0f) return 0.0f;
+  const Vec3 back = quatFromEulerDegrees({pitch_, yaw_, 0.0f}) * -kForward;
+  const Vec3 flat(back.x, 0.0f, back.z);
+  if (glm::length(flat) < 1e-3f) return 0.0f;  // looking straight down: nothing stands in between
+  const auto hit = caster->sweepTagged(pivot, radius, back, distance, kFollowerTag);
+  if (!hit || hit->boundsMax == hit->boundsMin) return 0.0f;
+  const Vec3 centre = (hit->boundsMin + hit->boundsMax) * 0.5f;
+  const Vec3 half = (hit->boundsMax - hit->boundsMin) * 0.5f;
+  const float along = std::max(glm::dot(centre - pivot, glm::normalize(flat)) - std::max(half.x, half.z), 0.05f);
+  // Near the camera the view is as wide as the near plane; at the pivot it is a point.
+  const float clearance = kSightClearance + radius * std::min(along / distance, 1.0f);
+  const float need = glm::degrees(std::atan2(hit->boundsMax.y + clearance - pivot.y, along));
+  return std::max(need - pitch_, 0.0f);
 }
 
 void FollowCamera::lateUpdate() {
   Transform* t = target.get();
   if (!t) return;
   const InputKit* kit = world().service<InputKit>();
+  const float dt = world().time().unscaledDeltaTime;
   if (kit) {
+    // The view turns right for a positive "Mouse X" (yaw toward +X from +Z) and
+    // looks up for a positive "Mouse Y" (the orbit drops below the pivot).
     yaw_ += kit->GetAxis(input::kMouseX) * xSpeed;
     pitch_ -= kit->GetAxis(input::kMouseY) * ySpeed;
   }
   yaw_ = std::remainder(yaw_, 360.0f);
   // A scene that gives the limits the wrong way round still gets a usable range.
-  pitch_ = std::clamp(pitch_, std::min(minVerticalAngle, maxVerticalAngle), std::max(minVerticalAngle, maxVerticalAngle));
-  distance = std::clamp(distance, std::min(minDistance, maxDistance), std::max(minDistance, maxDistance));
+  const float pitchHi = std::max(minVerticalAngle, maxVerticalAngle);
+  pitch_ = std::clamp(pitch_, std::min(minVerticalAngle, maxVerticalAngle), pitchHi);
+  zoom(kit ? kit->GetAxis(input::kScrollWheel) : 0.0f, dt);
 
-  const Quat rotation = quatFromEulerDegrees({pitch_, yaw_, 0.0f});
   const Vec3 pivot = t->position() + Vec3(0.0f, targetHeight, 0.0f);
+  const float radius = probeRadius();
+  const RayCaster* caster = world().service<RayCaster>();
+  const float liftGoal = liftOverFollower(pivot, radius);
+  lift_ = placed_ ? ease(lift_, liftGoal, dt, liftGoal > lift_ ? kLiftInTime : collisionReturnTime, 2.0f) : liftGoal;
+  const float viewPitch = std::min(pitch_ + lift_, std::max(pitch_, pitchHi));
+
+  const Quat rotation = quatFromEulerDegrees({viewPitch, yaw_, 0.0f});
   const Vec3 back = rotation * -kForward;
-  float reach = distance;
-  if (const RayCaster* caster = world().service<RayCaster>(); caster && reach > 0.0f) {
-    if (auto hit = caster->cast(pivot, back, reach, wallTag)) reach = std::max(hit->distance - wallOffset, 0.0f);
+  const float want = distance;
+  float free = want;
+  if (caster && want > 0.0f) {
+    CameraSweep q;
+    q.origin = pivot;
+    q.direction = back;
+    q.maxDistance = want;
+    q.radius = radius;
+    q.wallTag = wallTag;
+    q.minObstacleSize = minObstacleSize;
+    q.passTags = kPassTags;
+    if (auto hit = caster->sweep(q)) free = std::max(hit->distance - wallOffset, 0.0f);
   }
+  const bool pulledIn = reach_ < lastWant_ - 1e-3f;
+  float reach = free;
+  // In at once (no frame looks through a surface); back out gently, but only
+  // after being pulled in: the wheel zoom has its own ease.
+  if (placed_ && free > reach_ && pulledIn) reach = ease(reach_, free, dt, collisionReturnTime, 0.5f);
+  reach = std::max(reach, std::min(minCollisionDistance, want));
+  reach_ = reach;
+  lastWant_ = want;
+  placed_ = true;
   transform().setPositionAndRotation(pivot + back * reach, rotation);
 
   if (kit && (kit->GetAxis(input::kHorizontal) != 0.0f || kit->GetAxis(input::kVertical) != 0.0f)) {
@@ -59,7 +157,12 @@ void FollowCamera::reflect(Reflector<FollowCamera>& r) {
       .field("xSpeed", &FollowCamera::xSpeed)
       .field("ySpeed", &FollowCamera::ySpeed)
       .field("wallOffset", &FollowCamera::wallOffset)
-      .field("wallTag", &FollowCamera::wallTag);
+      .field("wallTag", &FollowCamera::wallTag)
+      .field("zoomNotches", &FollowCamera::zoomNotches)
+      .field("zoomSmoothTime", &FollowCamera::zoomSmoothTime)
+      .field("minCollisionDistance", &FollowCamera::minCollisionDistance)
+      .field("collisionReturnTime", &FollowCamera::collisionReturnTime)
+      .field("minObstacleSize", &FollowCamera::minObstacleSize);
 }
 
 }  // namespace bt

@@ -2,18 +2,39 @@
 // The orbit follow camera on the play camera.
 //
 // In its late update (after every update of the frame) it
-//   1. turns by "Mouse X" (yaw) and "Mouse Y" (pitch) of the InputKit, the
-//      pitch kept within minVerticalAngle..maxVerticalAngle;
-//   2. keeps `distance` within minDistance..maxDistance (the field is clamped);
+//   1. turns by "Mouse X" (yaw, positive turns the view right) and "Mouse Y"
+//      (pitch, positive looks up) of the InputKit, the pitch kept within
+//      minVerticalAngle..maxVerticalAngle;
+//   2. zooms by "Mouse ScrollWheel" (a notch away from the player comes
+//      closer), zoomNotches notches from maxDistance to minDistance, easing
+//      there over about zoomSmoothTime; `distance` follows the zoom and stays
+//      within minDistance..maxDistance (the field is clamped). A value the game
+//      writes to `distance` is taken at once and becomes the zoom's goal; new
+//      limits hold the zoom at once too;
 //   3. places itself `distance` behind the pivot (the target's position raised
-//      by targetHeight) along its own facing, looking at the pivot, but closer
-//      when a surface tagged "Wall" lies between: it stays wallOffset in front
-//      of it (RayCaster service; no caster, no avoidance);
-//   4. whenever "Horizontal" or "Vertical" is non-zero, sets the target's
+//      by targetHeight) along its own facing, looking at the pivot;
+//   4. keeps out of the level (collision zoom, RayCaster::sweep): a sphere as
+//      big as the near face of the view frustum (its half-diagonal) is swept
+//      from the pivot toward that place; the camera stops wallOffset short
+//      of the first static surface met: terrain, walls, rocks, trunks and
+//      canopies (anything tagged wallTag always; other colliders when at least
+//      minObstacleSize across; never triggers, characters or the tags
+//      "Player", "Ally" and "Enemy"). It moves in at once, so no frame shows
+//      the inside of a rock, and eases back out over about collisionReturnTime
+//      once the way is free. It never comes closer than minCollisionDistance;
+//   5. rises over a follower ("Ally") standing between the pivot and the
+//      camera: the view tilts down just enough for the line of sight to pass
+//      over the follower's top, eased in and out, within the pitch limits'
+//      upper end. (The renderer has no per-object fade, and a raised view
+//      keeps the rabbit in sight without hiding the follower.) The player's
+//      own pitch is untouched, so the camera settles back when the follower
+//      leaves;
+//   6. whenever "Horizontal" or "Vertical" is non-zero, sets the target's
 //      rotation to a pure yaw equal to its own, so forward on the joystick
 //      always runs away from the camera.
-// The starting yaw and pitch are the camera's own when it starts. The game
-// writes the public fields at any time; they take effect in the next late update.
+// Without a RayCaster service steps 4 and 5 are skipped. The starting yaw and
+// pitch are the camera's own when it starts. The game writes the public fields
+// at any time; they take effect in the next late update.
 
 #include <string>
 
@@ -35,13 +56,24 @@ class FollowCamera : public Component {
   float maxVerticalAngle = 80.0f;
   float xSpeed = 5.0f;              // degrees of yaw per unit of "Mouse X"
   float ySpeed = 2.5f;              // degrees of pitch per unit of "Mouse Y"
-  float wallOffset = 0.2f;          // metres kept between the camera and a wall
+  float wallOffset = 0.1f;          // metres kept between the near-plane sphere and a surface
   std::string wallTag = "Wall";
+  float zoomNotches = 4.0f;         // wheel notches from maxDistance to minDistance
+  float zoomSmoothTime = 0.12f;     // seconds
+  float minCollisionDistance = 0.35f;
+  float collisionReturnTime = 0.35f;  // seconds
+  float minObstacleSize = 0.5f;     // metres; smaller untagged colliders are seen through
 
   [[nodiscard]] float yaw() const { return yaw_; }
   [[nodiscard]] float pitch() const { return pitch_; }
   // Sets the orbit angles directly (degrees); the pitch is clamped at the next late update.
   void setAngles(float yawDegrees, float pitchDegrees);
+  // The distance the wheel zoom is heading for.
+  [[nodiscard]] float zoomGoal() const { return zoomGoal_; }
+  // Degrees the view is tilted up over a follower in the way now.
+  [[nodiscard]] float followerLift() const { return lift_; }
+  // Radius of the sphere that keeps the near plane out of surfaces.
+  [[nodiscard]] float probeRadius() const;
 
   static void reflect(Reflector<FollowCamera>& r);
 
@@ -50,8 +82,17 @@ class FollowCamera : public Component {
   void lateUpdate() override;
 
  private:
+  void zoom(float wheel, float dt);
+  [[nodiscard]] float liftOverFollower(const Vec3& pivot, float radius) const;
+
   float yaw_ = 0.0f;
   float pitch_ = 0.0f;
+  float zoomGoal_ = 0.0f;
+  float lastDistance_ = 0.0f;  // `distance` as this camera left it; anything else is the game's write
+  bool placed_ = false;
+  float reach_ = 0.0f;         // how far behind the pivot it stood last frame
+  float lastWant_ = 0.0f;      // the free distance it wanted last frame
+  float lift_ = 0.0f;
 };
 
 }  // namespace bt

@@ -17,13 +17,27 @@
 //   updateTriggers().
 // - Main thread only; one world per scene (worlds are fully independent).
 
+#include <functional>
 #include <memory>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 #include "platform/physics/PhysicsTypes.h"
 
 namespace bt {
+
+// What a selective query knows of a collider it meets, to decide whether it counts.
+struct QueryCandidate {
+  ColliderId collider;
+  std::string_view tag;
+  std::uint64_t userValue = 0;
+  bool character = false;  // a capsule driven by move()
+  glm::vec3 boundsMin{0.0f};  // world-space box around the shape
+  glm::vec3 boundsMax{0.0f};
+};
+// True when the collider counts; a collider turned down is passed through.
+using QueryAccept = std::function<bool(const QueryCandidate&)>;
 
 struct PhysicsWorldSettings {
   // Collide-and-slide passes per capsule move before the rest is dropped.
@@ -101,6 +115,14 @@ class PhysicsWorld {
                                                    ColliderId ignore) const {
     return sphereCast(origin, radius, direction, maxDistance, QueryFilter{ignore});
   }
+
+  // sphereCast that also asks `accept` about every collider the filter lets
+  // through, and passes through those it turns down, also when the start
+  // sphere overlaps them (a camera sweep walks through a follower to the rock
+  // behind). An empty `accept` takes every collider.
+  [[nodiscard]] std::optional<QueryHit> sphereCast(const glm::vec3& origin, float radius,
+                                                   const glm::vec3& direction, float maxDistance,
+                                                   const QueryFilter& filter, const QueryAccept& accept) const;
 
   // Compares trigger overlaps with the previous call and returns the crossings:
   // exits first, then enters, each sorted by trigger id then other id. Pairs

@@ -30,6 +30,9 @@ class Physics;
 inline constexpr int kDefaultColliderLayer = 0;
 inline constexpr int kLevelGeometryLayer = 1;
 inline constexpr LayerMask layerBit(int layer) { return layer >= 0 && layer < 32 ? (1u << layer) : 0u; }
+// Surfaces only the camera keeps out of (tree canopies): characters move
+// through them, trigger volumes do not report them.
+inline constexpr int kCameraOnlyLayer = 2;
 // Everything but level geometry.
 inline constexpr LayerMask kNoLevelGeometry = ~layerBit(kLevelGeometryLayer);
 
@@ -70,7 +73,7 @@ class Collider : public Component {
   // Adds the static geometry this collider stands for to a navigation bake.
   virtual void addNavGeometry(NavGeometry& out) const;
   // Level geometry (terrain, meshes) is not reported to trigger volumes.
-  virtual bool seenByTriggers() const { return true; }
+  virtual bool seenByTriggers() const { return effectiveLayer() != kCameraOnlyLayer; }
   virtual int defaultLayer() const { return kDefaultColliderLayer; }
   // Builds the entry in the collision world. Characters override this.
   virtual ColliderId create(Physics& physics);

@@ -344,6 +344,7 @@ ColliderId CharacterController::create(Physics& physics) {
   s.skinWidth = skinWidth;
   shapePose(s.position, s.rotation);
   s.layers = layerBit(effectiveLayer());
+  s.collideMask = ~layerBit(kCameraOnlyLayer);
   s.tag = syncedTag_;
   s.userValue = key_;
   return physics.collisionWorld().createCharacter(s);

@@ -1,6 +1,7 @@
 #include "platform/world/Physics.h"
 
 #include <algorithm>
+#include <functional>
 
 #include "platform/core/GameObject.h"
 #include "platform/log/Log.h"
@@ -170,6 +171,52 @@ std::optional<RayHit> PhysicsRayCaster::cast(const Vec3& origin, const Vec3& dir
     skip = hit.collider;
   }
   return std::nullopt;
+}
+
+namespace {
+// Runs a selective sphere cast and hands back the hit with the bounds of what it met.
+std::optional<RayHit> selectiveSweep(Physics& physics, const Vec3& origin, float radius, const Vec3& direction,
+                                     float maxDistance, const std::function<bool(const QueryCandidate&)>& counts) {
+  physics.syncTransforms();
+  struct Seen {
+    ColliderId id;
+    Vec3 lo, hi;
+  };
+  std::vector<Seen> seen;
+  const QueryAccept accept = [&](const QueryCandidate& c) {
+    if (!counts(c)) return false;
+    seen.push_back({c.collider, c.boundsMin, c.boundsMax});
+    return true;
+  };
+  const auto q = physics.collisionWorld().sphereCast(origin, radius, direction, std::min(maxDistance, kLongestQuery),
+                                                     QueryFilter{}, accept);
+  if (!q) return std::nullopt;
+  RayHit hit{q->point, q->normal, q->distance, q->tag};
+  for (const Seen& s : seen) {
+    if (s.id != q->collider) continue;
+    hit.boundsMin = s.lo;
+    hit.boundsMax = s.hi;
+    break;
+  }
+  return hit;
+}
+}  // namespace
+
+std::optional<RayHit> PhysicsRayCaster::sweep(const CameraSweep& q) const {
+  return selectiveSweep(*physics_, q.origin, q.radius, q.direction, q.maxDistance, [&q](const QueryCandidate& c) {
+    if (c.character) return false;
+    if (!q.wallTag.empty() && c.tag == q.wallTag) return true;
+    for (const std::string& t : q.passTags)
+      if (c.tag == t) return false;
+    const Vec3 size = c.boundsMax - c.boundsMin;
+    return std::max({size.x, size.y, size.z}) >= q.minObstacleSize;
+  });
+}
+
+std::optional<RayHit> PhysicsRayCaster::sweepTagged(const Vec3& origin, float radius, const Vec3& direction,
+                                                    float maxDistance, std::string_view tag) const {
+  return selectiveSweep(*physics_, origin, radius, direction, maxDistance,
+                        [tag](const QueryCandidate& c) { return c.tag == tag; });
 }
 
 }  // namespace bt

@@ -88,13 +88,17 @@ class Physics {
   int systems_[2] = {0, 0};
 };
 
-// The follow camera's ray query on the collision world. Surfaces without the
-// filter tag are passed through (up to 16 of them along one ray).
+// The follow camera's queries on the collision world. The ray passes through
+// surfaces without the filter tag (up to 16 of them along one ray); the sweeps
+// pass through what they do not count, however many there are.
 class PhysicsRayCaster : public RayCaster {
  public:
   explicit PhysicsRayCaster(Physics& physics) : physics_(&physics) {}
   [[nodiscard]] std::optional<RayHit> cast(const Vec3& origin, const Vec3& direction, float maxDistance,
                                            std::string_view tagFilter) const override;
+  [[nodiscard]] std::optional<RayHit> sweep(const CameraSweep& q) const override;
+  [[nodiscard]] std::optional<RayHit> sweepTagged(const Vec3& origin, float radius, const Vec3& direction,
+                                                  float maxDistance, std::string_view tag) const override;
 
  private:
   Physics* physics_;

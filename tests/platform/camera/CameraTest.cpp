@@ -167,6 +167,102 @@ TEST_F(CameraFixture, FollowsAMovingTargetAndIdlesWithoutOne) {
   EXPECT_EQ(cam->transform().position(), stay);
 }
 
+// ---------------------------------------------------------------- look direction on screen
+
+// Normalised device coordinates of a world point in the view the frame is drawn with.
+Vec2 onScreen(const World& world, const Vec3& p) {
+  const auto view = currentCameraView(world);
+  if (!view) return Vec2(1e9f);
+  const Vec4 clip = view->viewProjection(16.0f / 9.0f) * Vec4(p, 1.0f);
+  return Vec2(clip.x, clip.y) / clip.w;
+}
+
+TEST_F(CameraFixture, PositiveMouseXTurnsTheViewRightAndPositiveMouseYLooksUpOnScreen) {
+  follow->minVerticalAngle = -30.0f;
+  follow->maxVerticalAngle = 60.0f;
+  cam->transform().setEulerAngles({10.0f, 0.0f, 0.0f});  // looking down +Z, a little down
+  frame();
+  // Far points, so the orbit's own travel barely moves them.
+  const Vec3 right = pivot() + Vec3(30.0f, 0.0f, 200.0f);
+  const Vec3 above = pivot() + Vec3(0.0f, 40.0f, 200.0f);
+  const Vec2 right0 = onScreen(*world, right);
+  const Vec2 above0 = onScreen(*world, above);
+  ASSERT_GT(right0.x, 0.05f);  // +X is on the screen's right
+  ASSERT_GT(above0.y, 0.05f);
+
+  kit->script().pulseAxis("Mouse X", 1.0f);
+  frame();
+  const Vec2 right1 = onScreen(*world, right);
+  EXPECT_LT(right1.x, right0.x - 0.02f);  // the view turned toward it
+  EXPECT_NEAR(right1.y, right0.y, 0.02f);
+
+  kit->script().pulseAxis("Mouse Y", 2.0f);
+  frame();
+  EXPECT_LT(onScreen(*world, above).y, above0.y - 0.02f);  // the view looked up: it came down
+}
+
+// ---------------------------------------------------------------- wheel zoom
+
+TEST_F(CameraFixture, TheWheelZoomsByNotchesWithAnEaseAndStopsAtTheLimits) {
+  follow->minDistance = 3.0f;
+  follow->maxDistance = 9.0f;
+  follow->distance = 6.0f;
+  follow->zoomNotches = 4.0f;  // 1.5 m a notch
+  frame();
+  kit->script().pulseAxis("Mouse ScrollWheel", 1.0f);  // away from the player: closer
+  frame();
+  EXPECT_FLOAT_EQ(follow->zoomGoal(), 4.5f);
+  EXPECT_GT(follow->distance, 4.5f);  // on its way, not there in one jump
+  EXPECT_LT(follow->distance, 6.0f);
+  EXPECT_NEAR(camDistance(), follow->distance, 1e-4f);
+
+  struct Step {
+    float notches;
+    float goal;
+  };
+  const Step steps[] = {{0.0f, 4.5f}, {10.0f, 3.0f}, {-1.0f, 4.5f}, {-25.0f, 9.0f}, {2.0f, 6.0f}, {0.5f, 5.25f}};
+  for (const Step& st : steps) {
+    kit->script().pulseAxis("Mouse ScrollWheel", st.notches);
+    for (int i = 0; i < 60; ++i) {
+      frame();
+      ASSERT_GE(follow->distance, 3.0f);
+      ASSERT_LE(follow->distance, 9.0f);
+    }
+    EXPECT_FLOAT_EQ(follow->zoomGoal(), st.goal) << st.notches;
+    EXPECT_NEAR(follow->distance, st.goal, 1e-3f) << st.notches;
+    EXPECT_NEAR(camDistance(), st.goal, 1e-3f) << st.notches;
+  }
+}
+
+TEST_F(CameraFixture, TheGamesDistanceAndLimitsHoldAtOnceAndBoundTheWheel) {
+  follow->minDistance = 3.0f;
+  follow->maxDistance = 9.0f;
+  follow->distance = 8.0f;
+  frame();
+  kit->script().pulseAxis("Mouse ScrollWheel", 2.0f);
+  frame();  // a zoom under way
+  // The level control's close camera (levels 11 and 12).
+  follow->distance = 5.0f;
+  follow->maxDistance = 12.0f;
+  follow->minDistance = 4.0f;
+  frame();
+  EXPECT_FLOAT_EQ(follow->distance, 5.0f);
+  EXPECT_FLOAT_EQ(follow->zoomGoal(), 5.0f);
+  EXPECT_NEAR(camDistance(), 5.0f, 1e-4f);
+
+  const std::pair<float, float> wheel[] = {{-20.0f, 12.0f}, {20.0f, 4.0f}};
+  for (auto [notches, expect] : wheel) {
+    kit->script().pulseAxis("Mouse ScrollWheel", notches);
+    for (int i = 0; i < 60; ++i) frame();
+    EXPECT_NEAR(follow->distance, expect, 1e-3f) << notches;
+  }
+  // Limits that shut out the current distance pull it in at once.
+  follow->minDistance = 6.0f;
+  frame();
+  EXPECT_FLOAT_EQ(follow->distance, 6.0f);
+  EXPECT_NEAR(camDistance(), 6.0f, 1e-4f);
+}
+
 // ---------------------------------------------------------------- walls
 
 struct WallFixture : CameraFixture {
@@ -187,8 +283,15 @@ TEST_F(WallFixture, AWallBetweenPivotAndCameraPullsTheCameraInFrontOfIt) {
   ASSERT_FALSE(caster.filters.empty());
   EXPECT_EQ(caster.filters.back(), "Wall");
   caster.planes.clear();
-  frame();
-  EXPECT_NEAR(camDistance(), 6.0f, 1e-4f);  // back out once the wall is gone
+  // Back out once the wall is gone: gently, without a jump, all the way.
+  float last = camDistance();
+  for (int i = 0; i < 120; ++i) {
+    frame();
+    EXPECT_GE(camDistance(), last - 1e-5f) << i;
+    EXPECT_LT(camDistance() - last, 0.5f) << i;
+    last = camDistance();
+  }
+  EXPECT_NEAR(camDistance(), 6.0f, 1e-3f);
 }
 
 TEST_F(WallFixture, SurfacesWithOtherTagsAndWallsBeyondTheCameraChangeNothing) {
@@ -198,10 +301,12 @@ TEST_F(WallFixture, SurfacesWithOtherTagsAndWallsBeyondTheCameraChangeNothing) {
   EXPECT_NEAR(camDistance(), 6.0f, 1e-4f);
 }
 
-TEST_F(WallFixture, AWallRightAtThePivotKeepsTheCameraAtThePivotNotBehindIt) {
+TEST_F(WallFixture, AWallRightAtThePivotKeepsTheCameraJustBehindThePivotNotBeyondTheWall) {
   caster.planes.push_back({pivot() + Vec3(0, 0, -0.05f), {0, 0, 1}, "Wall"});
   frame();
-  EXPECT_NEAR(camDistance(), 0.0f, 1e-4f);
+  EXPECT_NEAR(camDistance(), follow->minCollisionDistance, 1e-4f);
+  // Still looking at the pivot from behind it.
+  EXPECT_NEAR(glm::dot(cam->transform().forward(), kForward), 1.0f, 1e-5f);
 }
 
 // ---------------------------------------------------------------- which camera renders

@@ -1,0 +1,232 @@
+// The follow camera against a real collision world: what pulls it in, what it
+// sees through, how it comes back out, and how it rises over a follower.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/camera/Camera.h"
+#include "platform/camera/FollowCamera.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/World.h"
+#include "platform/scene/WorldKit.h"
+#include "platform/world/CharacterController.h"
+#include "platform/world/Collider.h"
+#include "platform/world/WorldServices.h"
+#include "support/LogCapture.h"
+
+namespace bt::test {
+namespace {
+
+struct CollisionZoom : ::testing::Test {
+  TypeRegistry types;
+  LogCapture logs;
+  std::unique_ptr<World> world;
+  std::shared_ptr<WorldServices> services;
+  std::unique_ptr<WorldKit> kit;
+  FollowCamera* follow = nullptr;
+  GameObject* cam = nullptr;
+  GameObject* player = nullptr;
+
+  CollisionZoom() {
+    registerKitComponents(types);
+    registerWorldComponents(types);
+    world = std::make_unique<World>(WorldSettings{{}, &types});
+    WorldServicesSettings settings;
+    settings.loadImages = false;
+    services = installWorldServices(*world, settings);
+    kit = std::make_unique<WorldKit>(*world);
+  }
+  ~CollisionZoom() override {
+    world.reset();
+    services.reset();
+  }
+
+  // The player at the origin, the camera 6 m behind a pivot 1.5 m up, looking
+  // down +Z level with it, so it wants to stand at (0, 1.5, -6).
+  void load(const std::string& extra) {
+    std::string text = R"({"objects": [
+      {"id": "player", "name": "Player", "tag": "Player", "components": [
+        {"type": "CharacterController", "fields": {"radius": 0.3, "height": 1.0, "center": [0, 0.5, 0]}}]},
+      {"name": "MainCamera", "tag": "MainCamera", "components": [
+        {"type": "Camera"},
+        {"type": "FollowCamera", "fields": {"target": "player", "distance": 6, "minDistance": 3, "maxDistance": 9,
+                                            "targetHeight": 1.5, "minVerticalAngle": -30, "maxVerticalAngle": 60}}]})";
+    if (!extra.empty()) text += "," + extra;
+    text += "]}";
+    ASSERT_TRUE(world->loadSceneFromText(text));
+    cam = world->findObject("MainCamera");
+    player = world->findObject("Player");
+    follow = cam->getComponent<FollowCamera>();
+  }
+  void frame() { world->step(1.0 / 60.0); }
+  Vec3 pivot() const { return player->transform().position() + Vec3(0, follow->targetHeight, 0); }
+  float camDistance() const { return glm::length(cam->transform().position() - pivot()); }
+  // Whether the near-plane sphere at the camera overlaps something solid (the player aside).
+  bool nearPlaneInsideSomething() const {
+    RaycastHit hit;
+    Physics& physics = services->physics();
+    return physics.SphereCast(cam->transform().position(), follow->probeRadius() * 0.98f, kForward, hit, 0.0f,
+                              player->getComponent<Collider>());
+  }
+};
+
+struct Obstacle {
+  const char* name;
+  const char* object;  // scene object, named "Thing", between pivot and camera
+  bool pullsIn;
+  float frontZ;        // where its face toward the camera is
+};
+
+class Obstacles : public CollisionZoom, public ::testing::WithParamInterface<Obstacle> {};
+
+TEST_P(Obstacles, LevelGeometryPullsTheCameraInFrontOfItAndTheRestIsSeenThrough) {
+  const Obstacle o = GetParam();
+  load(o.object);
+  frame();
+  if (!o.pullsIn) {
+    EXPECT_NEAR(camDistance(), 6.0f, 1e-3f);
+    return;
+  }
+  // In front of it in the very first frame, the near plane clear of it.
+  const float clear = pivot().z - o.frontZ - follow->probeRadius() - follow->wallOffset;
+  EXPECT_NEAR(camDistance(), clear, 0.06f);
+  EXPECT_GT(cam->transform().position().z, o.frontZ);
+  EXPECT_FALSE(nearPlaneInsideSomething());
+  EXPECT_FLOAT_EQ(follow->distance, 6.0f);  // the setting is kept
+  for (int i = 0; i < 30; ++i) frame();
+  EXPECT_NEAR(camDistance(), clear, 0.06f);  // and it stays there
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Level, Obstacles,
+    ::testing::Values(
+        Obstacle{"Rock", R"({"name": "Thing", "position": [0, 1.5, -3], "components": [
+                   {"type": "BoxCollider", "fields": {"size": [2, 2, 1]}}]})", true, -2.5f},
+        Obstacle{"Trunk", R"({"name": "Thing", "position": [0, 0, -3], "components": [
+                   {"type": "CapsuleCollider", "fields": {"radius": 0.3, "height": 4, "center": [0, 2, 0]}}]})", true,
+                 -2.7f},
+        Obstacle{"Canopy", R"({"name": "Thing", "position": [0, 1.5, -3], "components": [
+                   {"type": "BoxCollider", "fields": {"size": [2.4, 1.4, 2.4], "layer": 2, "navigation": false}}]})",
+                 true, -1.8f},
+        Obstacle{"SmallWall", R"({"name": "Thing", "tag": "Wall", "position": [0, 1.5, -3], "components": [
+                   {"type": "BoxCollider", "fields": {"size": [0.3, 0.3, 0.3]}}]})", true, -2.85f},
+        Obstacle{"Bush", R"({"name": "Thing", "position": [0, 1.5, -3], "components": [
+                   {"type": "SphereCollider", "fields": {"radius": 0.2}}]})", false, 0.0f},
+        Obstacle{"Ally", R"({"name": "Thing", "tag": "Ally", "position": [0, 1.0, -3], "components": [
+                   {"type": "CharacterController", "fields": {"radius": 0.3, "height": 1.0, "center": [0, 0.5, 0]}}]})",
+                 false, 0.0f},
+        Obstacle{"EnemyBox", R"({"name": "Thing", "tag": "Enemy", "position": [0, 1.5, -3], "components": [
+                   {"type": "BoxCollider", "fields": {"size": [1, 1, 1]}}]})", false, 0.0f},
+        Obstacle{"Trigger", R"({"name": "Thing", "position": [0, 1.5, -3], "components": [
+                   {"type": "BoxCollider", "fields": {"size": [2, 2, 1], "isTrigger": true}}]})", false, 0.0f}),
+    [](const ::testing::TestParamInfo<Obstacle>& i) { return std::string(i.param.name); });
+
+TEST_F(CollisionZoom, EasesBackOutWithoutAJumpOnceTheObstacleGoes) {
+  load(R"({"name": "Rock", "position": [0, 1.5, -3], "components": [
+          {"type": "BoxCollider", "fields": {"size": [2, 2, 1]}}]})");
+  frame();
+  const float in = camDistance();
+  ASSERT_LT(in, 2.5f);
+  world->findObject("Rock")->setActive(false);
+  float last = in;
+  std::vector<float> seen;
+  for (int i = 0; i < 120; ++i) {
+    frame();
+    EXPECT_GE(camDistance(), last - 1e-4f) << i;
+    EXPECT_LT(camDistance() - last, 0.4f) << i;  // no pop
+    last = camDistance();
+    seen.push_back(last);
+  }
+  EXPECT_LT(seen[5], 5.0f);  // slower out than in
+  EXPECT_NEAR(last, 6.0f, 1e-3f);
+}
+
+TEST_F(CollisionZoom, TheSweepWalksThroughAFollowerToTheCliffBehindIt) {
+  load(R"({"name": "Mate", "tag": "Ally", "position": [0, 1.0, -1.5], "components": [
+            {"type": "CharacterController", "fields": {"radius": 0.3, "height": 1.0, "center": [0, 0.5, 0]}}]},
+          {"name": "Cliff", "position": [0, 4, -4.5], "components": [
+            {"type": "BoxCollider", "fields": {"size": [6, 8, 1], "navigation": false}}]})");
+  frame();
+  // Stopped by the cliff's face at z = -4, along the view raised over the mate.
+  const Vec3 back = -cam->transform().forward();
+  ASSERT_LT(back.z, -0.5f);
+  const float travel = (4.0f - follow->probeRadius()) / -back.z;
+  EXPECT_NEAR(camDistance(), travel - follow->wallOffset, 0.06f);
+  EXPECT_FALSE(nearPlaneInsideSomething());
+}
+
+TEST_F(CollisionZoom, GroundBehindALowCameraPullsItInAboveTheGround) {
+  load(R"({"name": "Ground", "tag": "Wall", "position": [-32, 0, -32], "components": [{"type": "TerrainCollider"}]})");
+  cam->transform().setEulerAngles({-30.0f, 0.0f, 0.0f});  // the camera would be 1.5 m under the ground
+  frame();
+  EXPECT_GT(cam->transform().position().y, follow->probeRadius());
+  EXPECT_LT(camDistance(), 3.0f);
+  EXPECT_FALSE(nearPlaneInsideSomething());
+}
+
+// Canopies stop only the camera: the rabbit jumps through them and trigger
+// volumes do not report them.
+TEST_F(CollisionZoom, ACanopyStopsNeitherTheRabbitNorATrigger) {
+  struct Count : Component {
+    int entered = 0;
+    void onTriggerEnter(Collider&) override { ++entered; }
+  };
+  load(R"({"name": "Canopy", "position": [0, 2.5, 0], "components": [
+            {"type": "BoxCollider", "fields": {"size": [2.4, 1.4, 2.4], "layer": 2, "navigation": false}}]},
+          {"name": "Volume", "position": [0, 2.5, 0], "components": [
+            {"type": "BoxCollider", "fields": {"size": [1, 1, 1], "isTrigger": true}}]})");
+  auto& count = world->findObject("Volume")->addComponent<Count>();
+  frame();
+  auto* rabbit = player->getComponent<CharacterController>();
+  ASSERT_NE(rabbit, nullptr);
+  rabbit->Move({0.0f, 3.0f, 0.0f});
+  EXPECT_NEAR(player->transform().position().y, 3.0f, 1e-3f);
+  EXPECT_FALSE(hasFlag(rabbit->collisionFlags(), CollisionFlags::Above));
+  frame();
+  EXPECT_EQ(count.entered, 1);  // the rabbit only
+}
+
+struct FollowerCase {
+  float z;             // where the follower stands behind the player
+  float targetHeight;  // of the camera's pivot
+  bool rises;
+};
+
+class FollowerInView : public CollisionZoom, public ::testing::WithParamInterface<FollowerCase> {};
+
+TEST_P(FollowerInView, TheCameraRisesOverAFollowerThatHidesThePivotAndSettlesBackWhenItLeaves) {
+  const FollowerCase c = GetParam();
+  load(R"({"name": "Mate", "tag": "Ally", "position": [0, 0, )" + std::to_string(c.z) + R"(], "components": [
+            {"type": "CharacterController", "fields": {"radius": 0.3, "height": 1.2, "center": [0, 0.6, 0]}}]})");
+  follow->targetHeight = c.targetHeight;
+  for (int i = 0; i < 60; ++i) frame();
+  EXPECT_NEAR(camDistance(), 6.0f, 1e-3f);  // it never pulls the camera in
+  EXPECT_FLOAT_EQ(follow->pitch(), 0.0f);   // the player's pitch is untouched
+  if (!c.rises) {
+    EXPECT_FLOAT_EQ(follow->followerLift(), 0.0f);
+    return;
+  }
+  ASSERT_GT(follow->followerLift(), 1.0f);
+  // The line of sight passes over the follower's top (1.2 m) all along its depth.
+  const Vec3 eye = cam->transform().position();
+  const Vec3 to = pivot();
+  for (float z : {c.z - 0.3f, c.z, c.z + 0.3f}) {
+    const float t = (z - eye.z) / (to.z - eye.z);
+    EXPECT_GT(eye.y + (to.y - eye.y) * t, 1.2f) << z;
+  }
+  world->findObject("Mate")->setActive(false);
+  for (int i = 0; i < 120; ++i) frame();
+  EXPECT_FLOAT_EQ(follow->followerLift(), 0.0f);
+  EXPECT_NEAR(cam->transform().eulerAngles().x, 0.0f, 1e-3f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Allies, FollowerInView,
+                         ::testing::Values(FollowerCase{-3.0f, 0.8f, true}, FollowerCase{-5.0f, 1.0f, true},
+                                           // Right behind the rabbit and below the pivot: nothing hides it.
+                                           FollowerCase{-0.7f, 1.5f, false}));
+
+}  // namespace
+}  // namespace bt::test
