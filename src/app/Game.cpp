@@ -127,10 +127,12 @@ int Game::runHeadless() {
   if (!options_.screenshot.empty()) log::warning("--screenshot needs a window; none is written when headless");
   auto* local = world_->service<LocalServices>();
   while (!finished(frames, seconds)) {
+    if (frameHook_) frameHook_(frames);
     // A test ad or consent form on screen holds the game, as on the phone.
     applyLookSettings();
     stepWorldOrServices(*world_, local, kStep);
     view_->buildFrame();  // the same work as a windowed frame, minus drawing
+    noteDrawnView();
     ++frames;
     seconds += kStep;
     writeTrace(frames, seconds);
@@ -154,6 +156,15 @@ void Game::updatePointerCapture(const DeviceInput& in, bool servicesBlock) {
   (void)in;
 }
 
+void Game::noteDrawnView() {
+  // The same camera and projection the frame was just drawn with.
+  drawnViewport_ = renderer_->outputSize();
+  drawnViewProj_.reset();
+  if (auto cam = currentCameraView(*world_)) {
+    drawnViewProj_ = cam->viewProjection(float(drawnViewport_.x) / float(std::max(drawnViewport_.y, 1)));
+  }
+}
+
 void Game::writeTrace(long frame, double seconds) {
   if (!trace_ || !trace_->due(frame, world_->currentScene())) return;
   TraceLine line;
@@ -164,11 +175,9 @@ void Game::writeTrace(long frame, double seconds) {
     line.level = gm->ID;
     if (const Transform* p = gm->Player.get(); p && p->gameObject().activeInHierarchy()) line.player = p->position();
   }
-  const glm::ivec2 out = renderer_->outputSize();
+  const glm::ivec2 out = drawnViewport_;
   line.viewport = out;
-  if (auto cam = currentCameraView(*world_)) {
-    line.viewProj = cam->viewProjection(float(out.x) / float(std::max(out.y, 1)));
-  }
+  line.viewProj = drawnViewProj_;
   line.pointerCaptured = window_ && window_->relativeMouse();
   if (const auto* kit = world_->service<InputKit>()) line.inputGated = kit->gameplayGated();
   if (auto* local = world_->service<LocalServices>()) {
@@ -208,6 +217,7 @@ int Game::runWindowed() {
   while (!finished(frames, seconds)) {
     // Wait first, then read the devices: the input is as fresh as it can be when the frame runs.
     const double dt = limiter.waitForNextFrame();
+    if (frameHook_) frameHook_(frames);
     const DeviceInput& in = window_->pollEvents();
     if (in.quitRequested) break;
     screen_.size = glm::vec2(renderer_->outputSize());
@@ -237,11 +247,16 @@ int Game::runWindowed() {
     const auto workStart = std::chrono::steady_clock::now();
     stepWorldOrServices(*world_, local, dt);
     view_->render();
+    noteDrawnView();
     window_->present();
     renderer_->framePresented(std::chrono::duration<double>(std::chrono::steady_clock::now() - workStart).count());
     updatePointerCapture(in, local && local->blocksGame());
     workSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - workStart).count();
     if (frames > 0) stats_.frameSeconds.push_back(float(dt));
+    if (stats_.sceneStarts.empty() || stats_.sceneStarts.back().first != world_->currentScene()) {
+      stats_.sceneStarts.emplace_back(world_->currentScene(),
+                                      std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
+    }
     ++frames;
     seconds += dt;
     writeTrace(frames, seconds);

@@ -3,7 +3,12 @@
 // window (the desktop device layer) or headless.
 
 #include <filesystem>
+#include <functional>
 #include <memory>
+#include <string>
+#include <optional>
+
+#include <glm/glm.hpp>
 #include <vector>
 
 #include "app/CommandLine.h"
@@ -35,6 +40,16 @@ class Game {
   int run();
 
   World& world() { return *world_; }
+  // The window of a windowed run (null when headless or before run()).
+  DesktopWindow* window() { return window_.get(); }
+
+  // Called at the start of every frame, before the devices are read, with the
+  // number of frames done so far: tests push real device events from here.
+  void setFrameHook(std::function<void(long frame)> hook) { frameHook_ = std::move(hook); }
+  // The view-projection the last frame was drawn with (null when no camera drew),
+  // and that frame's output size: what the trace writes and tests judge by.
+  [[nodiscard]] const std::optional<glm::mat4>& drawnViewProjection() const { return drawnViewProj_; }
+  [[nodiscard]] glm::ivec2 drawnViewport() const { return drawnViewport_; }
 
   // Figures of the last windowed run (benchmarks read them).
   struct RunStats {
@@ -42,6 +57,8 @@ class Game {
     double wallSeconds = 0.0;
     double workSeconds = 0.0;  // simulation and drawing, without the frame cap's waits
     std::vector<float> frameSeconds;  // each drawn frame, start to start (windowed runs)
+    // Each scene shown, with the seconds from the run's start to the end of its first frame.
+    std::vector<std::pair<std::string, double>> sceneStarts;
   };
   const RunStats& runStats() const { return stats_; }
 
@@ -75,6 +92,10 @@ class Game {
   std::unique_ptr<ServiceContext> services_;
   std::unique_ptr<Bot> bot_;
   std::unique_ptr<TraceWriter> trace_;
+  std::function<void(long)> frameHook_;
+  std::optional<glm::mat4> drawnViewProj_;
+  glm::ivec2 drawnViewport_{0};
+  void noteDrawnView();
   bool focused_ = true;
   bool touchLast_ = false;  // the last pointer was a finger: a phone never captures
   RunStats stats_;

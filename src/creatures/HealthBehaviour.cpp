@@ -18,6 +18,7 @@ void HealthBehaviour::reflect(Reflector<HealthBehaviour>& r) {
       .field("DeathBody", &HealthBehaviour::DeathBody)
       .field("GM", &HealthBehaviour::GM)
       .field("HurtSound", &HealthBehaviour::HurtSound)
+      .field("HealthBarRoot", &HealthBehaviour::HealthBarRoot)
       .op("TakeDamage", &HealthBehaviour::TakeDamage);
 }
 
@@ -28,6 +29,7 @@ void HealthBehaviour::TakeDamage(int damageAmount) {
   }
   health -= float(damageAmount);
   if (Image* bar = HealthBar.get(); bar && MaxHealth > 0.0f) bar->setFillAmount(health / MaxHealth);
+  if (GameObject* root = HealthBarRoot.get()) root->setActive(health > 0.0f);
   if (health <= 0.0f) die();
 }
 

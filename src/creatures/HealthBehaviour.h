@@ -26,6 +26,8 @@ class HealthBehaviour : public Component {
   // (creatures copied from templates can't name scene objects).
   Ref<GameManager> GM;
   AudioClip HurtSound;  // optional
+  // A bar over the enemy's head (a world-space canvas): hidden until the first hit, gone at death.
+  Ref<GameObject> HealthBarRoot;
 
   // One hit from the player (also by name, "TakeDamage").
   void TakeDamage(int damageAmount);

@@ -1,8 +1,11 @@
 #include "level/ControlHints.h"
 
+#include <glm/glm.hpp>
+
 #include "level/GameManager.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/World.h"
+#include "platform/input/DeviceInput.h"
 
 namespace bt {
 
@@ -10,26 +13,71 @@ void ControlHints::reflect(Reflector<ControlHints>& r) {
   r.field("hint", &ControlHints::hint)
       .field("actionButton", &ControlHints::actionButton)
       .field("walkHint", &ControlHints::walkHint)
-      .field("actionHint", &ControlHints::actionHint);
+      .field("walkHintPad", &ControlHints::walkHintPad)
+      .field("walkHintTouch", &ControlHints::walkHintTouch)
+      .field("actionHint", &ControlHints::actionHint)
+      .field("actionHintPad", &ControlHints::actionHintPad)
+      .field("actionHintTouch", &ControlHints::actionHintTouch)
+      .field("biteHint", &ControlHints::biteHint)
+      .field("biteHintPad", &ControlHints::biteHintPad)
+      .field("biteHintTouch", &ControlHints::biteHintTouch)
+      .field("biteHintRange", &ControlHints::biteHintRange);
+}
+
+void ControlHints::noticeDevice() {
+  const auto* d = world().service<const DeviceInput>();
+  if (!d) return;
+  if (!d->touches.empty()) {
+    device_ = Device::Touch;
+    return;
+  }
+  bool pad = false;
+  for (float v : d->gamepadAxes) pad = pad || std::abs(v) > 0.5f;
+  for (bool b : d->gamepad.pressedNow) pad = pad || b;
+  if (d->gamepadConnected && pad) {
+    device_ = Device::Pad;
+    return;
+  }
+  bool keys = d->mouseDelta != glm::vec2(0.0f);
+  for (bool b : d->keys.pressedNow) keys = keys || b;
+  for (bool b : d->mouse.pressedNow) keys = keys || b;
+  if (keys) device_ = Device::Keyboard;
+}
+
+const std::string& ControlHints::pick(const std::string& keys, const std::string& pad,
+                                      const std::string& touch) const {
+  switch (device_) {
+    case Device::Pad: return pad;
+    case Device::Touch: return touch;
+    case Device::Keyboard: break;
+  }
+  return keys;
 }
 
 void ControlHints::update() {
   Text* text = hint.get();
   if (!text) return;
+  noticeDevice();
   GameManager* gm = GameManager::Instance;
-  const bool playing = gm && !gm->StartScene && !(gm->InfoBox && gm->InfoBox->gameObject().activeInHierarchy()) &&
-                       gm->Joystick && gm->Joystick->activeInHierarchy();
+  const bool playing = gm && gm->playerControlsLive();
   const GameObject* button = actionButton.get();
+  const Transform* player = gm ? gm->Player.get() : nullptr;
   std::string shown;
   if (button && button->activeInHierarchy()) {
-    shown = actionHint;
+    shown = pick(actionHint, actionHintPad, actionHintTouch);
   } else if (playing) {
+    bool enemyNear = false, checkpoint = false;
     for (GameObject* o : world().objects()) {
-      if (o->activeInHierarchy() && o->compareTag("Checkpoint")) {
-        shown = walkHint;
-        break;
+      if (!o->activeInHierarchy()) continue;
+      if (o->compareTag("Checkpoint")) checkpoint = true;
+      if (player && o->compareTag("Enemy") &&
+          glm::distance(o->transform().position(), player->position()) < biteHintRange) {
+        enemyNear = true;
       }
     }
+    // The first enemy met is where biting is taught.
+    if (enemyNear) shown = pick(biteHint, biteHintPad, biteHintTouch);
+    else if (checkpoint) shown = pick(walkHint, walkHintPad, walkHintTouch);
   }
   text->text = shown;
   // A backdrop on the same element only while there is something to read.

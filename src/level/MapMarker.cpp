@@ -1,7 +1,11 @@
 #include "level/MapMarker.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "platform/core/GameObject.h"
 #include "platform/core/World.h"
+#include "platform/prefs/PrefStore.h"
 #include "platform/ui/Graphics.h"
 #include "platform/ui/RectTransform.h"
 
@@ -10,31 +14,83 @@ namespace bt {
 void MapMarker::reflect(Reflector<MapMarker>& r) {
   r.field("follow", &MapMarker::follow)
       .field("followTag", &MapMarker::followTag)
+      .field("rank", &MapMarker::rank)
+      .field("centreOn", &MapMarker::centreOn)
       .field("worldCenter", &MapMarker::worldCenter)
-      .field("worldSize", &MapMarker::worldSize);
+      .field("worldSize", &MapMarker::worldSize)
+      .field("edge", &MapMarker::edge)
+      .field("heading", &MapMarker::heading);
+}
+
+MapPoint mapPoint(const Vec3& world, Vec2 centre, float metresAcross, Vec2 up) {
+  const Vec2 d{world.x - centre.x, world.z - centre.y};
+  // Right of `up` as the view shows it: looking down +Z, +X is on the right.
+  const Vec2 right{up.y, -up.x};
+  Vec2 m{glm::dot(d, right), glm::dot(d, up)};
+  m /= std::max(metresAcross, 1e-3f);
+  MapPoint p;
+  const float limit = 0.5f - kMapEdgeInset;
+  const float far = std::max(std::abs(m.x), std::abs(m.y));
+  if (far > limit) {
+    m *= limit / far;
+    p.beyond = true;
+  }
+  p.uv = {0.5f + m.x, 0.5f - m.y};
+  return p;
+}
+
+Vec2 mapUp(World& world) {
+  for (GameObject* o : world.objects()) {
+    if (!o->activeInHierarchy() || !o->compareTag("MainCamera")) continue;
+    const Vec3 f = o->transform().forward();
+    const Vec2 flat{f.x, f.z};
+    if (glm::length(flat) > 1e-4f) return glm::normalize(flat);
+  }
+  return {0.0f, 1.0f};
+}
+
+Transform* MapMarker::target() {
+  if (Transform* t = follow.get()) return t;
+  if (followTag.empty()) return nullptr;
+  const Transform* c = centreOn.get();
+  const Vec3 from = c ? c->position() : Vec3(worldCenter.x, 0.0f, worldCenter.y);
+  std::vector<std::pair<float, Transform*>> tagged;
+  for (GameObject* o : world().objects()) {
+    if (o->activeInHierarchy() && o->compareTag(followTag)) {
+      tagged.emplace_back(glm::distance(o->transform().position(), from), &o->transform());
+    }
+  }
+  if (rank < 0 || rank >= int(tagged.size())) return nullptr;
+  std::nth_element(tagged.begin(), tagged.begin() + rank, tagged.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  return tagged[std::size_t(rank)].second;
 }
 
 void MapMarker::lateUpdate() {
-  Transform* target = follow.get();
-  if (!target && !followTag.empty()) {
-    for (GameObject* o : world().objects()) {
-      if (o->activeInHierarchy() && o->compareTag(followTag)) {
-        target = &o->transform();
-        break;
-      }
-    }
-  }
+  Transform* t = target();
   auto* dot = gameObject().getComponent<Image>();
-  if (dot) dot->color.a = target ? 1.0f : 0.0f;
   auto* rt = gameObject().getComponent<RectTransform>();
-  if (!target || !rt) return;
+  if (!t || !rt) {
+    if (dot) dot->color.a = 0.0f;
+    return;
+  }
+  PrefStore* prefs = world().service<PrefStore>();
+  const bool northUp = prefs && prefs->getInt(kMapNorthUpKey) == 1;
+  const Vec2 up = northUp ? Vec2(0.0f, 1.0f) : mapUp(world());
+  const Transform* c = centreOn.get();
+  const Vec2 centre = c ? Vec2(c->position().x, c->position().z) : worldCenter;
+  MapPoint p = mapPoint(t->position(), centre, worldSize, up);
+  if (dot) dot->color.a = (p.beyond && !edge) ? 0.0f : 1.0f;
   const Rect parent = parentRectOf(gameObject());
-  const Vec3 p = target->position();
-  // North (+Z) is up on the map.
-  const float u = glm::clamp((p.x - worldCenter.x) / worldSize + 0.5f, 0.0f, 1.0f);
-  const float v = glm::clamp(0.5f - (p.z - worldCenter.y) / worldSize, 0.0f, 1.0f);
+  Vec2 at{p.uv.x * parent.w, p.uv.y * parent.h};
+  if (heading != 0.0f) {
+    const Vec3 f = t->forward();
+    const Vec2 ahead = mapPoint(t->position() + Vec3(f.x, 0.0f, f.z) * (worldSize * 0.1f), centre, worldSize * 4.0f, up).uv -
+                       mapPoint(t->position(), centre, worldSize * 4.0f, up).uv;
+    if (glm::length(ahead) > 1e-6f) at += glm::normalize(ahead) * heading;
+  }
   rt->anchorMin = rt->anchorMax = {0.0f, 0.0f};
-  rt->anchoredPosition = {u * parent.w, v * parent.h};
+  rt->anchoredPosition = at;
 }
 
 }  // namespace bt

@@ -1,6 +1,13 @@
 #pragma once
-// A dot on the minimap that follows a world object: the player, or the first
-// active object with a tag (the current objective).
+// A mark on the minimap that follows a world object: the player (with a
+// heading pointer), the current objective, an enemy, a family member.
+//
+// The map is centred on `centreOn` (the player) when set, else on
+// `worldCenter`, and shows `worldSize` metres across. It turns with the main
+// camera, so that what is ahead on screen is up and what is right on screen is
+// right; with the preference "MapNorthUp" at 1 it stays north (+Z) up and
+// east (+X) right. A mark whose object lies beyond the map's edge sits on the
+// edge in its direction when `edge` is set, and is hidden otherwise.
 
 #include <string>
 
@@ -9,17 +16,42 @@
 
 namespace bt {
 
+inline constexpr const char* kMapNorthUpKey = "MapNorthUp";
+// How far inside the frame an edge mark sits (a fraction of the map's size).
+inline constexpr float kMapEdgeInset = 0.06f;
+
+struct MapPoint {
+  Vec2 uv{0.5f};         // 0..1 across and down the map
+  bool beyond = false;   // pulled in to the edge
+};
+
+// Where `world` lies on a map centred on `centre` (x, z), `metresAcross`
+// wide, whose up points along `up` (x, z; unit length, world north for a
+// north-up map, the camera's flat forward for a turning one).
+[[nodiscard]] MapPoint mapPoint(const Vec3& world, Vec2 centre, float metresAcross, Vec2 up);
+
+// The flat forward of the main camera (the object tagged "MainCamera"), or north.
+[[nodiscard]] Vec2 mapUp(World& world);
+
 class MapMarker : public Component {
  public:
-  Ref<Transform> follow;   // when empty, the first active object tagged followTag
+  Ref<Transform> follow;   // when empty, the rank-th nearest active object tagged followTag
   std::string followTag;
-  Vec2 worldCenter{0.0f};  // x, z shown at the map's centre
+  int rank = 0;
+  Ref<Transform> centreOn;
+  Vec2 worldCenter{0.0f};  // x, z shown at the map's centre without centreOn
   float worldSize = 120.0f;  // metres across the map
+  bool edge = false;
+  // Pixels ahead of the followed object along its facing: the heading pointer.
+  float heading = 0.0f;
 
   static void reflect(Reflector<MapMarker>& r);
 
  protected:
   void lateUpdate() override;
+
+ private:
+  Transform* target();
 };
 
 }  // namespace bt

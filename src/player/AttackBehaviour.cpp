@@ -98,14 +98,18 @@ BiteResult biteAhead(Physics& physics, const Vec3& mouth, const Vec3& forward, f
       family.push_back(q->collider);
       continue;
     }
-    const Vec3 offset = q->point - mouth;
-    const float along = glm::dot(offset, fwd);
-    Vec3 lateral = offset - fwd * along;
-    lateral.y = 0.0f;
-    const float aside = glm::length(lateral);
-    // Behind the mouth or off to its side: out of the bite (below or above is in, within the sphere).
-    if (along <= 0.0f || aside > along * kBiteConeSlope) continue;
-    ahead.push_back({*q, c, along});
+    // Behind the mouth or off to its side: out of the bite (below or above is in,
+    // within the sphere). A collider the mouth is already in counts by where it
+    // stands from the biter's body instead, as its contact point can lie anywhere.
+    const auto inBite = [&](const Vec3& offset) {
+      const float along = glm::dot(offset, fwd);
+      Vec3 lateral = offset - fwd * along;
+      lateral.y = 0.0f;
+      return along > 0.0f && glm::length(lateral) <= along * kBiteConeSlope;
+    };
+    const Vec3 body = self ? self->transform().position() : mouth - fwd;
+    if (!inBite(q->point - mouth) && !(q->distance <= 0.0f && inBite(c->transform().position() - body))) continue;
+    ahead.push_back({*q, c, std::max(glm::dot(q->point - mouth, fwd), 0.0f)});
   }
   if (ahead.empty()) return result;
   std::sort(ahead.begin(), ahead.end(), [](const Candidate& a, const Candidate& b) { return a.along < b.along; });

@@ -1,5 +1,7 @@
 #include "player/PlayerHealthBehaviour.h"
 
+#include <cmath>
+
 #include "level/GameManager.h"
 #include "level/PrefKeys.h"
 #include "platform/core/World.h"
@@ -8,6 +10,12 @@
 namespace bt {
 
 namespace {
+Quat uprightOf(const Quat& q) {
+  const Vec3 f = q * Vec3(0.0f, 0.0f, 1.0f);
+  if (f.x * f.x + f.z * f.z < 1e-10f) return Quat(1.0f, 0.0f, 0.0f, 0.0f);
+  return glm::angleAxis(std::atan2(f.x, f.z), Vec3(0.0f, 1.0f, 0.0f));
+}
+
 void showObject(const Ref<Image>& image, bool on) {
   if (Image* i = image.get()) i->gameObject().setActive(on);
 }
@@ -22,8 +30,15 @@ void PlayerHealthBehaviour::reflect(Reflector<PlayerHealthBehaviour>& r) {
       .field("DeathBody", &PlayerHealthBehaviour::DeathBody)
       .field("GM", &PlayerHealthBehaviour::GM)
       .field("HurtSound", &PlayerHealthBehaviour::HurtSound)
+      .field("HealthBarRoot", &PlayerHealthBehaviour::HealthBarRoot)
+      .field("DeathMessage", &PlayerHealthBehaviour::DeathMessage)
       .op("TakeDamage", &PlayerHealthBehaviour::TakeDamage)
       .op("SetFreeLevelHealth", &PlayerHealthBehaviour::SetFreeLevelHealth);
+}
+
+std::string PlayerHealthBehaviour::deathMessage() const {
+  if (!DeathMessage.empty()) return DeathMessage;
+  return gameObject().compareTag("Player") ? "Your rabbit was killed" : "A family member was killed";
 }
 
 void PlayerHealthBehaviour::SetFreeLevelHealth() {
@@ -42,6 +57,7 @@ void PlayerHealthBehaviour::TakeDamage(int damageAmount) {
   StartCoroutine(OnImage());
   StartCoroutine(OffImage());
   if (Image* bar = HealthBar.get()) bar->setFillAmount(health / MaxHealth);
+  if (GameObject* root = HealthBarRoot.get(); root && !dead_) root->setActive(true);
   // Hits in the 0.2 s before the body goes must not fail the level twice.
   if (health <= 0.0f && !dead_) die();
 }
@@ -52,9 +68,21 @@ void PlayerHealthBehaviour::die() {
     bar->setFillAmount(0.0f);
     bar->gameObject().setActive(false);
   }
-  if (DeathBody) world().instantiate(*DeathBody.blueprint, transform().position(), transform().rotation());
+  if (GameObject* root = HealthBarRoot.get()) root->setActive(false);
+  // Upright whatever slope it stood on.
+  if (DeathBody) world().instantiate(*DeathBody.blueprint, transform().position(), uprightOf(transform().rotation()));
   if (GameManager* gm = GM.get()) {
     if (gm->TimeBool) gm->TimeBool = false;
+    if (Image* box = gm->FailedBox.get()) {
+      // The panel's body line (the object named like "...Body") says who died.
+      for (Text* line : box->gameObject().getComponentsInChildren<Text>(true)) {
+        const std::string& name = line->gameObject().name();
+        if (name.size() >= 4 && name.compare(name.size() - 4, 4, "Body") == 0) {
+          line->text = deathMessage();
+          break;
+        }
+      }
+    }
     if (auto* cam = gm->MainCamera.get()) cam->gameObject().setActive(false);
     gm->ShowFailedBox();
   }

@@ -3,8 +3,11 @@
 // family members, tag "Ally"), and what each hit does: the hurt sound, the hurt
 // overlay for about a second, the bar, and at 0 or below the death: a death
 // body, the level timer stopped, the play camera off, the failure box after
-// three seconds, and the holder removed 0.2 s later. Any holder's death fails
-// the level.
+// three seconds (its line naming who died), and the holder removed 0.2 s
+// later. Any holder's death fails the level. Hits before the player has been
+// given control (the level's info panel) do nothing.
+
+#include <string>
 
 #include "platform/core/Component.h"
 #include "platform/core/Prefab.h"
@@ -28,6 +31,11 @@ class PlayerHealthBehaviour : public Component {
   Prefab DeathBody;             // copied where the holder dies
   Ref<GameManager> GM;
   AudioClip HurtSound;          // optional
+  // A bar over the holder's head (a world-space canvas): hidden until the first hit, gone at death.
+  Ref<GameObject> HealthBarRoot;
+  // The failure panel's line when this holder dies; empty: "Your rabbit was
+  // killed" for the player, "A family member was killed" for anyone else.
+  std::string DeathMessage;
 
   // One hit (enemies call it, also by name).
   void TakeDamage(int damageAmount);
@@ -35,6 +43,7 @@ class PlayerHealthBehaviour : public Component {
   void SetFreeLevelHealth();
 
   [[nodiscard]] bool dead() const { return dead_; }
+  [[nodiscard]] std::string deathMessage() const;
 
   static void reflect(Reflector<PlayerHealthBehaviour>& r);
 

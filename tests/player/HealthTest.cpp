@@ -159,3 +159,27 @@ TEST_F(Health, FreeModeGivesThePlayer1500Of1500) {
 
 }  // namespace
 }  // namespace bt::test
+
+namespace bt::test {
+namespace {
+
+TEST_F(Health, NoHitCountsBeforeThePlayerHasControl) {
+  for (const char* tag : {"Player", "Ally"}) {
+    SCOPED_TRACE(tag);
+    world.reset();
+    kit.reset();
+    services.reset();
+    giveControl = false;
+    scene(tag);
+    health().TakeDamage(150);
+    EXPECT_FLOAT_EQ(health().health, 100.0f);
+    EXPECT_FALSE(health().dead());
+    EXPECT_FALSE(hurtShown());
+    gm().InfoOK();
+    health().TakeDamage(25);
+    EXPECT_FLOAT_EQ(health().health, 75.0f);
+  }
+}
+
+}  // namespace
+}  // namespace bt::test

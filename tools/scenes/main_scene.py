@@ -90,14 +90,15 @@ def guide_trail(name, goal_id):
         [walker])
 
 
-def hints():
-    """The first level teaches the controls with a line of text over the play view."""
+def hints(prefix=""):
+    """The first levels teach the controls with a line of text over the play view."""
+    hint_id = prefix + "hintText"
     return obj("Hints", [{"type": "Canvas", "fields": {"sortingOrder": 5}}], [
         obj("HintText", [rect((0.5, 0), pivot=(0.5, 0), pos=(0, 64), size=(640, 76)),
                          image([0, 0, 0, 0], "panel", sliced=True, raycast=False),
                          text("", 24, CREAM, bold=True),
-                         {"type": "ControlHints", "fields": {"hint": "hintText", "actionButton": "actionButton"}}],
-            id="hintText")])
+                         {"type": "ControlHints", "fields": {"hint": hint_id, "actionButton": "actionButton"}}],
+            id=hint_id)])
 
 
 def level0():
@@ -158,7 +159,8 @@ def scorpion(id, x, z, *, health=100, speed=4, damage=8, wait=1.2, hunts="player
 def level1():
     # Two weak scorpions close to the clearing: the first lesson in biting back.
     return [scorpion("l1scorpion0", 9, 9, health=50, speed=3, damage=5, wait=1.5),
-            scorpion("l1scorpion1", -10, 7, health=50, speed=3, damage=5, wait=1.5, yaw=120)]
+            scorpion("l1scorpion1", -10, 7, health=50, speed=3, damage=5, wait=1.5, yaw=120),
+            hints("l1")]
 
 
 def level3():
