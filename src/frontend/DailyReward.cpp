@@ -4,6 +4,7 @@
 #include <string>
 
 #include "frontend/Common.h"
+#include "level/CLProgress.h"
 
 namespace bt {
 
@@ -65,8 +66,11 @@ Routine DailyReward::check() {
 
 void DailyReward::CollectReward(int dayToGet) {
   PrefStore& prefs = prefsOf(world());
+  // The coins and the day they pay for are one commit: a kill never pays twice
+  // for a day, nor marks a day collected without paying.
+  std::vector<PrefWrite> writes;
   if (const int coins = coinsFor(dayToGet); coins > 0) {
-    prefs.setInt(keys::TotalMoney, prefs.getInt(keys::TotalMoney) + coins);
+    writes.push_back({keys::TotalMoney, addSaturated(prefs.getInt(keys::TotalMoney), coins)});
     if (Image* panel = RewardCollectedPanel.get()) {
       if (Transform* second = panel->transform().child(1)) {
         if (auto* label = second->gameObject().getComponentInChildren<Text>(true)) {
@@ -75,8 +79,9 @@ void DailyReward::CollectReward(int dayToGet) {
       }
     }
   }
-  prefs.setInt(keys::NextDay, _Today + 1);
-  prefs.setInt(keys::CollectedDay, prefs.getInt(keys::CollectedDay) + 1);
+  writes.push_back({keys::NextDay, _Today + 1});
+  writes.push_back({keys::CollectedDay, addSaturated(prefs.getInt(keys::CollectedDay), 1)});
+  prefs.setInts(writes);
   setShown(RewardCollectedPanel, true);
   setShown(RewardsPanel, false);
 }

@@ -31,9 +31,14 @@ class DailyReward : public Component {
 
   // The local day of the year, 1 to 366.
   static int dayOfYear(Clock::TimePoint t);
-  // Due today: the stored day has come, or it lies more than a day ahead,
-  // which only a stored day of an earlier year (or a clock set back) can do.
-  static bool isDue(int today, int nextDay) { return today >= nextDay || nextDay > today + 1; }
+  // Due today: the stored day has come, or the year has turned since it was
+  // stored (a day late in the year stored, a day early in the year now). A
+  // clock set back within the year gives nothing until the stored day comes.
+  static bool isDue(int today, int nextDay) {
+    return today >= nextDay || (nextDay > kLateInYear && today <= kEarlyInYear);
+  }
+  static constexpr int kEarlyInYear = 91;   // up to the end of March
+  static constexpr int kLateInYear = 274;   // from October on
   // Coins of a reward day; 0 outside the cycle.
   static int coinsFor(int day) { return day >= 0 && day <= 6 ? 500 * (day + 1) : 0; }
 

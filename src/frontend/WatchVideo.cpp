@@ -4,6 +4,7 @@
 
 #include "ads/AdvertManager.h"
 #include "frontend/Common.h"
+#include "level/CLProgress.h"
 #include "level/GameManager.h"
 #include "platform/world/AnimatorComponent.h"
 
@@ -43,7 +44,7 @@ void WatchVideo::ShowRewardedInterstitialAd() {
 
 void WatchVideo::ifvideowatched() {
   PrefStore& prefs = prefsOf(world());
-  const int coins = prefs.getInt(keys::TotalMoney) + RewardCoins;
+  const int coins = addSaturated(prefs.getInt(keys::TotalMoney), RewardCoins);
   prefs.setInt(keys::TotalMoney, coins);
   if (Text* t = CoinsText.get()) t->text = std::to_string(coins);
   setShown(collectedpopup, true);

@@ -1,7 +1,5 @@
 #include "level/CLProgress.h"
 
-#include <limits>
-
 #include "level/PrefKeys.h"
 #include "platform/prefs/MemoryPrefStore.h"
 
@@ -17,10 +15,12 @@ PrefStore& prefsOf(World& world) {
 void CLProgress::UpdateLevel(const std::string& key, int currentLevel) {
   PrefStore& prefs = prefsOf(world());
   // Saturate rather than overflow on a corrupted stored level.
-  const int next = currentLevel == std::numeric_limits<int>::max() ? currentLevel : currentLevel + 1;
-  prefs.setInt(key, next);
-  const int written = prefs.getInt(key);
-  if (prefs.getInt(keys::SavedLevel) < written) prefs.setInt(keys::SavedLevel, written);
+  const int next = addSaturated(currentLevel, 1);
+  if (key != keys::SavedLevel && prefs.getInt(keys::SavedLevel) < next) {
+    prefs.setInts({{key, next}, {keys::SavedLevel, next}});
+  } else {
+    prefs.setInt(key, next);
+  }
 }
 
 }  // namespace bt

@@ -335,9 +335,12 @@ void GameManager::ShowSuccessBox() {
 }
 
 void GameManager::Completepop() {
+  // Until the level itself is written the win's keys are held, so they reach
+  // the disk in the progress write's commit and a kill never pays without the level.
+  PrefStore& prefs = prefsOf(world());
   if (auto* a = ads()) a->HideSmallBanner();
   if (ID == 14) {
-    prefsOf(world()).setInt(keys::ModeLock, 1);
+    prefs.holdInt(keys::ModeLock, 1);
     setObjectActive(ModeBox, true);
   } else {
     setObjectActive(SuccessBox, true);
@@ -347,7 +350,12 @@ void GameManager::Completepop() {
   Invoke("WinBanner", 0.5f);
   Invoke("Adds", 1.0f);
   HideCanvas();
-  prefsOf(world()).setInt(keys::TotalMoney, T_Score + 200);
+  const int32_t balance = addSaturated(T_Score, 200);
+  if (progressWritten_) {
+    prefs.setInt(keys::TotalMoney, balance);
+  } else {
+    prefs.holdInt(keys::TotalMoney, balance);
+  }
 }
 
 void GameManager::WinBanner() {

@@ -120,11 +120,10 @@ TEST_F(Daily, TheCheckWaitsBeforeItShowsThePanel) {
   EXPECT_TRUE(shown("Rewards"));
 }
 
-// A reward collected late in the year is due again in the new year: a stored
-// day beyond tomorrow can only come from an earlier year.
+// A reward collected late in the year is due again early in the new year.
 TEST_F(Daily, TheTurnOfTheYearKeepsTheRewardComing) {
   struct Case { int year; int month; int day; };
-  for (const Case c : {Case{2026, 12, 31}, Case{2028, 12, 31}, Case{2026, 12, 30}, Case{2026, 6, 1}}) {
+  for (const Case c : {Case{2026, 12, 31}, Case{2028, 12, 31}, Case{2026, 12, 30}, Case{2026, 10, 15}}) {
     SCOPED_TRACE(std::to_string(c.year) + "-" + std::to_string(c.month) + "-" + std::to_string(c.day));
     prefs.deleteAll();
     clock.set(localDay(c.year, c.month, c.day));
@@ -141,9 +140,30 @@ TEST_F(Daily, TheTurnOfTheYearKeepsTheRewardComing) {
 
 TEST(DailyRewardDue, DayNumbersTable) {
   struct Case { int today; int next; bool due; };
-  const Case cases[] = {{10, 10, true}, {11, 10, true}, {10, 11, false}, {365, 366, false},
-                        {1, 366, true}, {1, 367, true}, {366, 367, false}, {1, 2, false}, {5, 100, true}};
+  const Case cases[] = {{10, 10, true},   {11, 10, true},   {10, 11, false},  {365, 366, false}, {1, 366, true},
+                        {1, 367, true},   {366, 367, false}, {1, 2, false},   {91, 275, true},   {92, 366, false},
+                        {1, 274, false},  {5, 100, false},  {99, 101, false}, {200, 230, false}};
   for (const Case& c : cases) EXPECT_EQ(DailyReward::isDue(c.today, c.next), c.due) << c.today << " " << c.next;
+}
+
+// Setting the clock back a day (or a month) after collecting pays nothing
+// until the stored day comes round; then the cycle goes on where it was.
+TEST_F(Daily, AClockSetBackGivesNothingUntilTheStoredDay) {
+  clock.set(localDay(2026, 5, 10));
+  visit();
+  collect();
+  EXPECT_EQ(prefs.getInt(keys::TotalMoney), 500);
+  for (const Clock::TimePoint back : {localDay(2026, 5, 9), localDay(2026, 5, 8), localDay(2026, 4, 1)}) {
+    clock.set(back);
+    visit();
+    EXPECT_FALSE(shown("Rewards"));
+  }
+  EXPECT_EQ(prefs.getInt(keys::TotalMoney), 500);
+  clock.set(localDay(2026, 5, 11));
+  visit();
+  EXPECT_EQ(activeDay(), 1);
+  collect();
+  EXPECT_EQ(prefs.getInt(keys::TotalMoney), 1500);
 }
 
 TEST_F(Daily, OutOfCycleDayPaysNothingButAdvances) {

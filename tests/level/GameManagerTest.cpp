@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "boot/Register.h"
 #include "level/GameManager.h"
 #include "level/PrefKeys.h"
@@ -14,6 +16,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/UiSystem.h"
 #include "support/LogCapture.h"
+#include "support/RecordingPrefStore.h"
 
 namespace bt::test {
 namespace {
@@ -309,6 +312,65 @@ TEST_F(GameScene, RateUsOpensTheStorePage) {
   gm().RateUs();
   ASSERT_EQ(links.opened.size(), 1u);
   EXPECT_EQ(links.opened[0], "market://details?id=com.pellwick.burrowtide");
+}
+
+// What a won level leaves on the disk: its coins, "Level" and "SavedLevel" in
+// the progress write's commit, so a kill between the success panel and the
+// write pays nothing and raises nothing.
+struct WinSave : GameScene {
+  RecordingPrefStore store;
+  WinSave() { world->setService<PrefStore>(&store); }
+};
+
+TEST_F(WinSave, TheCoinsAndTheLevelOfAWinLandInOneCommit) {
+  constexpr int32_t kTop = std::numeric_limits<int32_t>::max();
+  struct Case {
+    const char* what;
+    int level;
+    int32_t balance;
+    int32_t wantBalance;
+    bool modeLock;
+  };
+  const Case cases[] = {
+      {"level 3", 3, 500, 700, false},
+      {"level 14 opens free mode in the same commit", 14, 0, 200, true},
+      {"a balance at the top of the range saturates", 3, kTop - 100, kTop, false},
+      {"a balance already at the top stays there", 5, kTop, kTop, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    store.deleteAll();
+    store.setInts({{keys::Level, c.level}, {keys::SavedLevel, c.level}, {keys::TotalMoney, c.balance},
+                   {keys::Rated, 1}});
+    load();
+    seconds(0.05);
+    gm().gameObject().getComponent<TriggerScript>()->StayinParking();
+    seconds(3.1);
+    EXPECT_EQ(store.getInt(keys::TotalMoney), c.wantBalance) << "the player sees the coins at once";
+    EXPECT_EQ(store.onDisk()[keys::TotalMoney], c.balance) << "but a kill now keeps the old balance";
+    seconds(1.0);
+    const RecordingPrefStore::Commit want = [&] {
+      RecordingPrefStore::Commit w{{keys::Level, c.level + 1}, {keys::SavedLevel, c.level + 1},
+                                   {keys::TotalMoney, c.wantBalance}};
+      if (c.modeLock) w[keys::ModeLock] = 1;
+      return w;
+    }();
+    ASSERT_FALSE(store.commits.empty());
+    EXPECT_EQ(store.commits.back(), want);
+  }
+}
+
+TEST_F(WinSave, AfterTheRatingDialogTheCoinsFollowTheStoredLevel) {
+  store.setInts({{keys::Level, 4}, {keys::SavedLevel, 4}, {keys::TotalMoney, 100}});
+  load();
+  seconds(0.05);
+  gm().gameObject().getComponent<TriggerScript>()->StayinParking();
+  seconds(4.2);
+  ASSERT_TRUE(on("Rate"));
+  EXPECT_EQ(store.onDisk()[keys::Level], 5);
+  EXPECT_EQ(store.onDisk()[keys::TotalMoney], 100);
+  gm().Completepop();  // the dialog's way back to the success panel
+  EXPECT_EQ(store.commits.back(), (RecordingPrefStore::Commit{{keys::TotalMoney, 300}}));
 }
 
 }  // namespace

@@ -59,12 +59,24 @@ namespace detail {
 inline FieldError typeError(const char* expected, const nlohmann::json& v) {
   return std::string("expected ") + expected + ", got " + v.type_name() + " " + v.dump();
 }
+// A number that fits T; a larger one (1e39 for a float) is an error, not a
+// conversion with undefined result.
+template <class T>
+FieldError readNumber(const nlohmann::json& v, T& out) {
+  if (!v.is_number()) return typeError("a number", v);
+  const double d = v.get<double>();
+  if (!(d >= -double(std::numeric_limits<T>::max()) && d <= double(std::numeric_limits<T>::max()))) {
+    return "number out of range: " + v.dump();
+  }
+  out = static_cast<T>(d);
+  return std::nullopt;
+}
 template <int N>
 FieldError readFloats(const nlohmann::json& v, float* out, int minCount, const char* what) {
   if (!v.is_array() || int(v.size()) < minCount || int(v.size()) > N) return typeError(what, v);
   for (std::size_t i = 0; i < v.size(); ++i) {
     if (!v[i].is_number()) return typeError(what, v);
-    out[i] = v[i].get<float>();
+    if (auto e = readNumber(v[i], out[i])) return e;
   }
   return std::nullopt;
 }
@@ -107,9 +119,7 @@ template <class T>
   requires std::is_floating_point_v<T>
 struct FieldCodec<T> {
   static FieldError read(const nlohmann::json& v, T& out, FieldReadContext&) {
-    if (!v.is_number()) return detail::typeError("a number", v);
-    out = v.get<T>();
-    return std::nullopt;
+    return detail::readNumber(v, out);
   }
 };
 

@@ -38,6 +38,17 @@ class Stager final : public FieldReadContext {
   // Returns false with error_ set.
   bool stageObject(const json& j, Transform* parent, const std::string& file, const std::string& parentPath,
                    int depth, GameObject** out);
+  // The same, with any error of the JSON library turned into the loader's own
+  // error for the object and field being read when it came.
+  bool stageGuarded(const json& j, Transform* parent, const std::string& file, int depth, GameObject** out) {
+    try {
+      return stageObject(j, parent, file, "", depth, out);
+    } catch (const json::exception& e) {
+      error = (where_.empty() ? file + ": object '" + (current_.empty() ? std::string("?") : current_) + "'" : where_) +
+              ": " + e.what();
+      return false;
+    }
+  }
   bool resolve();
 
   std::vector<std::shared_ptr<GameObject>> created;
@@ -57,6 +68,7 @@ class Stager final : public FieldReadContext {
   std::vector<std::unique_ptr<Scope>> scopes_;
   std::vector<Deferred> deferred_;
   std::string where_;
+  std::string current_;  // path of the object being staged
   friend StagedObjects bt::stageScene(World&, const Blueprint&);
   friend StagedObjects bt::stagePrefab(World&, const Blueprint&, Transform*);
 
@@ -111,7 +123,9 @@ bool Stager::applyTransformKeys(const json& j, GameObject& o, const std::string&
   if (j.contains("scale")) {
     Vec3 s;
     if (j["scale"].is_number()) {
-      s = Vec3(j["scale"].get<float>());
+      float uniform = 1.0f;
+      if (auto e = detail::readNumber(j["scale"], uniform)) return fail(file, path, "field 'scale': " + *e);
+      s = Vec3(uniform);
     } else if (auto e = FieldCodec<Vec3>::read(j["scale"], s, *this)) {
       return fail(file, path, "field 'scale': " + *e);
     }
@@ -167,7 +181,15 @@ bool Stager::applyComponents(const json& list, GameObject& o, bool isOverride, c
         if (!f) return fail(file, path, "field '" + fieldName + "': unknown field");
         where_ = file + ": object '" + path + "': field '" + fieldName + "'";
         // The type info belongs to the most-derived type, so its fields see that object.
-        if (auto e = f->read(dynamic_cast<void*>(c), it.value(), *this)) return fail(file, path, "field '" + fieldName + "': " + *e);
+        FieldError e;
+        try {
+          e = f->read(dynamic_cast<void*>(c), it.value(), *this);
+        } catch (const json::exception& x) {
+          // A codec asked the JSON library for something the value is not.
+          e = std::string("cannot read the value: ") + x.what();
+        }
+        if (e) return fail(file, path, "field '" + fieldName + "': " + *e);
+        where_.clear();
       }
     }
   }
@@ -180,6 +202,8 @@ bool Stager::stageObject(const json& j, Transform* parent, const std::string& fi
                                     ? j["name"].get<std::string>()
                                     : std::string("?");
   const std::string path = parentPath.empty() ? guessName : parentPath + "/" + guessName;
+  current_ = path;
+  where_.clear();
   if (!j.is_object()) return fail(file, path, "expected an object");
   for (auto it = j.begin(); it != j.end(); ++it) {
     if (!knownKey(it.key(), kObjectKeys)) return fail(file, path, "field '" + it.key() + "': unknown key");
@@ -243,16 +267,66 @@ bool Stager::resolve() {
 
 }  // namespace
 
+namespace {
+
+// Builds the document like the library's own parser, and remembers where a
+// failure came (byte, object, field) instead of throwing: a number too large
+// for a double is no syntax error, but it must be reported as cleanly.
+class TrackingParser : public nlohmann::detail::json_sax_dom_parser<json> {
+ public:
+  explicit TrackingParser(json& root) : json_sax_dom_parser(root, false) {}
+
+  bool start_object(std::size_t n) {
+    frames_.push_back({});
+    return json_sax_dom_parser::start_object(n);
+  }
+  bool end_object() {
+    if (!frames_.empty()) frames_.pop_back();
+    return json_sax_dom_parser::end_object();
+  }
+  bool key(json::string_t& k) {
+    if (!frames_.empty()) frames_.back().key = k;
+    return json_sax_dom_parser::key(k);
+  }
+  bool string(json::string_t& v) {
+    if (!frames_.empty() && frames_.back().key == "name" && frames_.back().name.empty()) frames_.back().name = v;
+    return json_sax_dom_parser::string(v);
+  }
+  template <class Exception>
+  bool parse_error(std::size_t position, const std::string&, const Exception& e) {
+    failed = true;
+    byte = position;
+    message = e.what();
+    syntax = e.id / 100 == 1;  // the library's parse_error ids are 1xx
+    for (auto it = frames_.rbegin(); it != frames_.rend() && object.empty(); ++it) object = it->name;
+    if (!frames_.empty()) field = frames_.back().key;
+    return false;
+  }
+
+  bool failed = false;
+  bool syntax = false;
+  std::size_t byte = 0;
+  std::string message, object, field;
+
+ private:
+  struct Frame {
+    std::string key, name;
+  };
+  std::vector<Frame> frames_;
+};
+
+}  // namespace
+
 ParsedBlueprint parseBlueprint(const std::string& text, const std::string& file) {
   ParsedBlueprint out;
   auto bp = std::make_shared<Blueprint>();
   bp->file = file;
-  try {
-    bp->root = json::parse(text);
-  } catch (const json::parse_error& e) {
+  TrackingParser parser(bp->root);
+  const bool ok = json::sax_parse(text, &parser) && !parser.failed;
+  if (!ok) {
     // Turn the byte offset into line and column for people editing the file.
     std::size_t line = 1, col = 1;
-    for (std::size_t i = 0; i < e.byte && i < text.size(); ++i) {
+    for (std::size_t i = 0; i < parser.byte && i < text.size(); ++i) {
       if (text[i] == '\n') {
         ++line;
         col = 1;
@@ -260,8 +334,11 @@ ParsedBlueprint parseBlueprint(const std::string& text, const std::string& file)
         ++col;
       }
     }
-    out.error = file + ": syntax error at line " + std::to_string(line) + ", column " + std::to_string(col) + ": " +
-                e.what();
+    out.error = file + ": ";
+    if (!parser.syntax && !parser.object.empty()) out.error += "object '" + parser.object + "': ";
+    if (!parser.syntax && !parser.field.empty()) out.error += "field '" + parser.field + "': ";
+    out.error += std::string(parser.syntax ? "syntax error" : "unreadable value") + " at line " +
+                 std::to_string(line) + ", column " + std::to_string(col) + ": " + parser.message;
     return out;
   }
   if (!bp->root.is_object()) {
@@ -315,7 +392,7 @@ StagedObjects stageScene(World& world, const Blueprint& scene) {
   }
   if (ok) {
     for (const auto& oj : scene.root["objects"]) {
-      if (!s.stageObject(oj, nullptr, scene.file, "", 0, nullptr)) {
+      if (!s.stageGuarded(oj, nullptr, scene.file, 0, nullptr)) {
         ok = false;
         break;
       }
@@ -333,7 +410,7 @@ StagedObjects stagePrefab(World& world, const Blueprint& prefab, Transform* pare
     s.error = prefab.file + ": field 'root': missing";
     ok = false;
   } else {
-    ok = s.stageObject(prefab.root["root"], nullptr, prefab.file, "", 1, &root);
+    ok = s.stageGuarded(prefab.root["root"], nullptr, prefab.file, 1, &root);
   }
   StagedObjects out = finish(s, ok);
   if (out.ok()) {

@@ -9,6 +9,10 @@ int32_t MemoryPrefStore::getInt(std::string_view key, int32_t defaultValue) {
 
 void MemoryPrefStore::setInt(std::string_view key, int32_t value) { prefs_detail::assign(values_, key, value); }
 
+void MemoryPrefStore::setInts(std::span<const PrefWrite> writes) {
+  for (const PrefWrite& w : writes) prefs_detail::assign(values_, w.key, w.value);
+}
+
 bool MemoryPrefStore::hasKey(std::string_view key) { return values_.contains(key); }
 
 void MemoryPrefStore::deleteAll() { values_.clear(); }

@@ -9,8 +9,11 @@ namespace bt {
 
 class MemoryPrefStore final : public PrefStore {
  public:
+  using PrefStore::setInts;
   [[nodiscard]] int32_t getInt(std::string_view key, int32_t defaultValue = 0) override;
   void setInt(std::string_view key, int32_t value) override;
+  void setInts(std::span<const PrefWrite> writes) override;
+  void holdInt(std::string_view key, int32_t value) override { setInt(key, value); }
   [[nodiscard]] bool hasKey(std::string_view key) override;
   void deleteAll() override;
 

@@ -2,14 +2,30 @@
 // The preference store the game sees: a flat set of named 32-bit integers.
 //
 // Keys are case-sensitive text. Every write is kept by the store itself (a
-// persistent implementation makes it durable before setInt returns), so game
+// persistent implementation makes it durable before the call returns), so game
 // code never flushes or saves. Main thread only; calls never fail from the
-// caller's point of view: storage problems are logged by the implementation.
+// caller's point of view: storage problems are logged by the implementation,
+// and a write that could not be saved is kept and saved with the next write
+// and when the store closes.
 
 #include <cstdint>
+#include <initializer_list>
+#include <span>
 #include <string_view>
 
 namespace bt {
+
+struct PrefWrite {
+  std::string_view key;
+  int32_t value = 0;
+};
+
+// What a store could not save; shown to the player once.
+struct PrefSaveState {
+  bool persistent = true;  // false: nothing of this run reaches the disk
+  int failedSaves = 0;     // commits that failed so far
+  int unsavedKeys = 0;     // keys waiting for the next successful commit
+};
 
 class PrefStore {
  public:
@@ -18,9 +34,20 @@ class PrefStore {
   // The stored value, or defaultValue when the key is absent.
   [[nodiscard]] virtual int32_t getInt(std::string_view key, int32_t defaultValue = 0) = 0;
   virtual void setInt(std::string_view key, int32_t value) = 0;
+  // Several keys in one commit: after a kill or a power cut either all of them
+  // are there or none is. Later entries for the same key win.
+  virtual void setInts(std::span<const PrefWrite> writes) = 0;
+  void setInts(std::initializer_list<PrefWrite> writes) { setInts(std::span(writes.begin(), writes.size())); }
+  // Reads see the value at once, but it reaches the disk only together with the
+  // next write (so it can join an outcome that is written a moment later). A
+  // held value that no later write carries is not saved when the store closes.
+  virtual void holdInt(std::string_view key, int32_t value) = 0;
   [[nodiscard]] virtual bool hasKey(std::string_view key) = 0;
   // Afterwards every key reads as absent.
   virtual void deleteAll() = 0;
+  // Tries again to save what an earlier write could not; stores that close call it themselves.
+  virtual void flush() {}
+  [[nodiscard]] virtual PrefSaveState saveState() const { return {}; }
 
  protected:
   PrefStore() = default;

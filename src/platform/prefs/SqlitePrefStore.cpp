@@ -4,6 +4,7 @@
 #include <sqlite3.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <ctime>
@@ -231,7 +232,10 @@ Outcome openFile(const fs::path& file, const SqlitePrefStoreSettings& settings, 
   if (auto r = queryText(out.db, "PRAGMA journal_mode=WAL", mode); !r.ok()) return r;
   if (mode != "wal") return failed("cannot use a write-ahead log (journal mode stays " + mode + ")");
   // FULL syncs the log on every commit: a returned write survives a kill or a power cut.
-  if (auto r = execute(out.db, "PRAGMA synchronous=FULL"); !r.ok()) return r;
+  if (auto r = execute(out.db, settings.syncEachCommit ? "PRAGMA synchronous=FULL" : "PRAGMA synchronous=OFF");
+      !r.ok()) {
+    return r;
+  }
 
   std::string check;
   if (auto r = queryText(out.db, "PRAGMA quick_check", check); !r.ok()) return r;
@@ -384,6 +388,13 @@ std::unique_ptr<SqlitePrefStore> SqlitePrefStore::open(const fs::path& dataDir, 
 }
 
 SqlitePrefStore::~SqlitePrefStore() {
+  flush();
+  int unsaved = 0;
+  for (const auto& [key, p] : pending_) unsaved += p.held ? 0 : 1;
+  if (db_ != nullptr && (unsaved > 0 || clearPending_)) {
+    log::error("prefs: closing " + file_.string() + " with " + std::to_string(unsaved) +
+               " key(s) that could not be saved");
+  }
   sqlite3_finalize(upsert_);
   sqlite3_finalize(clear_);
   sqlite3_close(db_);
@@ -396,31 +407,100 @@ int32_t SqlitePrefStore::getInt(std::string_view key, int32_t defaultValue) {
 
 bool SqlitePrefStore::hasKey(std::string_view key) { return cache_.contains(key); }
 
+namespace {
+template <class Map>
+void putPending(Map& pending, std::string_view key, int32_t value, bool held) {
+  if (auto it = pending.find(key); it != pending.end()) {
+    it->second = {value, held};
+  } else {
+    pending.emplace(std::string(key), typename Map::mapped_type{value, held});
+  }
+}
+}  // namespace
+
 void SqlitePrefStore::setInt(std::string_view key, int32_t value) {
   prefs_detail::assign(cache_, key, value);
   if (db_ == nullptr) return;
-  // An empty view may have a null data pointer, which SQLite would bind as NULL.
-  sqlite3_bind_text(upsert_, 1, key.empty() ? "" : key.data(), int(key.size()), SQLITE_STATIC);
-  sqlite3_bind_int(upsert_, 2, value);
-  const int rc = sqlite3_step(upsert_);
-  if (rc != SQLITE_DONE) {
-    log::error("prefs: cannot save " + quoteKey(key) + " = " + std::to_string(value) + " to " + file_.string() + " (" +
-               sqlite3_errmsg(db_) + "); the value holds for this run only");
+  putPending(pending_, key, value, false);
+  commit("save " + quoteKey(key) + " = " + std::to_string(value));
+}
+
+void SqlitePrefStore::setInts(std::span<const PrefWrite> writes) {
+  if (writes.empty()) return;
+  std::string what = "save";
+  for (const PrefWrite& w : writes) {
+    prefs_detail::assign(cache_, w.key, w.value);
+    if (db_ != nullptr) putPending(pending_, w.key, w.value, false);
+    what += (&w == writes.data() ? " " : ", ") + quoteKey(w.key) + " = " + std::to_string(w.value);
   }
-  sqlite3_reset(upsert_);
-  // The bound key points into the caller's memory.
-  sqlite3_clear_bindings(upsert_);
+  if (db_ == nullptr) return;
+  commit(what);
+}
+
+void SqlitePrefStore::holdInt(std::string_view key, int32_t value) {
+  prefs_detail::assign(cache_, key, value);
+  if (db_ != nullptr) putPending(pending_, key, value, true);
 }
 
 void SqlitePrefStore::deleteAll() {
   cache_.clear();
   if (db_ == nullptr) return;
-  const int rc = sqlite3_step(clear_);
-  if (rc != SQLITE_DONE) {
-    log::error("prefs: cannot delete the keys in " + file_.string() + " (" + sqlite3_errmsg(db_) +
-               "); they read as absent for this run only");
+  // What was waiting is deleted with the rest.
+  pending_.clear();
+  clearPending_ = true;
+  commit("delete the keys in " + file_.string());
+}
+
+void SqlitePrefStore::flush() {
+  if (db_ == nullptr || (!clearPending_ && std::none_of(pending_.begin(), pending_.end(),
+                                                         [](const auto& p) { return !p.second.held; }))) {
+    return;
   }
-  sqlite3_reset(clear_);
+  commit("save the keys left unsaved", false);
+}
+
+PrefSaveState SqlitePrefStore::saveState() const {
+  int unsaved = 0;
+  for (const auto& [key, p] : pending_) unsaved += p.held ? 0 : 1;
+  return {db_ != nullptr, failedSaves_, unsaved + (clearPending_ ? 1 : 0)};
+}
+
+bool SqlitePrefStore::writePending(bool withHeld) {
+  // IMMEDIATE takes the write lock up front, so a store locked by another
+  // process is met here, inside the busy wait, and never halfway through.
+  if (sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) return false;
+  bool ok = true;
+  if (clearPending_) {
+    ok = sqlite3_step(clear_) == SQLITE_DONE;
+    sqlite3_reset(clear_);
+  }
+  for (auto it = pending_.begin(); ok && it != pending_.end(); ++it) {
+    if (it->second.held && !withHeld) continue;
+    sqlite3_bind_text(upsert_, 1, it->first.c_str(), int(it->first.size()), SQLITE_STATIC);
+    sqlite3_bind_int(upsert_, 2, it->second.value);
+    ok = sqlite3_step(upsert_) == SQLITE_DONE;
+    sqlite3_reset(upsert_);
+    sqlite3_clear_bindings(upsert_);
+  }
+  return ok && sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
+}
+
+bool SqlitePrefStore::commit(const std::string& what, bool withHeld) {
+  if (writePending(withHeld)) {
+    clearPending_ = false;
+    if (withHeld) {
+      pending_.clear();
+    } else {
+      std::erase_if(pending_, [](const auto& p) { return !p.second.held; });
+    }
+    return true;
+  }
+  const std::string reason = sqlite3_errmsg(db_);
+  if (sqlite3_get_autocommit(db_) == 0) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+  ++failedSaves_;
+  log::error("prefs: cannot " + what + " (" + file_.string() + ": " + reason +
+             "); the game goes on with the new value and saves it with the next write or when it closes");
+  return false;
 }
 
 }  // namespace bt

@@ -119,6 +119,17 @@ const BadCase kBadCases[] = {
      "field 'prefab': cannot load prefab 'prefabs/none.json'"},
     {"nested child error", R"({"objects": [ {"name": "A", "children": [ {"name": "B", "position": [1, 2]} ]} ]})",
      "object 'A/B': field 'position': expected [x, y, z]"},
+    // Numbers beyond what the JSON library or the field can hold.
+    {"number beyond a double", R"({"objects": [ {"name": "A", "components": [ {"type": "Kitchen", "fields": {"speed": 1e309}} ]} ]})",
+     "bad.json: object 'A': field 'speed': unreadable value at line 1"},
+    {"number beyond a float", R"({"objects": [ {"name": "A", "components": [ {"type": "Kitchen", "fields": {"speed": 1e39}} ]} ]})",
+     "object 'A': field 'Kitchen.speed': number out of range"},
+    {"position beyond a float", R"({"objects": [ {"name": "A", "position": [0, -1e300, 0]} ]})",
+     "object 'A': field 'position': number out of range"},
+    {"uniform scale beyond a float", R"({"objects": [ {"name": "A", "scale": 1e40} ]})",
+     "object 'A': field 'scale': number out of range"},
+    {"vector entry beyond a float", R"({"objects": [ {"name": "A", "components": [ {"type": "Kitchen", "fields": {"offset": [1, 2, 1e200]}} ]} ]})",
+     "object 'A': field 'Kitchen.offset': number out of range"},
 };
 
 TEST_F(SceneLoad, BadFileIsRejectedWholeWithOneErrorAndThePreviousSceneStays) {
