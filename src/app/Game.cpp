@@ -151,7 +151,7 @@ void Game::applyLookSettings() {
 void Game::updatePointerCapture(const DeviceInput& in, bool servicesBlock) {
   const auto* kit = world_->service<InputKit>();
   // Any panel, dialog, ad or pause gates the controls, and so frees the cursor for its buttons.
-  const bool want = focused_ && !servicesBlock && !touchLast_ && kit && kit->steeringNow();
+  const bool want = focused_ && !servicesBlock && !touchLast_ && kit && kit->steeringNow() && !ui_->anyPanelShown();
   if (want != window_->relativeMouse()) window_->setRelativeMouse(want);
   (void)in;
 }
@@ -180,6 +180,12 @@ void Game::writeTrace(long frame, double seconds) {
   line.viewProj = drawnViewProj_;
   line.pointerCaptured = window_ && window_->relativeMouse();
   if (const auto* kit = world_->service<InputKit>()) line.inputGated = kit->gameplayGated();
+  auto rect = [](const Rect& r) { return std::array<float, 4>{r.x, r.y, r.w, r.h}; };
+  for (const UiSystem::ShownPanel& p : ui_->shownPanels()) {
+    TracePanel panel{p.name, rect(p.rect), {}};
+    for (const UiSystem::ShownButton& b : p.buttons) panel.buttons.push_back({b.name, rect(b.rect)});
+    line.panels.push_back(std::move(panel));
+  }
   if (auto* local = world_->service<LocalServices>()) {
     for (const OverlayItem& item : local->overlay(float(out.x), float(out.y))) {
       line.ads.push_back({item.title, {item.rect.x, item.rect.y, item.rect.w, item.rect.h}});
