@@ -1,44 +1,185 @@
-// Frames per second of the game's busiest scenes at 1280 x 720, drawn by the
-// real renderer (SDL's offscreen driver when no display is set), frame cap off.
-// Counters: fps (frames over wall time) and work_ms (simulation and drawing per frame).
+// The game as the player gets it, at 1280 x 720 through the real renderer (SDL's
+// offscreen driver when no display is set), frame cap off.
+//
+// Per scene and level: fps of frames drawn (the renderer keeps the driver at most
+// a frame ahead and is finished before the clock is read), the 50th/95th/99th
+// percentile and worst frame in ms after the first, and the peak resident memory
+// of the run. "full" draws the 3D scene at full resolution, "auto" lets the render
+// scale follow the frame time. Two rasteriser threads, as on a small machine:
+//   LP_NUM_THREADS=2 taskset -c 0,1 bt_game_bench
+// Cold start: process start to the first main-menu frame (the splash screens wait
+// on purpose: that part is reported apart), and the loading screen to the first
+// frame of the level.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <unistd.h>
 
 #include "app/Game.h"
+#include "platform/prefs/SqlitePrefStore.h"
 
 namespace {
 
-void runScene(benchmark::State& state, const char* scene) {
-  if (!std::getenv("DISPLAY")) setenv("SDL_VIDEODRIVER", "offscreen", 0);
-  const auto dir = std::filesystem::temp_directory_path() / ("bt_game_bench_" + std::to_string(::getpid()));
-  const char* assets = std::getenv("BT_ASSET_DIR");
-  double fps = 0.0, work = 0.0;
-  for (auto _ : state) {
-    bt::Options o;
-    o.scene = scene;
-    o.frames = 300;
-    o.uncapped = true;
-    o.dataDir = dir.string();
-    bt::Game game(o, assets ? assets : BT_BENCH_ASSET_DIR);
-    if (game.run() != 0) {
-      state.SkipWithError("the game did not run");
-      break;
-    }
-    const auto& s = game.runStats();
-    fps = double(s.frames) / s.wallSeconds;
-    work = 1000.0 * s.workSeconds / double(s.frames);
-  }
-  state.counters["fps"] = fps;
-  state.counters["work_ms"] = work;
-  std::filesystem::remove_all(dir);
+namespace fs = std::filesystem;
+
+// Starts the peak-memory count afresh (the kernel's high-water mark for this process).
+void resetPeakRss() {
+  std::ofstream("/proc/self/clear_refs") << "5";
 }
 
-void BM_JungleShowcase(benchmark::State& state) { runScene(state, "Jungle"); }
-void BM_GameSceneLevel0(benchmark::State& state) { runScene(state, "MainScene"); }
+double peakRssMb() {
+  std::ifstream in("/proc/self/status");
+  std::string key;
+  while (in >> key) {
+    if (key == "VmHWM:") {
+      double kb = 0;
+      in >> kb;
+      return kb / 1024.0;
+    }
+    in.ignore(1 << 12, '\n');
+  }
+  return 0.0;
+}
 
-BENCHMARK(BM_JungleShowcase)->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_GameSceneLevel0)->Iterations(1)->Unit(benchmark::kMillisecond);
+struct Run {
+  const char* scene;
+  std::vector<std::pair<const char*, int>> prefs;
+  std::optional<float> renderScale = 1.0f;
+  long frames = 600;
+  std::optional<double> seconds;
+};
+
+struct Result {
+  bool ok = false;
+  bt::Game::RunStats stats;
+  double peakMb = 0.0;
+};
+
+Result play(const Run& run) {
+  if (!std::getenv("DISPLAY")) setenv("SDL_VIDEODRIVER", "offscreen", 0);
+  const fs::path dir = fs::temp_directory_path() / ("bt_game_bench_" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  if (!run.prefs.empty()) {
+    auto prefs = bt::SqlitePrefStore::open(dir);
+    for (const auto& [key, value] : run.prefs) prefs->setInt(key, value);
+  }
+  const char* assets = std::getenv("BT_ASSET_DIR");
+  bt::Options o;
+  o.scene = run.scene;
+  if (run.seconds) o.seconds = run.seconds;
+  else o.frames = run.frames;
+  o.uncapped = true;
+  o.renderScale = run.renderScale;
+  o.dataDir = dir.string();
+  Result r;
+  resetPeakRss();
+  {
+    bt::Game game(o, assets ? assets : BT_BENCH_ASSET_DIR);
+    r.ok = game.run() == 0;
+    r.stats = game.runStats();
+  }
+  r.peakMb = peakRssMb();
+  fs::remove_all(dir);
+  return r;
+}
+
+double percentileMs(std::vector<float> v, double q) {
+  if (v.empty()) return 0.0;
+  std::sort(v.begin(), v.end());
+  const auto i = std::size_t(std::min<double>(double(v.size() - 1), q * double(v.size() - 1) + 0.5));
+  return 1000.0 * double(v[i]);
+}
+
+void frames(benchmark::State& state, Run run) {
+  Result r;
+  for (auto _ : state) {
+    r = play(run);
+    if (!r.ok) {
+      state.SkipWithError("the game did not run");
+      return;
+    }
+  }
+  auto& s = r.stats;
+  // The first frame builds the draw states and merges the scenery: the cold-start run measures it.
+  if (!s.frameSeconds.empty()) s.frameSeconds.erase(s.frameSeconds.begin());
+  state.counters["fps"] = double(s.frames) / s.wallSeconds;
+  state.counters["work_ms"] = 1000.0 * s.workSeconds / double(std::max(s.frames, 1L));
+  state.counters["p50_ms"] = percentileMs(s.frameSeconds, 0.50);
+  state.counters["p95_ms"] = percentileMs(s.frameSeconds, 0.95);
+  state.counters["p99_ms"] = percentileMs(s.frameSeconds, 0.99);
+  state.counters["worst_ms"] = percentileMs(s.frameSeconds, 1.0);
+  state.counters["peak_rss_mb"] = r.peakMb;
+}
+
+double firstFrameOf(const bt::Game::RunStats& s, const std::string& scene) {
+  for (const auto& [name, at] : s.sceneStarts) {
+    if (name == scene) return at;
+  }
+  return -1.0;
+}
+
+void BM_ColdStartToMenu(benchmark::State& state) {
+  Result r;
+  double toMenu = -1.0;
+  double firstFrame = 0.0;
+  for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
+    r = play({"splash", {}, std::nullopt, 0, 16.0});
+    const double setUp =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() - r.stats.wallSeconds;
+    toMenu = firstFrameOf(r.stats, "MainMenu");
+    if (!r.ok || toMenu < 0.0) {
+      state.SkipWithError("the menu never came");
+      return;
+    }
+    toMenu += setUp;
+    firstFrame = setUp + (r.stats.sceneStarts.empty() ? 0.0 : r.stats.sceneStarts.front().second);
+  }
+  state.counters["first_frame_s"] = firstFrame;
+  state.counters["to_menu_s"] = toMenu;
+  state.counters["worst_ms"] = percentileMs(r.stats.frameSeconds, 1.0);
+  state.counters["peak_rss_mb"] = r.peakMb;
+}
+
+void BM_TapToPlay(benchmark::State& state) {
+  Result r;
+  double toLevel = -1.0;
+  for (auto _ : state) {
+    r = play({"Loading", {{"Level", 1}}, std::nullopt, 0, 8.0});
+    toLevel = firstFrameOf(r.stats, "MainScene");
+    if (!r.ok || toLevel < 0.0) {
+      state.SkipWithError("the level never came");
+      return;
+    }
+  }
+  state.counters["to_level_s"] = toLevel;
+  state.counters["worst_ms"] = percentileMs(r.stats.frameSeconds, 1.0);
+}
 
 }  // namespace
+
+BENCHMARK_CAPTURE(frames, JungleShowcase_full, Run{"Jungle", {}})->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(frames, MainMenu_full, Run{"MainMenu", {}})->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(frames, MainScene_level0_full, Run{"MainScene", {}})->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(frames, MainScene_level0_auto, Run{"MainScene", {}, std::nullopt})
+    ->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(frames, MainScene_level9_full, Run{"MainScene", {{"Level", 9}, {"SavedLevel", 9}}})
+    ->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(frames, MainScene_level9_auto, Run{"MainScene", {{"Level", 9}, {"SavedLevel", 9}}, std::nullopt})
+    ->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(frames, MainScene_freeRoam_full, Run{"MainScene", {{"mode", 1}, {"modelock", 1}}})
+    ->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(frames, MainScene_freeRoam_auto, Run{"MainScene", {{"mode", 1}, {"modelock", 1}}, std::nullopt})
+    ->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ColdStartToMenu)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TapToPlay)->Iterations(1)->Unit(benchmark::kMillisecond);

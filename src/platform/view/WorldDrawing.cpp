@@ -21,10 +21,40 @@
 namespace bt {
 namespace {
 
+// The ground in square pieces, so the renderer's view test drops what is
+// behind the camera or beyond the fog instead of shading the whole field.
+std::vector<MeshData> terrainPieces(const MeshData& whole, float pieceSize) {
+  std::map<std::pair<int, int>, MeshData> pieces;
+  std::map<std::pair<int, int>, std::vector<std::int64_t>> remap;
+  for (std::size_t i = 0; i + 2 < whole.indices.size(); i += 3) {
+    const std::uint32_t tri[3] = {whole.indices[i], whole.indices[i + 1], whole.indices[i + 2]};
+    const Vec3 c = (whole.vertices[tri[0]].position + whole.vertices[tri[1]].position +
+                    whole.vertices[tri[2]].position) / 3.0f;
+    const std::pair<int, int> key{int(std::floor(c.x / pieceSize)), int(std::floor(c.z / pieceSize))};
+    MeshData& piece = pieces[key];
+    auto& map = remap[key];
+    if (map.empty()) map.assign(whole.vertices.size(), -1);
+    for (std::uint32_t v : tri) {
+      if (map[v] < 0) {
+        map[v] = std::int64_t(piece.vertices.size());
+        piece.vertices.push_back(whole.vertices[v]);
+      }
+      piece.indices.push_back(std::uint32_t(map[v]));
+    }
+  }
+  std::vector<MeshData> out;
+  for (auto& [key, piece] : pieces) {
+    piece.name = whole.name;
+    out.push_back(std::move(piece));
+  }
+  return out;
+}
+
 struct TerrainMeshes {
+  static constexpr float kPiece = 16.0f;  // metres
   struct Entry {
     Ref<Terrain> owner;
-    MeshHandle mesh;
+    std::vector<MeshHandle> meshes;
   };
   std::map<const Terrain*, Entry> entries;
 
@@ -32,7 +62,7 @@ struct TerrainMeshes {
     IRenderer& r = view.renderer();
     for (auto it = entries.begin(); it != entries.end();) {
       if (!it->second.owner) {
-        r.destroyMesh(it->second.mesh);
+        for (MeshHandle h : it->second.meshes) r.destroyMesh(h);
         it = entries.erase(it);
       } else {
         ++it;
@@ -40,9 +70,13 @@ struct TerrainMeshes {
     }
     for (Terrain* t : view.world().findObjectsOfType<Terrain>()) {
       auto it = entries.find(t);
-      if (it == entries.end()) it = entries.emplace(t, Entry{t->ref<Terrain>(), r.createMesh(t->mesh())}).first;
-      const Vec3 o = t->transform().position();
-      frame.opaque.push_back(MeshDraw{it->second.mesh, glm::translate(Mat4(1.0f), o), {}, Vec4(1.0f), false});
+      if (it == entries.end()) {
+        Entry e{t->ref<Terrain>(), {}};
+        for (const MeshData& piece : terrainPieces(t->mesh(), kPiece)) e.meshes.push_back(r.createMesh(piece));
+        it = entries.emplace(t, std::move(e)).first;
+      }
+      const Mat4 at = glm::translate(Mat4(1.0f), t->transform().position());
+      for (MeshHandle h : it->second.meshes) frame.opaque.push_back(MeshDraw{h, at, {}, Vec4(1.0f), false});
     }
   }
 };
@@ -70,7 +104,7 @@ MeshData blobMesh() {
 // driver's setup; merged into a few meshes per area and material they cost a few
 // dozen, and a whole area off screen or in the fog is skipped at once.
 struct StaticScenery {
-  static constexpr float kCell = 24.0f;           // metres per area, on x and z
+  static constexpr float kCell = 16.0f;           // metres per area, on x and z
   static constexpr float kDetailRadius = 0.8f;    // copies smaller than this are ground detail...
   static constexpr float kDetailDistance = 30.0f; // ...drawn only this near
   static constexpr std::size_t kMaxVertices = 1u << 16;
