@@ -1,5 +1,7 @@
 #include "frontend/AudioSettings.h"
 
+#include <algorithm>
+
 #include "level/PrefKeys.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/World.h"
@@ -18,11 +20,47 @@ void setSource(AudioSource* s, bool on) {
 }
 }  // namespace
 
+namespace look {
+int sensitivity(PrefStore& prefs) {
+  const int stored = prefs.getInt(keys::LookSensitivity);
+  return stored <= 0 ? 100 : std::clamp(stored, kMinPercent, kMaxPercent);
+}
+
+int stepSensitivity(PrefStore& prefs, int steps) {
+  const int current = sensitivity(prefs);
+  const int snapped = (current + kStepPercent / 2) / kStepPercent * kStepPercent;
+  const int next = std::clamp(snapped + steps * kStepPercent, kMinPercent, kMaxPercent);
+  prefs.setInt(keys::LookSensitivity, next);
+  return next;
+}
+
+bool inverted(PrefStore& prefs) { return prefs.getInt(keys::InvertLook) == 1; }
+
+bool toggleInverted(PrefStore& prefs) {
+  const bool on = !inverted(prefs);
+  prefs.setInt(keys::InvertLook, on ? 1 : 0);
+  return on;
+}
+
+std::string speedLabel(int percent) { return "Look speed " + std::to_string(percent) + "%"; }
+std::string invertLabel(bool on) { return std::string("Invert look: ") + (on ? "On" : "Off"); }
+
+void showRows(PrefStore& prefs, const Ref<Text>& speed, const Ref<Text>& invert) {
+  if (Text* t = speed.get()) t->text = speedLabel(sensitivity(prefs));
+  if (Text* t = invert.get()) t->text = invertLabel(inverted(prefs));
+}
+}  // namespace look
+
 Ref<MusicOn> MusicOn::instance;
 
 void MusicOn::reflect(Reflector<MusicOn>& r) {
   r.field("Music_b", &MusicOn::Music_b)
       .field("Sounds_b", &MusicOn::Sounds_b)
+      .field("LookText", &MusicOn::LookText)
+      .field("InvertText", &MusicOn::InvertText)
+      .op("look_slower", &MusicOn::look_slower)
+      .op("look_faster", &MusicOn::look_faster)
+      .op("invert_handle", &MusicOn::invert_handle)
       .op("music_handle", &MusicOn::music_handle)
       .op("music_on", &MusicOn::music_on)
       .op("music_off", &MusicOn::music_off)
@@ -35,6 +73,7 @@ void MusicOn::start() {
   PrefStore& prefs = prefsOf(world());
   if (prefs.getInt(keys::Music) != 0) music_off(); else music_on();
   if (prefs.getInt(keys::Sound) != 0) sound_off(); else sound_on();
+  look::showRows(prefs, LookText, InvertText);
   if (MusicOn* other = instance.get(); other && other != this) world().destroy(other->gameObject());
   instance = ref<MusicOn>();
   world().dontDestroyOnLoad(gameObject());
@@ -65,12 +104,29 @@ void MusicOn::sound_off() {
   setMark(Sounds_b, false);
   prefsOf(world()).setInt(keys::Sound, 1);
 }
+void MusicOn::look_slower() {
+  look::stepSensitivity(prefsOf(world()), -1);
+  look::showRows(prefsOf(world()), LookText, InvertText);
+}
+void MusicOn::look_faster() {
+  look::stepSensitivity(prefsOf(world()), 1);
+  look::showRows(prefsOf(world()), LookText, InvertText);
+}
+void MusicOn::invert_handle() {
+  look::toggleInverted(prefsOf(world()));
+  look::showRows(prefsOf(world()), LookText, InvertText);
+}
 
 void Setting_managment::reflect(Reflector<Setting_managment>& r) {
   r.field("Music_b", &Setting_managment::Music_b)
       .field("Sounds_b", &Setting_managment::Sounds_b)
       .field("Music_source", &Setting_managment::Music_source)
       .field("mainscene", &Setting_managment::mainscene)
+      .field("LookText", &Setting_managment::LookText)
+      .field("InvertText", &Setting_managment::InvertText)
+      .op("look_slower", &Setting_managment::look_slower)
+      .op("look_faster", &Setting_managment::look_faster)
+      .op("invert_handle", &Setting_managment::invert_handle)
       .op("music_handle", &Setting_managment::music_handle)
       .op("music_on", &Setting_managment::music_on)
       .op("music_off", &Setting_managment::music_off)
@@ -88,6 +144,7 @@ void Setting_managment::start() {
   PrefStore& prefs = prefsOf(world());
   if (prefs.getInt(keys::Music) != 0) music_off(); else music_on();
   if (prefs.getInt(keys::Sound) != 0) sound_off(); else sound_on();
+  look::showRows(prefs, LookText, InvertText);
 }
 
 void Setting_managment::music_handle() {
@@ -115,6 +172,19 @@ void Setting_managment::sound_on() {
 void Setting_managment::sound_off() {
   setMark(Sounds_b, false);
   prefsOf(world()).setInt(keys::Sound, 1);
+}
+
+void Setting_managment::look_slower() {
+  look::stepSensitivity(prefsOf(world()), -1);
+  look::showRows(prefsOf(world()), LookText, InvertText);
+}
+void Setting_managment::look_faster() {
+  look::stepSensitivity(prefsOf(world()), 1);
+  look::showRows(prefsOf(world()), LookText, InvertText);
+}
+void Setting_managment::invert_handle() {
+  look::toggleInverted(prefsOf(world()));
+  look::showRows(prefsOf(world()), LookText, InvertText);
 }
 
 }  // namespace bt

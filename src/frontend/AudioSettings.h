@@ -2,19 +2,43 @@
 // Music and sound switches: the surviving menu music (MusicOn) and the
 // settings panel of the other scenes (Setting_managment). "music" and "sound"
 // hold 0 for on and 1 for off; each button's first child is its on-mark.
+// Both panels also carry the look rows: the look speed and the invert switch,
+// stored at once; the app hands them to the input kit.
+
+#include <string>
 
 #include "platform/core/Component.h"
 #include "platform/core/TypeRegistry.h"
+#include "platform/prefs/PrefStore.h"
 #include "platform/scene/AudioSource.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Graphics.h"
 
 namespace bt {
+
+namespace look {
+inline constexpr int kMinPercent = 25;
+inline constexpr int kMaxPercent = 300;
+inline constexpr int kStepPercent = 25;
+// The stored look speed: absent, 0 or below reads as 100; kept within the range.
+int sensitivity(PrefStore& prefs);
+// Moves the speed by whole steps, from the nearest step of the stored value; stores and returns it.
+int stepSensitivity(PrefStore& prefs, int steps);
+bool inverted(PrefStore& prefs);
+bool toggleInverted(PrefStore& prefs);
+std::string speedLabel(int percent);  // "Look speed 100%"
+std::string invertLabel(bool on);     // "Invert look: On"
+// Writes both labels; either text may be absent.
+void showRows(PrefStore& prefs, const Ref<Text>& speed, const Ref<Text>& invert);
+}  // namespace look
 
 class MusicOn : public Component {
  public:
   static Ref<MusicOn> instance;
   Ref<Button> Music_b;
   Ref<Button> Sounds_b;
+  Ref<Text> LookText;
+  Ref<Text> InvertText;
 
   static MusicOn* Instance() { return instance.get(); }
 
@@ -24,6 +48,9 @@ class MusicOn : public Component {
   void Sound_handle();
   void sound_on();
   void sound_off();
+  void look_slower();
+  void look_faster();
+  void invert_handle();
 
   static void reflect(Reflector<MusicOn>& r);
 
@@ -37,6 +64,8 @@ class Setting_managment : public Component {
   Ref<Button> Sounds_b;
   Ref<AudioSource> Music_source;
   bool mainscene = false;
+  Ref<Text> LookText;
+  Ref<Text> InvertText;
 
   void music_handle();
   void music_on();
@@ -44,6 +73,9 @@ class Setting_managment : public Component {
   void Sound_handle();
   void sound_on();
   void sound_off();
+  void look_slower();
+  void look_faster();
+  void invert_handle();
 
   static void reflect(Reflector<Setting_managment>& r);
 

@@ -16,8 +16,8 @@ import sys
 
 sys.path.insert(0, os.path.dirname(__file__))
 import jungle_world as jw  # noqa: E402
-from ui import (BARK, CREAM, DIM, INK, LEAF, WHITE, binding, button, fill_rect, icon_button, image, obj,  # noqa: E402
-                panel, rect, text)
+from ui import (BARK, CREAM, DIM, INK, LEAF, LOOK_TEXTS, WHITE, binding, button, fill_rect, icon_button,  # noqa: E402
+                image, look_rows, obj, panel, panel_marker, rect, text)
 
 HERE = os.path.dirname(__file__)
 SCENES = os.path.join(HERE, "..", "..", "assets", "scenes")
@@ -71,8 +71,8 @@ def backdrop():
     return jw.world_objects()
 
 
-def dialog(name, id, title, body, buttons, width=640, height=360):
-    return panel(name, id, title, buttons, width=width, height=height, body=body)
+def dialog(name, id, title, body, buttons, width=640, height=360, default=None):
+    return panel(name, id, title, buttons, width=width, height=height, body=body, default=default)
 
 
 # ---------------------------------------------------------------- main menu
@@ -102,7 +102,8 @@ def main_menu():
                                     comp("AudioSource", {"clip": "ambience_jungle", "loop": False,
                                                          "playOnAwake": True}, enabled=False)],
                     tag="MainCamera", position=[0, 1.6, 4.2], rotation=[12, 180, 0]))
-    objs.append(obj("BackgroundMusic", [comp("MusicOn", {"Music_b": "musicButton", "Sounds_b": "soundButton"}),
+    objs.append(obj("BackgroundMusic", [comp("MusicOn", {"Music_b": "musicButton", "Sounds_b": "soundButton",
+                                                         **LOOK_TEXTS}),
                                         comp("AudioSource", {"clip": "music_jungle", "loop": True})], id="bgm"))
 
     menu_buttons = [
@@ -125,7 +126,8 @@ def main_menu():
         icon_button("SettingsButton", "icon_settings", [menu_op("ShowSettingCanvas")], (1, 1), (-70, -70), 96),
         button("PrivacyButton", "Privacy", [], (1, 1), (-250, -70), (200, 64), GREY, id="consentButton", font=24),
     ]
-    main_canvas = obj("MainCanvas", [comp("Canvas", id="mainCanvasC"), comp("CanvasGroup")],
+    main_canvas = obj("MainCanvas", [comp("Canvas", id="mainCanvasC"), comp("CanvasGroup"),
+                                     panel_marker(["playButton"])],
                       [title, main_panel] + corner, id="mainCanvas", active=False)
 
     exit_dialog = dialog("ExitCanvas", "exitCanvas", "Leave the jungle?", "Your progress is kept for next time.",
@@ -134,7 +136,7 @@ def main_menu():
 
     def toggle(name, id, on_icon, off_icon, op, x, caption):
         # The first child is the on-mark: an opaque green disc that hides the grey "off" picture below it.
-        return obj(name, [rect(pos=(x, -20), size=(108, 108)), image(GREY, off_icon),
+        return obj(name, [rect(pos=(x, -150), size=(108, 108)), image(GREY, off_icon),
                           comp("Button", {"onClick": [binding("bgm", "MusicOn", op)]})],
                    [obj(name + "On", [rect(size=(140, 140)), image(LEAF, "button_round", raycast=False)],
                         [obj(name + "OnIcon", [rect(size=(84, 84)), image(WHITE, on_icon, raycast=False)])]),
@@ -143,10 +145,12 @@ def main_menu():
     settings = dialog("SettingCanvas", "settingCanvas", "Settings", None, [
         toggle("MusicButton", "musicButton", "icon_music_on", "icon_music_off", "music_handle", -110, "Music"),
         toggle("SoundButton", "soundButton", "icon_sound_on", "icon_sound_off", "Sound_handle", 110, "Sound"),
-        button("ResetButton", "Reset progress", [menu_op("Reset")], (0.5, 1), (-140, -60), (250, 64), RED,
+    ] + look_rows("bgm", "MusicOn", 40) + [
+        button("ResetButton", "Reset progress", [menu_op("Reset")], (0.5, 1), (-140, -56), (250, 64), RED,
                font=24),
-        button("SettingsOk", "OK", [menu_op("setting_confirm")], (0.5, 1), (140, -60), (220, 64), LEAF),
-    ], width=640, height=440)
+        button("SettingsOk", "OK", [menu_op("setting_confirm")], (0.5, 1), (140, -56), (220, 64), LEAF,
+               id="settingsOk"),
+    ], width=640, height=620, default=["settingsOk"])
 
     not_available = dialog("NotAvailablePopup", "notAvailable", "Not available", "Please try again later.",
                            [button("NotAvailableOk", "OK", [menu_op("Notavailablepopup")], (0.5, 1), (0, -70))])
@@ -161,6 +165,7 @@ def main_menu():
                                                       binding("rewardSwitch", "PanelSwitch", "Hide", 1)],
                             (0.5, 1), (0, -56), (200, 60), GREY, font=24)],
                   id="rewardsPanel", active=False)
+    rewards["components"].append(panel_marker())
     collected = obj("RewardCollectedPanel", [rect(size=(620, 340)), image(CREAM, "panel", sliced=True)],
                     [label("CollectedTitle", "Daily reward", 44, BARK, (0.5, 0), (0, 50), (540, 60), bold=True),
                      obj("CollectedAmount", [rect(pos=(0, -10), size=(540, 60))],
@@ -169,6 +174,7 @@ def main_menu():
                                                   binding("reward", "DailyReward", "ButtonClickSound")],
                             (0.5, 1), (0, -60))],
                     id="collectedPanel", active=False)
+    collected["components"].append(panel_marker())
     reward_canvas = obj("RewardCanvas", [comp("Canvas", {"sortingOrder": 10})], [black, rewards, collected])
     reward = obj("DailyReward", [comp("DailyReward", {
         "_WaitBeforeActivating": 0.5, "RewardsPanel": "rewardsPanel", "BlackPanel": "blackPanel",
@@ -270,7 +276,8 @@ def shop():
     ]
     for b in bottom[1:]:
         b["components"][2]["id"] = b["id"] + "C"
-    main_canvas = obj("MainCanvas", [comp("Canvas", id="shopCanvasC")], top + arrows + bottom, id="shopCanvas")
+    main_canvas = obj("MainCanvas", [comp("Canvas", id="shopCanvasC"), panel_marker(["playBtn", "unlockBtn"])],
+                      top + arrows + bottom, id="shopCanvas")
 
     def close(targets):
         return [shop_op("HideTarget", t) for t in targets]
@@ -286,6 +293,7 @@ def shop():
                (-130, -70), (220, 72), GOLD),
         button("OfferClose", "No thanks", close([1, 4]), (0.5, 1), (130, -70), (220, 72), GREY, font=24),
     ], id="getCoinsPopup", active=False)
+    offer["components"].append(panel_marker())
     not_avail = dialog("NotAvailPopup", "notAvail", "No video right now", "Please try again in a moment.",
                        [button("NotAvailOk", "OK", close([2]), (0.5, 1), (0, -70))])
     collected = dialog("CollectedPopup", "collected", "Coins collected", "1000 coins were added to your purse.",
@@ -340,7 +348,7 @@ def level_selector():
         return obj(name, [rect(pos=(x, 30), size=(440, 340)), image(color, "button_rounded", sliced=True),
                           comp("Button", {"onClick": bindings, "interactable": not locked}, id=id)], children)
 
-    mode_panel = obj("ModePanel", [fill_rect()], [
+    mode_panel = obj("ModePanel", [fill_rect(), panel_marker()], [
         label("ModeTitle", "Choose a mode", 48, CREAM, (0.5, 0), (0, 100), (700, 70), bold=True),
         mode_card("StoryMode", "storyBtn", "Story", "Grow up, find a mate and raise a family in 15 levels.",
                   [binding(MODE, "modeselection", "fmailymode")], -250, LEAF),
@@ -359,7 +367,7 @@ def level_selector():
                                                              raycast=False)],
                                 [label(f"Level{i + 1}Number", str(i + 1), 26, CREAM, box=(56, 40), bold=True)])]))
     grid = obj("LevelGrid", [rect(pos=(0, 50), size=(4 * 190 + 150, 2 * 170 + 150))], buttons, id="levelGrid")
-    level_panel = obj("LevelPanel", [fill_rect()], [
+    level_panel = obj("LevelPanel", [fill_rect(), panel_marker()], [
         label("LevelTitle", "Choose a level", 48, CREAM, (0.5, 0), (0, 70), (700, 70), bold=True),
         grid,
     ], id="levelPanel", active=False)

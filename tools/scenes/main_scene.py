@@ -15,6 +15,7 @@ sys.path.insert(0, os.path.dirname(__file__))
 import jungle_world as jw  # noqa: E402
 from ui import (BARK, CREAM, DIM, INK, LEAF, WHITE, binding, button, fill_rect, icon_button, image, obj,  # noqa: E402
                 panel, rect, text)
+from ui import LOOK_TEXTS, look_rows, panel_marker  # noqa: E402
 
 GM = "gm"
 PLAYER_SCALE = 2.0  # the rabbit model is half a metre; the game's distances want a metre
@@ -517,7 +518,8 @@ def rating_dialog():
         button("RateLater", "Later", [rate_op("Later")], (0.5, 1), (-130, -60), color=BARK)], id="starPanel")
     feedback = obj("FeedbackPanel", [fill_rect()], [
         obj("Thanks", [rect((0.5, 0.5), pos=(0, -20), size=(560, 80)), text("Thank you for rating!", 34, INK)]),
-        button("RateDone", "OK", [rate_op("RatingDone")], (0.5, 1), (0, -60))], id="feedbackPanel", active=False)
+        button("RateDone", "OK", [rate_op("RatingDone")], (0.5, 1), (0, -60), id="rateDone")], id="feedbackPanel",
+        active=False)
     card = obj("RateCard", [rect(size=(640, 400)), image(CREAM, "panel", sliced=True)], [
         obj("RateTitle", [rect((0.5, 0), pivot=(0.5, 0), pos=(0, 26), size=(560, 64)),
                           text("Enjoying Burrowtide?", 38, BARK, bold=True)]),
@@ -528,7 +530,8 @@ def rating_dialog():
                                       "star_Panel": "starPanel", "feedback_Panel": "feedbackPanel", "GM": GM}},
         {"type": "Animator", "fields": {
             "states": [{"name": "Waiting", "clip": "still"}, {"name": "StopRateUs", "clip": "still"}],
-            "defaultState": "Waiting", "clips": [{"name": "still", "times": [0], "positions": [[0, 0, 0]]}]}}],
+            "defaultState": "Waiting", "clips": [{"name": "still", "times": [0], "positions": [[0, 0, 0]]}]}},
+        panel_marker(["rateSubmit", "rateDone"])],
         [card], id="rateBox", active=False)
 
 
@@ -546,14 +549,15 @@ def panels(cut_records):
     ], body="The jungle waits for you.")
     settings = panel("SettingBox", "settingBox", "Settings", [
         icon_button("MusicButton", "icon_music_on", [binding("settingBox", "Setting_managment", "music_handle")],
-                    (0.5, 0.5), (-90, 0), size=110, id="musicButton"),
+                    (0.5, 0.5), (-90, -120), size=110, id="musicButton"),
         icon_button("SoundButton", "icon_sound_on", [binding("settingBox", "Setting_managment", "Sound_handle")],
-                    (0.5, 0.5), (90, 0), size=110, id="soundButton"),
-        button("ConfirmSetting", "Done", [gm_op("ConfirmSetting")], (0.5, 1), (0, -60)),
-    ])
+                    (0.5, 0.5), (90, -120), size=110, id="soundButton"),
+    ] + look_rows("settingBox", "Setting_managment", 20) + [
+        button("ConfirmSetting", "Done", [gm_op("ConfirmSetting")], (0.5, 1), (0, -56), id="confirmSetting"),
+    ], height=560, default=["confirmSetting"])
     # The music it switches is the menu's, which survives into this scene.
     settings["components"].append({"type": "Setting_managment", "fields": {
-        "Music_b": "musicButton", "Sounds_b": "soundButton", "mainscene": True}})
+        "Music_b": "musicButton", "Sounds_b": "soundButton", "mainscene": True, **LOOK_TEXTS}})
     success = panel("SuccessBox", "successBox", "Well done!", [
         obj("Reward", [rect((0.5, 0), pivot=(0.5, 0), pos=(0, 200), size=(300, 60))],
             [obj("RewardCoin", [rect((0, 0.5), pos=(40, 0), size=(56, 56)), image(WHITE, "coin", raycast=False)]),

@@ -79,7 +79,32 @@ def icon_button(name, icon, bindings, anchor, pos, size=96, color=(0.2, 0.3, 0.2
                id=id, active=active)
 
 
-def panel(name, id, title, body_children, width=720, height=420, active=False, body=None):
+def panel_marker(default=None):
+    """Marks a panel's root: the keys and the pad drive it. `default`: ids of its confirming buttons."""
+    return {"type": "UiPanel", "fields": {"defaultButtons": list(default)}} if default else {"type": "UiPanel"}
+
+
+# The settings component's fields for the look rows' texts (one settings panel per scene).
+LOOK_TEXTS = {"LookText": "lookText", "InvertText": "invertText"}
+
+
+def look_rows(target, component, y, width=520):
+    """The look speed (minus, label, plus) and the invert switch below it; `y` from the card's centre."""
+    def op(name):
+        return [binding(target, component, name)]
+    invert = button("InvertLook", "Invert look: Off", op("invert_handle"), pos=(0, y + 84), size=(width, 64),
+                    font=26, color=BARK)
+    invert["children"][0]["id"] = LOOK_TEXTS["InvertText"]
+    return [
+        button("LookSlower", "-", op("look_slower"), pos=(-(width - 72) / 2, y), size=(72, 64), font=36),
+        obj("LookSpeed", [rect(pos=(0, y), size=(width - 2 * 84, 56)), text("Look speed 100%", 28, INK, bold=True)],
+            id=LOOK_TEXTS["LookText"]),
+        button("LookFaster", "+", op("look_faster"), pos=((width - 72) / 2, y), size=(72, 64), font=36),
+        invert,
+    ]
+
+
+def panel(name, id, title, body_children, width=720, height=420, active=False, body=None, default=None):
     """A full-screen dim layer (the object the game switches) holding a card."""
     card_children = [obj(name + "Title", [rect((0.5, 0), pivot=(0.5, 0), pos=(0, 26), size=(width - 80, 64)),
                                            text(title, 40, BARK, bold=True)])]
@@ -88,4 +113,4 @@ def panel(name, id, title, body_children, width=720, height=420, active=False, b
                                                  text(body, 26, INK)]))
     card_children.extend(body_children)
     card = obj(name + "Card", [rect(size=(width, height)), image(CREAM, "panel", sliced=True)], card_children)
-    return obj(name, [fill_rect(), image(DIM)], [card], id=id, active=active)
+    return obj(name, [fill_rect(), image(DIM), panel_marker(default)], [card], id=id, active=active)
