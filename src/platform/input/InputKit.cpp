@@ -167,11 +167,13 @@ void InputKit::mergeDevice(AxisMap& axes, NameSet& held, NameSet& pressed, std::
   };
   std::pair<bool, bool> click{d.mouse.held(MouseButton::Left) && !mouseDownOverUi_,
                               d.mouse.pressed(MouseButton::Left) && !mouseDownOverUi_};
-  // Shift then forward sprints as well as forward then Shift: a forward key
-  // going down under a held Shift counts as the sprint press.
+  // Shift then forward sprints as well as forward then Shift: on the keyboard
+  // the sprint button is down while both are, and goes down with the later one.
+  const bool forwardHeld = k.held(Key::W) || k.held(Key::Up);
   const bool forwardDown = k.pressed(Key::W) || k.pressed(Key::Up);
-  std::pair<bool, bool> sprintKey{k.held(Key::LeftShift), k.pressed(Key::LeftShift) ||
-                                                              (k.held(Key::LeftShift) && forwardDown)};
+  const bool shiftHeld = k.held(Key::LeftShift);
+  std::pair<bool, bool> sprintKey{shiftHeld && forwardHeld, (k.pressed(Key::LeftShift) && forwardHeld) ||
+                                                                (forwardDown && shiftHeld)};
   std::pair<bool, bool> jump = keyButton(Key::Space), sprint = sprintKey,
                         fire = either(click, keyButton(Key::J)), eat = keyButton(Key::E);
   std::pair<bool, bool> escape = keyButton(Key::Escape);
@@ -185,13 +187,7 @@ void InputKit::mergeDevice(AxisMap& axes, NameSet& held, NameSet& pressed, std::
     addAxis(axes, input::kMouseX, deadZone(d.axis(GamepadAxis::RightX), zone) * settings_.gamepadLookSpeed * dt);
     addAxis(axes, input::kMouseY, deadZone(d.axis(GamepadAxis::RightY), zone) * settings_.gamepadLookSpeed * dt);
     jump = either(jump, pad(GamepadButton::A));
-    // The same for the pad: the stick reaching full forward under a held sprint button.
-    const float forward = deadZone(d.axis(GamepadAxis::LeftY), zone);
-    const bool reachedFull = forward > 0.9f && lastPadForward_ <= 0.9f;
-    lastPadForward_ = forward;
-    auto padSprint = either(pad(GamepadButton::B), pad(GamepadButton::LeftStick));
-    padSprint.second = padSprint.second || (padSprint.first && reachedFull);
-    sprint = either(sprint, padSprint);
+    sprint = either(sprint, either(pad(GamepadButton::B), pad(GamepadButton::LeftStick)));
     fire = either(fire, either(pad(GamepadButton::X), pad(GamepadButton::RightShoulder)));
     eat = either(eat, pad(GamepadButton::Y));
     escape = either(escape, pad(GamepadButton::Back));

@@ -162,7 +162,6 @@ class InputKit {
   const void* gateOwner_ = nullptr;
   std::function<bool()> gate_;
   bool gatedNow_ = false;
-  float lastPadForward_ = 0.0f;
 
   std::map<std::string, float, std::less<>> axes_;
   std::map<std::string, ButtonState, std::less<>> buttons_;

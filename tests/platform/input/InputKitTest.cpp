@@ -274,6 +274,102 @@ TEST_F(KitFixture, ALeftClickOnAnOnScreenControlIsNotFire1AndDoesNotTurnTheView)
   EXPECT_FLOAT_EQ(kit->GetAxis("Mouse X"), 5.0f);
 }
 
+// ---------------------------------------------------------------- the gameplay gate
+
+// Whatever drives the controls, a closed gate leaves every named control at
+// rest; keys still arrive (the pause key and the panels need them).
+TEST_F(KitFixture, AClosedGateHoldsEverySourceAndLetsKeysThrough) {
+  auto& stick = element({200, 500}, {300, 300});
+  stick.addComponent<Joystick>().radius = 100.0f;
+  bool gated = true;
+  kit->setGameplayGate(this, [&] { return gated; });
+  kit->script().setAxis("Vertical", 1.0f);
+  kit->script().pressButton("Jump");
+  DeviceInput d;
+  d.keys.press(Key::D);
+  d.keys.press(Key::Escape);
+  d.mouseDelta = {40.0f, 10.0f};
+  d.wheel = 1.0f;
+  d.gamepadConnected = true;
+  d.gamepadAxes[std::size_t(GamepadAxis::LeftX)] = 1.0f;
+  d.gamepad.press(GamepadButton::X);
+  kit->setDeviceInput(d);
+  ui->pointerDown(1, {300, 500});  // a finger pushing the stick right
+  frame();
+  EXPECT_TRUE(kit->gameplayGated());
+  for (const char* axis : {"Horizontal", "Vertical", "Mouse X", "Mouse Y", "Mouse ScrollWheel"}) {
+    EXPECT_EQ(kit->GetAxis(axis), 0.0f) << axis;
+  }
+  for (const char* button : {"Jump", "Sprint", "Fire1", "Eating"}) {
+    EXPECT_FALSE(kit->GetButton(button)) << button;
+    EXPECT_FALSE(kit->GetButtonDown(button)) << button;
+  }
+  EXPECT_TRUE(kit->GetKeyDown(Key::Escape));
+  EXPECT_FALSE(kit->steeringNow());
+
+  gated = false;  // the same hands, the gate open: everything comes through
+  d.keys.beginFrame();
+  d.gamepad.beginFrame();
+  kit->setDeviceInput(d);
+  frame();
+  EXPECT_FALSE(kit->gameplayGated());
+  EXPECT_TRUE(kit->steeringNow());
+  EXPECT_GT(kit->GetAxis("Horizontal"), 0.5f);
+  EXPECT_GT(kit->GetAxis("Vertical"), 0.3f);
+  EXPECT_TRUE(kit->GetButton("Jump"));
+  EXPECT_TRUE(kit->GetButton("Fire1"));
+  const float len = std::hypot(kit->GetAxis("Horizontal"), kit->GetAxis("Vertical"));
+  EXPECT_LE(len, 1.0f + 1e-6f) << "several sources still stay within the stick's circle";
+
+  kit->clearGameplayGate(&stick);  // not the owner: nothing changes
+  EXPECT_TRUE(kit->steeringNow());
+  kit->clearGameplayGate(this);
+  EXPECT_FALSE(kit->steeringNow());
+}
+
+// Shift and forward, in either order, press the sprint button once both are down.
+TEST_F(KitFixture, ShiftAndForwardInEitherOrderPressSprint) {
+  struct Case {
+    const char* name;
+    Key first, second;  // going down one frame apart
+    bool sprintDownOnSecond;
+  };
+  const Case cases[] = {
+      {"shift then W", Key::LeftShift, Key::W, true},
+      {"W then shift", Key::W, Key::LeftShift, true},
+      {"shift then the up arrow", Key::LeftShift, Key::Up, true},
+      {"shift then S: no sprint backwards", Key::LeftShift, Key::S, false},
+  };
+  for (const Case& c : cases) {
+    kit->setDeviceInput(DeviceInput{});  // hands off the keyboard between cases
+    frame();
+    DeviceInput d;
+    d.keys.press(c.first);
+    kit->setDeviceInput(d);
+    frame();
+    EXPECT_FALSE(kit->GetButton("Sprint")) << c.name << ": one key alone";
+    d.keys.beginFrame();
+    d.keys.press(c.second);
+    kit->setDeviceInput(d);
+    frame();
+    EXPECT_EQ(kit->GetButtonDown("Sprint"), c.sprintDownOnSecond) << c.name;
+    EXPECT_EQ(kit->GetAxis("Vertical") > 0.9f, c.sprintDownOnSecond) << c.name;
+  }
+}
+
+// The player's look settings scale and flip the devices, not the script.
+TEST_F(KitFixture, LookSpeedAndInvertApplyToDevicesOnly) {
+  kit->settings().lookScale = 2.0f;
+  kit->settings().invertLook = true;
+  DeviceInput d;
+  d.mouseDelta = {10.0f, -10.0f};  // right and up
+  kit->setDeviceInput(d);
+  kit->script().pulseAxis("Mouse Y", 1.0f);
+  frame();
+  EXPECT_FLOAT_EQ(kit->GetAxis("Mouse X"), 2.0f);        // 10 px x 0.1 x 2
+  EXPECT_FLOAT_EQ(kit->GetAxis("Mouse Y"), -2.0f + 1.0f);  // flipped and doubled, plus the script's own
+}
+
 // ---------------------------------------------------------------- joystick and pad
 
 struct JoystickFixture : KitFixture {
