@@ -138,6 +138,26 @@ TEST_F(Lifecycle, FindByTypeReturnsFirstActiveEnabledInstance) {
   EXPECT_EQ(world->findObjectsOfType<Recorder>(true).size(), 2u);
 }
 
+// The per-type lists behind the queries must follow every change in between.
+TEST_F(Lifecycle, FindByTypeSeesComponentsAndObjectsThatCameOrWentSinceTheLastQuery) {
+  auto& a = world->createObject("a");
+  a.setActive(false);
+  EXPECT_TRUE(world->findObjectsOfType<Recorder>(true).empty());
+  auto& ra = addRecorder(a, "a");  // onto an object that is switched off
+  EXPECT_EQ(world->findObjectsOfType<Recorder>(true), (std::vector<Recorder*>{&ra}));
+  EXPECT_TRUE(world->findObjectsOfType<Recorder>().empty());
+  auto& b = world->createObject("b");
+  auto& rb = addRecorder(b, "b");
+  EXPECT_EQ(world->findObjectsOfType<Recorder>(true), (std::vector<Recorder*>{&ra, &rb}));
+  world->destroy(a);
+  EXPECT_EQ(world->findObjectsOfType<Recorder>(true).size(), 2u);  // removal takes effect at the frame's end
+  frames(1);
+  EXPECT_EQ(world->findObjectsOfType<Recorder>(true), (std::vector<Recorder*>{&rb}));
+  world->destroyNow(b);
+  EXPECT_TRUE(world->findObjectsOfType<Recorder>(true).empty());
+  EXPECT_EQ(world->findObjectOfType<Recorder>(), nullptr);
+}
+
 TEST_F(Lifecycle, ChildrenByIndexAndReparentingFollowsActiveState) {
   auto& p = world->createObject("p");
   auto& c0 = world->createObject("c0", &p.transform());
