@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/log/Log.h"
+#include "platform/prefs/DataFile.h"
 
 namespace bt {
 
@@ -39,8 +40,19 @@ DependencyStatus AnalyticsService::check() const {
   if (file_.empty()) return DependencyStatus::UnavailablePermission;
   std::error_code ec;
   std::filesystem::create_directories(dataDir_, ec);
-  std::ofstream probe(file_, std::ios::app | std::ios::binary);
-  return probe ? DependencyStatus::Available : DependencyStatus::UnavailablePermission;
+  std::string why;
+  if (datafile::appendRegular(file_, {}, why)) return DependencyStatus::Available;
+  // Something that is no file in its place (a directory, a FIFO) is moved
+  // aside, as a damaged store is, and the file starts afresh.
+  const auto status = std::filesystem::symlink_status(file_, ec);
+  if (!ec && std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) {
+    std::string asideWhy;
+    if (const auto aside = datafile::setAside(file_, asideWhy)) {
+      log::warning(file_.string() + ": " + why + "; moved it to " + aside->string());
+      if (datafile::appendRegular(file_, {}, why)) return DependencyStatus::Available;
+    }
+  }
+  return DependencyStatus::UnavailablePermission;
 }
 
 void AnalyticsService::checkAndFixDependenciesAsync(std::function<void(DependencyStatus)> done) {
@@ -92,11 +104,8 @@ bool AnalyticsService::logEvent(std::string_view name) {
                            "\n";
   std::lock_guard lock(mutex_);
   if (file_.empty()) return false;
-  std::ofstream out(file_, std::ios::app | std::ios::binary);
-  if (!out) return false;
-  out << line;
-  out.flush();
-  return bool(out);
+  std::string why;
+  return datafile::appendRegular(file_, line, why);
 }
 
 }  // namespace bt

@@ -1,36 +1,46 @@
 #include "platform/services/ConsentService.h"
 
-#include <fstream>
 
 #include <nlohmann/json.hpp>
 
 #include "platform/log/Log.h"
+#include "platform/prefs/DataFile.h"
 
 namespace bt {
+
+std::optional<bool> parseConsentState(std::string_view text) {
+  const nlohmann::json j = nlohmann::json::parse(text, nullptr, false);
+  if (j.is_object() && j.contains("consent") && j["consent"].is_boolean()) return j["consent"].get<bool>();
+  return std::nullopt;
+}
 
 ConsentService::ConsentService(std::shared_ptr<ServiceCore> core, std::filesystem::path stateDir)
     : core_(std::move(core)) {
   if (stateDir.empty()) return;
   stateFile_ = stateDir / kStateFile;
-  std::ifstream in(stateFile_, std::ios::binary);
-  if (!in) return;
-  const nlohmann::json j = nlohmann::json::parse(in, nullptr, false);
-  // A damaged file only means the user is asked again.
-  if (j.is_object() && j.contains("consent") && j["consent"].is_boolean()) {
+  const datafile::ReadResult read = datafile::readRegular(stateFile_, 64u << 10);
+  if (read.status == datafile::ReadResult::Status::Absent) return;
+  const std::optional<bool> answer = read.ok() ? parseConsentState(read.bytes) : std::nullopt;
+  if (answer) {
     answered_ = true;
-    choice_ = j["consent"].get<bool>();
-  } else {
-    log::warning(stateFile_.string() + ": unreadable; consent will be asked again");
+    choice_ = *answer;
+    return;
   }
+  // A damaged file only means the user is asked again; aside it goes, so the
+  // new answer has a place to be written.
+  std::string why;
+  const auto aside = datafile::setAside(stateFile_, why);
+  log::warning(stateFile_.string() + ": " + (read.ok() ? std::string("unreadable") : read.why) +
+               "; consent will be asked again" +
+               (aside ? "; moved it to " + aside->string() : "; it cannot be moved aside (" + why + ")"));
 }
 
 void ConsentService::remember() const {
   if (stateFile_.empty() || !choice_) return;
-  std::error_code ec;
-  std::filesystem::create_directories(stateFile_.parent_path(), ec);
-  std::ofstream out(stateFile_, std::ios::binary | std::ios::trunc);
-  out << nlohmann::json{{"consent", *choice_}}.dump() << "\n";
-  if (!out) log::warning(stateFile_.string() + ": the consent answer could not be saved");
+  std::string why;
+  if (!datafile::writeAtomically(stateFile_, nlohmann::json{{"consent", *choice_}}.dump() + "\n", why)) {
+    log::warning(stateFile_.string() + ": the consent answer could not be saved (" + why + ")");
+  }
 }
 
 void ConsentService::update(const ConsentRequestParameters& params, ConsentCallback done) {

@@ -3,13 +3,16 @@
 // privacy options form, shown as a modal dialog on the shared screen layer.
 // Answers arrive on the main thread after the consent delay. The user's answer
 // is remembered in "consent_state.json" in the data directory (when one is
-// given), as the phone service remembers it between runs.
+// given), as the phone service remembers it between runs. The file is replaced
+// whole (a temporary file renamed over it); one that is no file, or no answer,
+// is moved aside with a warning and the user is asked again.
 
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "platform/services/ServiceCore.h"
 
@@ -26,6 +29,9 @@ struct ConsentRequestParameters {
 };
 
 using ConsentCallback = std::function<void(std::optional<FormError>)>;
+
+// The answer stored in a consent file's text; nothing when the text is not one.
+std::optional<bool> parseConsentState(std::string_view text);
 
 class ConsentService : public std::enable_shared_from_this<ConsentService> {
  public:

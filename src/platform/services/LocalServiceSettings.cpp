@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/log/Log.h"
+#include "platform/prefs/DataFile.h"
 
 namespace bt {
 namespace {
@@ -129,16 +130,15 @@ LocalServiceSettings parseLocalServiceSettings(const std::string& text, const st
 
 LocalServiceSettings loadLocalServiceSettings(const std::filesystem::path& dataDir) {
   const std::filesystem::path path = dataDir / LocalServiceSettings::kFileName;
-  std::error_code ec;
-  if (dataDir.empty() || !std::filesystem::exists(path, ec)) return {};
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    log::warning(path.string() + ": cannot be read; the local services use their defaults");
+  if (dataDir.empty()) return {};
+  // The player writes this file by hand, so a bad one is reported but left where it is.
+  const datafile::ReadResult read = datafile::readRegular(path, 1u << 20);
+  if (read.status == datafile::ReadResult::Status::Absent) return {};
+  if (!read.ok()) {
+    log::warning(path.string() + ": " + read.why + "; the local services use their defaults");
     return {};
   }
-  std::ostringstream text;
-  text << in.rdbuf();
-  return parseLocalServiceSettings(text.str(), path.string());
+  return parseLocalServiceSettings(read.bytes, path.string());
 }
 
 }  // namespace bt

@@ -8,6 +8,7 @@
 
 #include "platform/core/GameObject.h"
 #include "platform/log/Log.h"
+#include "platform/nav/NavCache.h"
 #include "platform/world/CharacterController.h"
 #include "platform/world/NavMeshAgent.h"
 #include "platform/world/Physics.h"
@@ -64,12 +65,6 @@ float walkableArea(const NavGeometry& g, float maxSlopeDegrees) {
   }
   return area;
 }
-
-std::vector<std::uint8_t> readFile(const std::filesystem::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  if (!in) return {};
-  return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), {});
-}
 }  // namespace
 
 bool Navigation::bake() {
@@ -91,7 +86,7 @@ bool Navigation::bake() {
     char name[40];
     std::snprintf(name, sizeof name, "nav-%016llx.bin", static_cast<unsigned long long>(key));
     file = settings_.cacheDir / name;
-    const auto bytes = readFile(file);
+    const auto bytes = navcache::read(file);
     if (!bytes.empty()) {
       mesh_ = NavMesh::load(bytes, key, settings_.mesh.queryExtents);
       if (mesh_) {
@@ -102,22 +97,7 @@ bool Navigation::bake() {
   }
   mesh_ = NavMesh::bake(geometry, settings_.mesh);
   if (!mesh_) return false;
-  if (!file.empty()) {
-    std::error_code ec;
-    std::filesystem::create_directories(settings_.cacheDir, ec);
-    const auto bytes = mesh_->serialize();
-    const std::filesystem::path tmp = file.string() + ".tmp";
-    {
-      std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-      out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-      if (!out) ec = std::make_error_code(std::errc::io_error);
-    }
-    if (!ec) std::filesystem::rename(tmp, file, ec);
-    if (ec) {
-      log::warning("navigation: could not store the bake in " + file.string() + ": " + ec.message());
-      std::filesystem::remove(tmp, ec);
-    }
-  }
+  if (!file.empty()) navcache::write(file, mesh_->serialize());
   return true;
 }
 
