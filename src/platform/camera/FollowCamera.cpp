@@ -129,6 +129,10 @@ void FollowCamera::lateUpdate() {
     q.minObstacleSize = minObstacleSize;
     q.passTags = kPassTags;
     if (auto hit = caster->sweep(q)) free = std::max(hit->distance - wallOffset, 0.0f);
+    q.canopiesOnly = true;
+    if (auto hit = caster->sweep(q)) {
+      free = std::min(free, std::max(hit->distance - wallOffset, std::min(canopyMinDistance, want)));
+    }
   }
   const bool pulledIn = reach_ < lastWant_ - 1e-3f;
   float reach = free;
@@ -161,6 +165,7 @@ void FollowCamera::reflect(Reflector<FollowCamera>& r) {
       .field("zoomNotches", &FollowCamera::zoomNotches)
       .field("zoomSmoothTime", &FollowCamera::zoomSmoothTime)
       .field("minCollisionDistance", &FollowCamera::minCollisionDistance)
+      .field("canopyMinDistance", &FollowCamera::canopyMinDistance)
       .field("collisionReturnTime", &FollowCamera::collisionReturnTime)
       .field("minObstacleSize", &FollowCamera::minObstacleSize);
 }

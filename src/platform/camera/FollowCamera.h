@@ -21,7 +21,11 @@
 //      minObstacleSize across; never triggers, characters or the tags
 //      "Player", "Ally" and "Enemy"). It moves in at once, so no frame shows
 //      the inside of a rock, and eases back out over about collisionReturnTime
-//      once the way is free. It never comes closer than minCollisionDistance;
+//      once the way is free. It never comes closer than minCollisionDistance,
+//      and a tree canopy (a surface only the camera meets) pulls it in no
+//      closer than canopyMinDistance: under a low canopy the lens may pass
+//      into the leaves (whose insides are not drawn) rather than into the
+//      rabbit's head;
 //   5. rises over a follower ("Ally") standing between the pivot and the
 //      camera: the view tilts down just enough for the line of sight to pass
 //      over the follower's top, eased in and out, within the pitch limits'
@@ -61,6 +65,7 @@ class FollowCamera : public Component {
   float zoomNotches = 4.0f;         // wheel notches from maxDistance to minDistance
   float zoomSmoothTime = 0.12f;     // seconds
   float minCollisionDistance = 0.35f;
+  float canopyMinDistance = 1.5f;
   float collisionReturnTime = 0.35f;  // seconds
   float minObstacleSize = 0.5f;     // metres; smaller untagged colliders are seen through
 

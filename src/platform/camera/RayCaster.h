@@ -36,6 +36,9 @@ struct CameraSweep {
   // Colliders with these tags are passed through, and so is every character
   // capsule (the player, followers, enemies move and are not level geometry).
   std::span<const std::string> passTags;
+  // false: solid surfaces only; true: only the surfaces that exist for the
+  // camera alone (tree canopies), which the camera treats more softly.
+  bool canopiesOnly = false;
 };
 
 class RayCaster {
@@ -49,10 +52,12 @@ class RayCaster {
                                                    std::string_view tagFilter) const = 0;
 
   // The first static level surface met by the sweep (see CameraSweep), or
-  // none within maxDistance. A surface overlapping the start sphere is met at
-  // distance 0. A caster that cannot sweep answers with a ray against the wall
-  // tag alone.
+  // none within maxDistance. A surface that already overlaps the start sphere
+  // (the rabbit against a trunk) is met by a thin probe instead, and seen
+  // through when even that starts inside it. A caster that cannot sweep
+  // answers with a ray against the wall tag alone.
   [[nodiscard]] virtual std::optional<RayHit> sweep(const CameraSweep& q) const {
+    if (q.canopiesOnly) return std::nullopt;
     return cast(q.origin, q.direction, q.maxDistance, q.wallTag);
   }
 

@@ -33,6 +33,7 @@ struct QueryCandidate {
   std::string_view tag;
   std::uint64_t userValue = 0;
   bool character = false;  // a capsule driven by move()
+  LayerMask layers = 0;
   glm::vec3 boundsMin{0.0f};  // world-space box around the shape
   glm::vec3 boundsMax{0.0f};
 };

@@ -19,7 +19,7 @@ bool counts(const btCollisionObject* o, const QueryFilter& filter, const QueryAc
   if (!accept) return true;
   btVector3 lo, hi;
   o->getCollisionShape()->getAabb(o->getWorldTransform(), lo, hi);
-  return accept(QueryCandidate{c->id(), c->tag, c->userValue, c->character.has_value(), toGlm(lo), toGlm(hi)});
+  return accept(QueryCandidate{c->id(), c->tag, c->userValue, c->character.has_value(), c->layers, toGlm(lo), toGlm(hi)});
 }
 
 // The deepest overlap of the start sphere with the colliders that count.

@@ -174,9 +174,11 @@ std::optional<RayHit> PhysicsRayCaster::cast(const Vec3& origin, const Vec3& dir
 }
 
 namespace {
-// Runs a selective sphere cast and hands back the hit with the bounds of what it met.
+// Runs a selective sphere cast and hands back the hit with the bounds of what
+// it met (and its id in `met`).
 std::optional<RayHit> selectiveSweep(Physics& physics, const Vec3& origin, float radius, const Vec3& direction,
-                                     float maxDistance, const std::function<bool(const QueryCandidate&)>& counts) {
+                                     float maxDistance, const std::function<bool(const QueryCandidate&)>& counts,
+                                     ColliderId* met = nullptr) {
   physics.syncTransforms();
   struct Seen {
     ColliderId id;
@@ -191,6 +193,7 @@ std::optional<RayHit> selectiveSweep(Physics& physics, const Vec3& origin, float
   const auto q = physics.collisionWorld().sphereCast(origin, radius, direction, std::min(maxDistance, kLongestQuery),
                                                      QueryFilter{}, accept);
   if (!q) return std::nullopt;
+  if (met) *met = q->collider;
   RayHit hit{q->point, q->normal, q->distance, q->tag};
   for (const Seen& s : seen) {
     if (s.id != q->collider) continue;
@@ -200,17 +203,41 @@ std::optional<RayHit> selectiveSweep(Physics& physics, const Vec3& origin, float
   }
   return hit;
 }
+
+bool holds(const std::vector<ColliderId>& ids, ColliderId id) { return std::find(ids.begin(), ids.end(), id) != ids.end(); }
 }  // namespace
 
 std::optional<RayHit> PhysicsRayCaster::sweep(const CameraSweep& q) const {
-  return selectiveSweep(*physics_, q.origin, q.radius, q.direction, q.maxDistance, [&q](const QueryCandidate& c) {
+  const auto counts = [&q](const QueryCandidate& c) {
     if (c.character) return false;
+    if (((c.layers & layerBit(kCameraOnlyLayer)) != 0) != q.canopiesOnly) return false;
     if (!q.wallTag.empty() && c.tag == q.wallTag) return true;
     for (const std::string& t : q.passTags)
       if (c.tag == t) return false;
     const Vec3 size = c.boundsMax - c.boundsMin;
     return std::max({size.x, size.y, size.z}) >= q.minObstacleSize;
-  });
+  };
+  // A rabbit pressed against a trunk has its pivot closer to the bark than the
+  // sphere is wide. What the start sphere already overlaps is left to a thin
+  // probe, so touching a trunk does not drop the camera into the rabbit's head.
+  constexpr int kMostOverlaps = 8;
+  constexpr float kThinProbe = 0.05f;
+  std::vector<ColliderId> inside;
+  std::optional<RayHit> hit;
+  for (int i = 0; i < kMostOverlaps; ++i) {
+    ColliderId met;
+    hit = selectiveSweep(*physics_, q.origin, q.radius, q.direction, q.maxDistance,
+                         [&](const QueryCandidate& c) { return !holds(inside, c.collider) && counts(c); }, &met);
+    if (!hit || hit->distance > 0.0f) break;
+    inside.push_back(met);
+    hit.reset();
+  }
+  if (inside.empty() || q.radius <= kThinProbe) return hit;
+  // A pivot inside the surface itself (a canopy the rabbit climbed into) sees through it.
+  auto thin = selectiveSweep(*physics_, q.origin, kThinProbe, q.direction, q.maxDistance,
+                             [&](const QueryCandidate& c) { return holds(inside, c.collider); });
+  if (thin && thin->distance > 0.0f && (!hit || thin->distance < hit->distance)) return thin;
+  return hit;
 }
 
 std::optional<RayHit> PhysicsRayCaster::sweepTagged(const Vec3& origin, float radius, const Vec3& direction,

@@ -108,9 +108,9 @@ INSTANTIATE_TEST_SUITE_P(
         Obstacle{"Trunk", R"({"name": "Thing", "position": [0, 0, -3], "components": [
                    {"type": "CapsuleCollider", "fields": {"radius": 0.3, "height": 4, "center": [0, 2, 0]}}]})", true,
                  -2.7f},
-        Obstacle{"Canopy", R"({"name": "Thing", "position": [0, 1.5, -3], "components": [
+        Obstacle{"Canopy", R"({"name": "Thing", "position": [0, 1.5, -4], "components": [
                    {"type": "BoxCollider", "fields": {"size": [2.4, 1.4, 2.4], "layer": 2, "navigation": false}}]})",
-                 true, -1.8f},
+                 true, -2.8f},
         Obstacle{"SmallWall", R"({"name": "Thing", "tag": "Wall", "position": [0, 1.5, -3], "components": [
                    {"type": "BoxCollider", "fields": {"size": [0.3, 0.3, 0.3]}}]})", true, -2.85f},
         Obstacle{"Bush", R"({"name": "Thing", "position": [0, 1.5, -3], "components": [
@@ -123,6 +123,54 @@ INSTANTIATE_TEST_SUITE_P(
         Obstacle{"Trigger", R"({"name": "Thing", "position": [0, 1.5, -3], "components": [
                    {"type": "BoxCollider", "fields": {"size": [2, 2, 1], "isTrigger": true}}]})", false, 0.0f}),
     [](const ::testing::TestParamInfo<Obstacle>& i) { return std::string(i.param.name); });
+
+struct PressedCase {
+  const char* name;
+  const char* object;
+  float most;  // the camera distance is at most this
+  float least;
+};
+
+class CloseSurfaces : public CollisionZoom, public ::testing::WithParamInterface<PressedCase> {};
+
+// Surfaces nearer the pivot than the near-plane sphere is wide, and canopies
+// close behind it.
+TEST_P(CloseSurfaces, StopTheCameraOnlyWhereTheViewGoesIntoThemAndCanopiesNotRightAtTheRabbit) {
+  const PressedCase c = GetParam();
+  load(c.object);
+  frame();
+  EXPECT_LE(camDistance(), c.most + 1e-3f);
+  EXPECT_GE(camDistance(), c.least - 1e-3f);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Near, CloseSurfaces,
+    ::testing::Values(
+        // Against a trunk ahead of the rabbit: the camera behind is free.
+        PressedCase{"TrunkAhead", R"({"name": "Trunk", "position": [0, 0, 0.55], "components": [
+                      {"type": "CapsuleCollider", "fields": {"radius": 0.3, "height": 4, "center": [0, 2, 0]}}]})",
+                    6.0f, 6.0f},
+        // A trunk right behind: the camera stays on the rabbit's side of it.
+        PressedCase{"TrunkBehind", R"({"name": "Trunk", "position": [0, 0, -0.55], "components": [
+                      {"type": "CapsuleCollider", "fields": {"radius": 0.3, "height": 4, "center": [0, 2, 0]}}]})",
+                    0.35f, 0.35f},
+        // The pivot inside a canopy: seen through, and a rock behind still counts.
+        PressedCase{"InCanopy", R"({"name": "Canopy", "position": [0, 1.5, 0], "components": [
+                      {"type": "BoxCollider", "fields": {"size": [2, 1, 2], "layer": 2, "navigation": false}}]},
+                    {"name": "Rock", "position": [0, 1.5, -4.5], "components": [
+                      {"type": "BoxCollider", "fields": {"size": [2, 2, 1]}}]})",
+                    3.6f, 3.4f},
+        // A low canopy just behind: the lens goes into the leaves, not into the rabbit.
+        PressedCase{"CanopyJustBehind", R"({"name": "Canopy", "position": [0, 1.5, -1.2], "components": [
+                      {"type": "BoxCollider", "fields": {"size": [2.4, 1.4, 1.4], "layer": 2, "navigation": false}}]})",
+                    1.5f, 1.5f},
+        // ... but a rock there still stops it.
+        PressedCase{"RockInsideTheCanopy", R"({"name": "Canopy", "position": [0, 1.5, -1.2], "components": [
+                      {"type": "BoxCollider", "fields": {"size": [2.4, 1.4, 1.4], "layer": 2, "navigation": false}}]},
+                    {"name": "Rock", "position": [0, 1.5, -1.5], "components": [
+                      {"type": "BoxCollider", "fields": {"size": [2, 2, 0.6]}}]})",
+                    0.75f, 0.6f}),
+    [](const ::testing::TestParamInfo<PressedCase>& i) { return std::string(i.param.name); });
 
 TEST_F(CollisionZoom, EasesBackOutWithoutAJumpOnceTheObstacleGoes) {
   load(R"({"name": "Rock", "position": [0, 1.5, -3], "components": [
