@@ -263,10 +263,6 @@ int Game::runWindowed() {
       stats_.sceneStarts.emplace_back(world_->currentScene(),
                                       std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
     }
-    if (stats_.sceneStarts.empty() || stats_.sceneStarts.back().first != world_->currentScene()) {
-      stats_.sceneStarts.emplace_back(world_->currentScene(),
-                                      std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
-    }
     ++frames;
     seconds += dt;
     writeTrace(frames, seconds);

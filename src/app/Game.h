@@ -59,8 +59,6 @@ class Game {
     std::vector<float> frameSeconds;  // each drawn frame, start to start (windowed runs)
     // Each scene shown, with the seconds from the run's start to the end of its first frame.
     std::vector<std::pair<std::string, double>> sceneStarts;
-    // Each scene shown, with the seconds from the run's start to the end of its first frame.
-    std::vector<std::pair<std::string, double>> sceneStarts;
   };
   const RunStats& runStats() const { return stats_; }
 
