@@ -46,25 +46,33 @@ Rect panelRect(GameObject& o) {
   return {};
 }
 
-Vec2 centreOf(const Button& b) {
+Rect rectOf(const Button& b) {
   auto* rt = b.gameObject().getComponent<RectTransform>();
-  return rt ? rt->screenRect().center() : Vec2{0.0f};
+  return rt ? rt->screenRect() : Rect{};
 }
 
-// The nearest button that lies the given way, favouring those in line.
+Vec2 centreOf(const Button& b) { return rectOf(b).center(); }
+
+// The nearest button that lies the given way. Buttons level with this one
+// (their rects overlap sideways) come first, so Right stays in its row; among
+// the rest the sideways gap between the rects counts, and centres break ties.
 Button* neighbour(const std::vector<Button*>& buttons, const Button& from, Dir dir) {
-  static const Vec2 kDirs[] = {{0, -1}, {0, 1}, {-1, 0}, {1, 0}};
-  const Vec2 d = kDirs[dir];
-  const Vec2 c = centreOf(from);
+  const bool vertical = dir == Up || dir == Down;
+  const float sign = dir == Up || dir == Left ? -1.0f : 1.0f;
+  const Rect a = rectOf(from);
+  const Vec2 c = a.center();
   Button* best = nullptr;
   float bestScore = std::numeric_limits<float>::max();
   for (Button* b : buttons) {
     if (b == &from) continue;
-    const Vec2 v = centreOf(*b) - c;
-    const float along = v.x * d.x + v.y * d.y;
+    const Rect r = rectOf(*b);
+    const Vec2 v = r.center() - c;
+    const float along = sign * (vertical ? v.y : v.x);
     if (along <= 1.0f) continue;
-    const float across = std::abs(v.x * d.y - v.y * d.x);
-    const float score = along + 2.0f * across;
+    const float side = std::abs(vertical ? v.x : v.y);
+    const float halves = vertical ? (a.w + r.w) * 0.5f : (a.h + r.h) * 0.5f;
+    const float gap = std::max(0.0f, side - halves);
+    const float score = (gap > 0.0f ? 1e6f : 0.0f) + along + 2.0f * gap + 0.1f * side;
     if (score < bestScore) {
       bestScore = score;
       best = b;

@@ -34,7 +34,8 @@ class Picks : public Component {
   }
 };
 
-std::string button(const char* name, int arg, float x, float y, bool active = true, const char* op = "Pick") {
+std::string button(const char* name, int arg, float x, float y, bool active = true, const char* op = "Pick",
+                   float w = 200, float h = 80) {
   std::ostringstream s;
   s << R"({"id": ")" << name << R"(", "name": ")" << name << R"(", "active": )" << (active ? "true" : "false")
     << R"(, "components": [
@@ -156,6 +157,25 @@ TEST_F(PanelKeys, ConfirmPressesTheDefaultAndArrowsMoveTheFocusUntilTheEdge) {
     frames(c.inputs);
     EXPECT_EQ(picked(), c.picked);
   }
+}
+
+TEST_F(PanelKeys, FocusMovesToWhatIsStraightAheadAndStaysInItsRow) {
+  // The settings panel's bottom row: up from OK is the wide switch above it, not the small "+" beyond.
+  load(R"({"objects": [
+  {"id": "picks", "name": "Picks", "components": [{"type": "Picks"}]},
+  {"name": "Dialogs", "components": [{"type": "Canvas"}], "children": [
+    {"name": "Settings", "components": [
+      {"type": "RectTransform", "fields": {"anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0]}},
+      {"type": "Image"}, {"type": "UiPanel"}], "children": [)" +
+       button("Ok", 1, 140, 254, true, "Pick", 220, 64) + "," + button("Plus", 2, 224, 20, true, "Pick", 72, 64) + "," +
+       button("Invert", 3, 0, 104, true, "Pick", 516, 64) + "," + button("Minus", 4, -224, 20, true, "Pick", 72, 64) +
+       R"(]}]}
+]})");
+  frames({"Down", "Up", "Enter"});
+  EXPECT_EQ(picked(), std::vector<int>{3});
+  // Left from "+" stays in its row: "-", not the nearer switch below.
+  frames({"Up", "Left", "Enter"});
+  EXPECT_EQ(picked(), (std::vector<int>{3, 4}));
 }
 
 TEST_F(PanelKeys, TheFocusOutlineShowsOnlyAfterAKeyAndFollowsTheFocus) {
