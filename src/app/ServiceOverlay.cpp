@@ -1,6 +1,12 @@
 #include "app/ServiceOverlay.h"
 
+#include <chrono>
 #include <cmath>
+#include <memory>
+
+#include "platform/core/World.h"
+#include "platform/prefs/PrefStore.h"
+#include "platform/system/LinkOpener.h"
 
 #include "platform/services/LocalServices.h"
 #include "platform/view/SceneRenderer.h"
@@ -32,6 +38,8 @@ void box(RenderFrame& f, const OverlayRect& r, glm::vec4 colour) {
 }  // namespace
 
 void addServiceOverlay(SceneRenderer& view, LocalServices& services) {
+  // Under the services' own items: a test ad or dialog covers a notice, as it covers the game.
+  addPlayerNotices(view);
   view.addOverlay([&services](RenderFrame& f, SceneRenderer& v) {
     const glm::ivec2 size = v.renderer().outputSize();
     const float scale = std::min(float(size.x) / 1280.0f, float(size.y) / 720.0f);
@@ -69,6 +77,42 @@ void addServiceOverlay(SceneRenderer& view, LocalServices& services) {
         }
       }
     }
+  });
+}
+
+std::string PlayerNotices::update(World& world, double now) {
+  if (!saveNoticeGiven_) {
+    if (auto* prefs = world.service<PrefStore>()) {
+      const PrefSaveState st = prefs->saveState();
+      if (!st.persistent || st.failedSaves > 0) {
+        saveNoticeGiven_ = true;
+        text_ = kSaveFailed;
+        until_ = now + kShowSeconds;
+      }
+    }
+  }
+  if (auto* links = world.service<LinkOpener>()) {
+    for (const std::string& address : links->takeFailedOpens()) {
+      text_ = "Could not open " + address;
+      until_ = now + kShowSeconds;
+    }
+  }
+  if (now >= until_) text_.clear();
+  return text_;
+}
+
+void addPlayerNotices(SceneRenderer& view) {
+  auto notices = std::make_shared<PlayerNotices>();
+  view.addOverlay([notices](RenderFrame& f, SceneRenderer& v) {
+    const double now =
+        std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+    const std::string text = notices->update(v.world(), now);
+    if (text.empty()) return;
+    const glm::ivec2 size = v.renderer().outputSize();
+    const float scale = std::min(float(size.x) / 1280.0f, float(size.y) / 720.0f);
+    const OverlayRect r{size.x * 0.15f, size.y - 90 * scale, size.x * 0.7f, 56 * scale};
+    box(f, r, {0.12f, 0.1f, 0.08f, 0.9f});
+    label(f, r, text, 22 * scale, {1.0f, 0.92f, 0.75f, 1}, true);
   });
 }
 

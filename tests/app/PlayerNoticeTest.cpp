@@ -1,0 +1,67 @@
+// The player is told once when progress could not be saved, and each time a
+// link could not be opened.
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <fstream>
+
+#include "app/ServiceOverlay.h"
+#include "platform/core/TypeRegistry.h"
+#include "platform/core/World.h"
+#include "platform/prefs/SqlitePrefStore.h"
+#include "platform/system/LinkOpener.h"
+#include "support/LogCapture.h"
+#include "support/TempDir.h"
+
+namespace bt::test {
+namespace {
+
+TEST(PlayerNotices, AFailedSaveIsToldOnceAndAFailedLinkEachTime) {
+  TempDir dir("bt-notices");
+  LogCapture logs;
+  logs.expectError("cannot save");
+  TypeRegistry types;
+  World world(WorldSettings{{}, &types});
+  auto store = SqlitePrefStore::open(dir.path(), {.busyTimeout = std::chrono::milliseconds(0)});
+  RecordingLinkOpener links;
+  world.setService<PrefStore>(store.get());
+  world.setService<LinkOpener>(&links);
+  PlayerNotices notices;
+
+  store->setInt("Level", 1);
+  EXPECT_EQ(notices.update(world, 0.0), "") << "nothing to tell while saves work";
+
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open((dir / SqlitePrefStore::kFileName).c_str(), &other), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+  store->setInt("Level", 2);
+  EXPECT_EQ(notices.update(world, 1.0), PlayerNotices::kSaveFailed);
+  EXPECT_EQ(notices.update(world, 1.0 + PlayerNotices::kShowSeconds - 0.1), PlayerNotices::kSaveFailed);
+  EXPECT_EQ(notices.update(world, 1.0 + PlayerNotices::kShowSeconds), "");
+  store->setInt("Level", 3);
+  EXPECT_EQ(notices.update(world, 10.0), "") << "told once a run";
+  sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+  sqlite3_close(other);
+
+  links.failed = {"market://details?id=x"};
+  EXPECT_EQ(notices.update(world, 20.0), "Could not open market://details?id=x");
+  EXPECT_EQ(notices.update(world, 20.0 + PlayerNotices::kShowSeconds), "");
+  links.failed = {"https://example.org"};
+  EXPECT_EQ(notices.update(world, 30.0), "Could not open https://example.org");
+}
+
+TEST(PlayerNotices, AStoreThatCannotPersistIsToldAtOnce) {
+  TempDir dir("bt-notices");
+  LogCapture logs;
+  logs.expectError("cannot create the data directory");
+  std::ofstream(dir / "blocker") << "a file where the data folder should be";
+  TypeRegistry types;
+  World world(WorldSettings{{}, &types});
+  auto store = SqlitePrefStore::open(dir / "blocker" / "data");
+  world.setService<PrefStore>(store.get());
+  PlayerNotices notices;
+  EXPECT_EQ(notices.update(world, 0.0), PlayerNotices::kSaveFailed);
+}
+
+}  // namespace
+}  // namespace bt::test
