@@ -118,17 +118,10 @@ bool pointerUsed(const DeviceInput& in) {
 
 UiSystem::UiSystem(World& world) : world_(world), token_(std::make_shared<UiSystem*>(this)) {
   std::weak_ptr<UiSystem*> weak = token_;
-  World* w = &world;
-  world.addSystem(World::Phase::FrameStart, [weak] {
+  // At the end of the frame, after the updates: a key that closes a panel must
+  // not also reach the game behind it in the same frame (Space would jump).
+  world.addSystem(World::Phase::EndOfFrame, [weak] {
     if (auto self = weak.lock()) (*self)->navigate();
-  });
-  // What was shown when the frame ended: a panel that is new at the next start
-  // came up in between (a click, a scene change) and is not pressed yet.
-  world.addSystem(World::Phase::EndOfFrame, [weak, w] {
-    auto self = weak.lock();
-    if (!self || !w->service<const DeviceInput>()) return;
-    auto all = (*self)->panels();
-    (*self)->lastTop_ = all.empty() ? Ref<GameObject>() : all.back().object->ref();
   });
 }
 
@@ -215,6 +208,7 @@ void UiSystem::navigate() {
   GameObject* top = all.empty() ? nullptr : all.back().object;
   // A panel that came up since the last frame ended waits: the press that opened it is not for it.
   const bool settled = top && lastTop_.get() == top;
+  lastTop_ = top ? top->ref() : Ref<GameObject>();
   if (!top) {
     placeRing(nullptr);
     return;
@@ -234,13 +228,31 @@ void UiSystem::navigate() {
       }
       focusVisible_ = true;
     }
-    const bool confirm =
+    // The press lands when the key comes up, as a click does, so the key is no
+    // longer held for the game behind the panel (a held Space jumps). It counts
+    // only if it went down on this panel.
+    const bool up = in->keys.released(Key::Enter) || in->keys.released(Key::Space) ||
+                    in->gamepad.released(GamepadButton::A);
+    const bool down =
         in->keys.pressed(Key::Enter) || in->keys.pressed(Key::Space) || in->gamepad.pressed(GamepadButton::A);
-    if (confirm) {
+    bool clicked = false;
+    if (up && armed_.get() == top) {
+      if (Button* b = focus_.get()) {
+        b->click();
+        clicked = true;
+        // What the press opened is shown from now on, and waits for the next press.
+        auto after = panels();
+        lastTop_ = after.empty() ? Ref<GameObject>() : after.back().object->ref();
+      }
+    }
+    if (up) armed_.reset();
+    if (down && (!clicked || lastTop_.get() == top)) {  // not on what the click just opened
       if (!focusVisible_) focus_ = fallback ? fallback->ref<Button>() : Ref<Button>();
       focusVisible_ = true;
-      if (Button* b = focus_.get()) b->click();
+      armed_ = top->ref();
     }
+  } else {
+    armed_.reset();
   }
   placeRing(focusVisible_ ? focus_.get() : nullptr);
 }

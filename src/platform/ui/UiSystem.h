@@ -7,11 +7,13 @@
 // a button clicks when the pointer is released over the element it went down on.
 //
 // Keys and pad on panels (objects marked with UiPanel, see UiPanel.h): each
-// frame, before the updates, the UiSystem reads the world's raw device
+// frame, after the updates, the UiSystem reads the world's raw device
 // snapshot (the DeviceInput service; none in headless runs, then nothing
 // happens) and drives the top-most shown panel, the one drawn last:
 //   Return, Space, pad A   press the focused button, or the panel's default
-//                          button while no focus is shown
+//                          button while no focus is shown; the press lands
+//                          when the key comes up, if it went down on the
+//                          same panel
 //   arrows, d-pad, left stick  move the focus to the nearest button that way;
 //                          at the edge it stays. The first such press only
 //                          shows the focus, on the default button.
@@ -19,7 +21,10 @@
 // button). It shows once a key or the pad was used and hides again when the
 // mouse moves or clicks or a finger touches. A panel reacts only from the
 // frame after it appeared, so the press that opened it never presses it too
-// (nor one in the frame it was opened by a click or a scene change).
+// (nor one in the frame it was opened by a click or a scene change). As the
+// press lands on the key's release, after the updates, the key that closes a
+// panel is not held for the game behind it (Space on the info panel's OK does
+// not jump).
 // Escape and pad Back are left to the game. Only pressed edges count: a held
 // key presses once.
 
@@ -47,7 +52,7 @@ class PointerHandler {
 
 class UiSystem {
  public:
-  // Hooks the key and pad navigation into the world's frame start. The world
+  // Hooks the key and pad navigation into the world's frame end. The world
   // may be freed first: the destructor does not touch it.
   explicit UiSystem(World& world);
   ~UiSystem();
@@ -114,8 +119,9 @@ class UiSystem {
   World& world_;
   std::map<int, Press> presses_;
   std::shared_ptr<UiSystem*> token_;
-  Ref<GameObject> lastTop_;  // the top panel when the last frame ended
+  Ref<GameObject> lastTop_;  // the top panel when the keys were last read
   Ref<Button> focus_;
+  Ref<GameObject> armed_;  // the panel a confirming key went down on
   Ref<GameObject> ring_;
   bool focusVisible_ = false;
   int stickDir_ = -1;  // the left stick's held direction, for edges

@@ -155,6 +155,7 @@ TEST_F(PanelKeys, ConfirmPressesTheDefaultAndArrowsMoveTheFocusUntilTheEdge) {
     SCOPED_TRACE(label);
     load();
     frames(c.inputs);
+    frame("");  // the last key comes up
     EXPECT_EQ(picked(), c.picked);
   }
 }
@@ -171,10 +172,10 @@ TEST_F(PanelKeys, FocusMovesToWhatIsStraightAheadAndStaysInItsRow) {
        button("Invert", 3, 0, 104, true, "Pick", 516, 64) + "," + button("Minus", 4, -224, 20, true, "Pick", 72, 64) +
        R"(]}]}
 ]})");
-  frames({"Down", "Up", "Enter"});
+  frames({"Down", "Up", "Enter", ""});
   EXPECT_EQ(picked(), std::vector<int>{3});
   // Left from "+" stays in its row: "-", not the nearer switch below.
-  frames({"Up", "Left", "Enter"});
+  frames({"Up", "Left", "Enter", ""});
   EXPECT_EQ(picked(), (std::vector<int>{3, 4}));
 }
 
@@ -202,36 +203,44 @@ TEST_F(PanelKeys, TheFocusOutlineShowsOnlyAfterAKeyAndFollowsTheFocus) {
 TEST_F(PanelKeys, TheDefaultIsTheFirstPressableOfTheMarkedOnes) {
   load(scene(R"({"defaultButtons": ["HiddenC", "NoC"]})"));
   frame("Enter");
+  EXPECT_TRUE(picked().empty()) << "pressed when the key comes up, so the game never sees it held";
+  frame("");
   EXPECT_EQ(picked(), std::vector<int>{3});
   object("No").getComponent<Button>()->interactable = false;
-  frame("Enter");
+  frames({"Enter", ""});
   EXPECT_EQ(picked(), (std::vector<int>{3, 1})) << "none of them pressable: the first button";
 }
 
 TEST_F(PanelKeys, ThePressThatOpensAPanelDoesNotPressItToo) {
   load();
   // A button that opens a dialog above: one Return presses the opener only.
-  frames({"Down", "Down", "Down", "Enter"});
+  frames({"Down", "Down", "Down", "Enter", ""});
   EXPECT_TRUE(object("Second").activeSelf());
   EXPECT_TRUE(picked().empty());
-  frame("Enter");
+  frames({"Enter", ""});
   EXPECT_EQ(picked(), std::vector<int>{20}) << "the top-most dialog owns the keys";
 
-  // A panel shown in the same frame as the press (before the frame ran) waits too.
+  // A key that went down before the panel was up (the one that opened it) does not press it when it comes up.
   load();
+  object("Dialog").setActive(false);
+  frame("Enter");
+  object("Dialog").setActive(true);
+  frame("");
+  EXPECT_TRUE(picked().empty());
+  // Nor one in the frame the panel was switched on, before that frame ran.
   object("Dialog").setActive(false);
   frame("");
   object("Dialog").setActive(true);
-  frame("Enter");
+  frames({"Enter", ""});
   EXPECT_TRUE(picked().empty());
-  frame("Enter");
+  frames({"Enter", ""});
   EXPECT_EQ(picked(), std::vector<int>{1});
 }
 
 TEST_F(PanelKeys, InPlayControlsAreNoPanelAndKeysKeepTheirGameMeaning) {
   load();
   object("Dialog").setActive(false);
-  frames({"", "Space", "Enter", "Right", "padA"});
+  frames({"", "Space", "Enter", "Right", "padA", ""});
   EXPECT_TRUE(picked().empty()) << "Space stays the jump of the in-play controls";
   EXPECT_FALSE(ui->anyPanelShown());
   EXPECT_TRUE(ui->shownPanels().empty());
