@@ -144,7 +144,7 @@ void Game::applyLookSettings() {
   auto* kit = world_->service<InputKit>();
   if (!kit) return;
   const int percent = prefs_->getInt(keys::LookSensitivity);
-  kit->settings().lookScale = float(percent <= 0 ? 100 : std::clamp(percent, 10, 400)) / 100.0f;
+  kit->settings().lookScale = float(percent <= 0 ? 100 : std::clamp(percent, 25, 300)) / 100.0f;
   kit->settings().invertLook = prefs_->getInt(keys::InvertLook) == 1;
 }
 
