@@ -1,6 +1,8 @@
 #include "level/MapMarker.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <vector>
 
 #include "platform/core/GameObject.h"
@@ -19,7 +21,15 @@ void MapMarker::reflect(Reflector<MapMarker>& r) {
       .field("worldCenter", &MapMarker::worldCenter)
       .field("worldSize", &MapMarker::worldSize)
       .field("edge", &MapMarker::edge)
-      .field("heading", &MapMarker::heading);
+      .field("heading", &MapMarker::heading)
+      .field("headingSprite", &MapMarker::headingSprite);
+}
+
+int headingStep(Vec2 mapDir) {
+  if (glm::length(mapDir) < 1e-6f) return 0;
+  const float turn = std::atan2(mapDir.x, -mapDir.y) / (2.0f * glm::pi<float>());
+  const int step = int(std::lround(turn * float(kHeadingSteps)));
+  return ((step % kHeadingSteps) + kHeadingSteps) % kHeadingSteps;
 }
 
 MapPoint mapPoint(const Vec3& world, Vec2 centre, float metresAcross, Vec2 up) {
@@ -83,11 +93,16 @@ void MapMarker::lateUpdate() {
   if (dot) dot->color.a = (p.beyond && !edge) ? 0.0f : 1.0f;
   const Rect parent = parentRectOf(gameObject());
   Vec2 at{p.uv.x * parent.w, p.uv.y * parent.h};
-  if (heading != 0.0f) {
-    const Vec3 f = t->forward();
-    const Vec2 ahead = mapPoint(t->position() + Vec3(f.x, 0.0f, f.z) * (worldSize * 0.1f), centre, worldSize * 4.0f, up).uv -
-                       mapPoint(t->position(), centre, worldSize * 4.0f, up).uv;
-    if (glm::length(ahead) > 1e-6f) at += glm::normalize(ahead) * heading;
+  // Which way the followed object faces, across and down the map.
+  const Vec3 f = t->forward();
+  const Vec2 right{up.y, -up.x};
+  const Vec2 flat{f.x, f.z};
+  const Vec2 ahead{glm::dot(flat, right), -glm::dot(flat, up)};
+  if (heading != 0.0f && glm::length(ahead) > 1e-6f) at += glm::normalize(ahead) * heading;
+  if (dot && !headingSprite.empty()) {
+    char name[8];
+    std::snprintf(name, sizeof name, "_%02d", headingStep(ahead));
+    dot->sprite.name = headingSprite + name;
   }
   rt->anchorMin = rt->anchorMax = {0.0f, 0.0f};
   rt->anchoredPosition = at;

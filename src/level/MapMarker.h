@@ -33,6 +33,11 @@ struct MapPoint {
 // The flat forward of the main camera (the object tagged "MainCamera"), or north.
 [[nodiscard]] Vec2 mapUp(World& world);
 
+// Images can't turn, so a heading arrow is one of kHeadingSteps pictures.
+inline constexpr int kHeadingSteps = 16;
+// Which of them points along `mapDir` (across and down the map): 0 up, then clockwise.
+[[nodiscard]] int headingStep(Vec2 mapDir);
+
 class MapMarker : public Component {
  public:
   Ref<Transform> follow;   // when empty, the rank-th nearest active object tagged followTag
@@ -44,6 +49,8 @@ class MapMarker : public Component {
   bool edge = false;
   // Pixels ahead of the followed object along its facing: the heading pointer.
   float heading = 0.0f;
+  // With a name, the mark shows the sprite "<name>_<step>" (two digits) for its heading.
+  std::string headingSprite;
 
   static void reflect(Reflector<MapMarker>& r);
 

@@ -33,5 +33,26 @@ TEST(Map, WhatIsRightOnScreenIsRightOfThePlayersDotAndFarGoalsSitOnTheEdge) {
   }
 }
 
+// Across and down the map; the arrow's pictures count clockwise from up.
+TEST(Map, TheHeadingArrowPicksThePictureNearestItsDirection) {
+  struct Case {
+    const char* what;
+    Vec2 dir;
+    int step;
+  } cases[] = {
+      {"up", {0, -1}, 0},
+      {"right", {1, 0}, kHeadingSteps / 4},
+      {"down", {0, 1}, kHeadingSteps / 2},
+      {"left", {-1, 0}, kHeadingSteps * 3 / 4},
+      {"up and a little left rounds to up, not to the last picture's neighbour", {-0.1f, -1}, 0},
+      {"up and left", {-1, -1}, kHeadingSteps * 7 / 8},
+      {"no direction", {0, 0}, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(headingStep(c.dir), c.step);
+  }
+}
+
 }  // namespace
 }  // namespace bt::test

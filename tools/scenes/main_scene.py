@@ -91,6 +91,16 @@ def guide_trail(name, goal_id):
         [walker])
 
 
+def health_bar(id, y, width=0.8):
+    """A bar over a holder's head (a world-space sign facing the camera): hidden until the first hit."""
+    return obj("HealthBar", [{"type": "Canvas", "fields": {"worldSpace": True, "worldSize": [width, width * 0.14]}},
+                             rect(size=(100, 14))],
+               [obj("HealthBack", [fill_rect(), image([0, 0, 0, 0.55], raycast=False)],
+                    [obj("HealthFill", [fill_rect(), image([0.85, 0.2, 0.2, 1], raycast=False, filled=True, fill=1.0)],
+                         id=id + "Fill")])],
+               id=id, active=False, position=[0, y, 0])
+
+
 def hints(prefix=""):
     """The first levels teach the controls with a line of text over the play view."""
     hint_id = prefix + "hintText"
@@ -170,8 +180,10 @@ def level3():
         {"type": "EnemyMove"},
         {"type": "AudioSource", "fields": {"playOnAwake": False}},
         {"type": "PlayerHealthBehaviour", "fields": {"health": 100, "MaxHealth": 100, "GM": GM, "HurtSound": "hurt",
-                                                     "DeathBody": "prefabs/rabbit_dead.json"}}],
-        [obj("Model", [{"type": "Model", "fields": {"model": "rabbit"}},
+                                                     "DeathBody": "prefabs/rabbit_dead.json",
+                                                     "HealthBar": "l3rabbitBarFill", "HealthBarRoot": "l3rabbitBar",
+                                                     "DeathMessage": "The rabbit you came to save was killed"}}],
+        [health_bar("l3rabbitBar", 1.3), obj("Model", [{"type": "Model", "fields": {"model": "rabbit"}},
                        {"type": "Animation", "fields": {"clip": "idle"}},
                        {"type": "MeshRenderer", "fields": {"model": "rabbit", "material": "mate"}}],
              scale=PLAYER_SCALE * 0.92)],
@@ -204,11 +216,14 @@ def kid(id, x, z, *, follow=True, min_dist=3, y=0.0, yaw=0.0):
                                                     "jump": "jump", "die": "die", "attack": "attack"}},
              {"type": "PlayerHealthBehaviour", "fields": {"health": 100, "MaxHealth": 100, "GM": GM,
                                                           "HurtSound": "hurt",
-                                                          "DeathBody": "prefabs/rabbit_dead.json"}}]
+                                                          "DeathBody": "prefabs/rabbit_dead.json",
+                                                          "HealthBar": id + "BarFill", "HealthBarRoot": id + "Bar",
+                                                          "DeathMessage": "Your kid was killed"}}]
     if follow:
         comps.append({"type": "PlayerFollow", "fields": {"Player": "player", "mainModel": id, "MoveSpeed": 6,
                                                          "MinDist": min_dist}})
-    return obj(f"Kid_{id}", comps, id=id, position=[x, y, z], rotation=[0, yaw, 0], scale=PLAYER_SCALE, tag="Ally")
+    return obj(f"Kid_{id}", comps, [health_bar(id + "Bar", 0.45, 0.6)], id=id, position=[x, y, z],
+               rotation=[0, yaw, 0], scale=PLAYER_SCALE, tag="Ally")
 
 
 def parent(name, material, x, z, yaw):
@@ -417,8 +432,11 @@ def mate():
                                                             "MinDist": 2}},
                         {"type": "PlayerHealthBehaviour", "fields": {"health": 100, "MaxHealth": 100, "GM": GM,
                                                                      "HurtSound": "hurt",
-                                                                     "DeathBody": "prefabs/rabbit_dead.json"}}],
-               id="mate", active=False, position=[2, 0, 2], scale=PLAYER_SCALE * 0.92, tag="Ally")
+                                                                     "DeathBody": "prefabs/rabbit_dead.json",
+                                                                     "HealthBar": "mateBarFill",
+                                                                     "HealthBarRoot": "mateBar",
+                                                                     "DeathMessage": "Your mate was killed"}}],
+               [health_bar("mateBar", 0.7)], id="mate", active=False, position=[2, 0, 2], scale=PLAYER_SCALE * 0.92, tag="Ally")
 
 
 # ---------------------------------------------------------------- cameras and flights
@@ -490,16 +508,33 @@ def hud():
                                   "clips": [{"name": "hide", "times": [0], "positions": [[-240, 20, 0]]},
                                             {"name": "show", "times": [0, 0.6],
                                              "positions": [[-240, 20, 0], [20, 20, 0]]}]}}],
-                     [obj("Objective", [rect(size=(22, 22)), image([1.0, 0.8, 0.2, 1], "star_filled", raycast=False),
-                                        {"type": "MapMarker", "fields": {"followTag": "Checkpoint"}}]),
-                      obj("PlayerDot", [rect(size=(18, 18)), image([1, 1, 1, 1], "button_round", raycast=False),
-                                        {"type": "MapMarker", "fields": {"follow": "player"}}])],
+                     map_marks(),
                      id="miniMap")
     health = obj("HealthBar", [rect((0, 0), pivot=(0, 0), pos=(240, 30), size=(260, 26)), image([0, 0, 0, 0.5])],
                  [obj("HealthFill", [fill_rect(), image([0.85, 0.2, 0.2, 1], filled=True, fill=1.0)], id="healthFill")],
                  id="healthBar", active=False)
     status = obj("Status", [{"type": "Canvas", "fields": {"sortingOrder": 4}}], [minimap, health])
     return [buttons, controls, look, status]
+
+
+MAP_METRES = 90  # across the minimap, centred on the player
+
+
+def map_marks():
+    """Family (hearts) and enemies (red diamonds) under the goal's star, the player's dot and arrow on top."""
+    def mark(name, size, sprite, fields):
+        return obj(name, [rect(size=(size, size)), image([1, 1, 1, 1], sprite, raycast=False),
+                          {"type": "MapMarker", "fields": {"centreOn": "player", "worldSize": MAP_METRES, **fields}}])
+    # As many as a level has at once: the mate and two kids, five scorpions.
+    family = [mark(f"FamilyMark{i}", 18, "map_family", {"followTag": "Ally", "rank": i, "edge": True})
+              for i in range(3)]
+    enemies = [mark(f"EnemyMark{i}", 16, "map_enemy", {"followTag": "Enemy", "rank": i, "edge": True})
+               for i in range(5)]
+    goal = mark("Objective", 24, "star_filled", {"followTag": "Checkpoint", "edge": True})
+    dot = mark("PlayerDot", 12, "button_round", {"follow": "player"})
+    arrow = mark("PlayerHeading", 18, "map_arrow_00", {"follow": "player", "heading": 11,
+                                                       "headingSprite": "map_arrow"})
+    return family + enemies + [goal, dot, arrow]
 
 
 def rating_dialog():
