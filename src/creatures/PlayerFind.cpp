@@ -55,8 +55,11 @@ void PlayerFind::update() {
   timer += dt;
   EnemyAttack* attack = gameObject().getComponent<EnemyAttack>();
   if (!attack || timer <= attack->attackwait) {
-    // Once the bite's clip has played out, wait in the idle rather than in its last frame.
-    if (sinceBite_ >= biteClipLength(clips)) {
+    // Wait in the idle rather than in the bite's last frame: the fade ends as the bite does, so the
+    // two blend instead of the idle growing out of a finished clip's pose.
+    const Animation* a = animationOf(mainModel);
+    const float fade = a ? a->defaultFade : 0.0f;
+    if (sinceBite_ + fade >= biteClipLength(clips)) {
       creatures::crossFade(mainModel, clipName(clips, &EnemyAnimations::idle));
     }
     return;

@@ -1,6 +1,11 @@
 #pragma once
 // A trail of footprints to a goal: an unseen walker goes there along the
 // navigation mesh and a footprint is laid where it is every 0.1 s.
+//
+// With ToNearestEnemy the goal is the nearest live enemy of the level's quest
+// when the walk begins (the walk also ends where that enemy was, or when it
+// dies); with Again above 0 a new walk starts from the player that many
+// seconds after each one, for as long as the level has enemies.
 
 #include "platform/core/Component.h"
 #include "platform/core/Prefab.h"
@@ -20,6 +25,9 @@ class NavMeshMove : public Component {
   float StoppingDistance = 0.0f;
   float speed = 0.0f;
 
+  // Plans the walk to where the destination is now.
+  void Go();
+
   static void reflect(Reflector<NavMeshMove>& r);
 
  protected:
@@ -36,6 +44,8 @@ class FootPrint_Instan : public Component {
   Prefab FootPrint;
   Ref<GameObject> clone;
   GameManager* GM = nullptr;
+  bool ToNearestEnemy = false;
+  float Again = 0.0f;
 
   static void reflect(Reflector<FootPrint_Instan>& r);
 
@@ -45,6 +55,9 @@ class FootPrint_Instan : public Component {
  private:
   Routine Begin();
   Routine Prints();
+  // Sends the walker from the player to the nearest enemy; false when there is none.
+  bool aimAtEnemy();
+  [[nodiscard]] bool walkOver() const;
   float heightAdjustment = 0.0f;
 };
 

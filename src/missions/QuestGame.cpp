@@ -38,6 +38,24 @@ void QuestGame::joinEnemy(int index) {
   if (GameObject* e = enemies[std::size_t(index)].get()) e->setActive(true);
 }
 
+Transform* QuestGame::nearestEnemy(const Vec3& from) {
+  if (!ready_) readLevel();
+  if (LevelID < 0 || std::size_t(LevelID) >= QID.size()) return nullptr;
+  Transform* best = nullptr;
+  float bestDistance = 0.0f;
+  for (const Ref<GameObject>& ref : QID[std::size_t(LevelID)].Enemies) {
+    GameObject* e = ref.get();
+    // Enemies that join later wait switched off; the dead are removed.
+    if (!e || e->destroyed() || !e->activeInHierarchy()) continue;
+    const float d = glm::distance(e->transform().position(), from);
+    if (!best || d < bestDistance) {
+      best = &e->transform();
+      bestDistance = d;
+    }
+  }
+  return best;
+}
+
 void QuestGame::RemaningEnemies() {
   if (!ready_) readLevel();
   value -= 1;

@@ -33,6 +33,8 @@ class QuestGame : public Component {
 
   // One death.
   void RemaningEnemies();
+  // The nearest to `from` of the level's enemies that are about and alive; null when none is.
+  [[nodiscard]] Transform* nearestEnemy(const Vec3& from);
 
   static void reflect(Reflector<QuestGame>& r);
 

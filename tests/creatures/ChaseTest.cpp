@@ -148,6 +148,34 @@ TEST_F(Chase, TheAttackTimerKeepsItsValueWhileThePlayerIsAway) {
   EXPECT_FLOAT_EQ(playerHealth(), 90.0f);
 }
 
+TEST_F(Chase, BetweenBitesTheEnemyFadesIntoItsIdleOnceTheBiteHasPlayedAndRunsWhenThePreyStepsAway) {
+  scene({0, 0, 1.8f}, "", R"(, "hitRange": 3, "attackwait": 2)");
+  frames(121);  // the first bite, just past the two-second pause
+  ASSERT_FLOAT_EQ(playerHealth(), 90.0f);
+  EXPECT_TRUE(clips().IsPlaying("attack"));
+  const float bite = clips()["attack"].length();
+  ASSERT_GT(bite, 0.4f);
+  ASSERT_LT(bite + 0.5f, 2.0f);  // the idle has time to show before the next bite
+  const float fade = clips().defaultFade;
+  frames(int((bite - fade) * 60.0f) - 3);
+  EXPECT_TRUE(clips().IsPlaying("attack"));  // most of the bite plays at full weight
+  EXPECT_FALSE(clips().IsPlaying("idle"));
+  frames(int(fade * 30.0f) + 3);
+  // A blend, not a cut: before the bite ends both clips weigh in.
+  EXPECT_TRUE(clips().IsPlaying("idle"));
+  EXPECT_GT(clips()["attack"].weight(), 0.0f);
+  EXPECT_GT(clips()["idle"].weight(), 0.0f);
+  EXPECT_LT(clips()["idle"].weight(), 1.0f);
+  frames(30);
+  EXPECT_FALSE(clips().IsPlaying("attack"));  // not held in its last frame
+  EXPECT_NEAR(clips()["idle"].weight(), 1.0f, 1e-3f);
+  EXPECT_FLOAT_EQ(playerHealth(), 90.0f);
+  // Between bites the prey steps back out of reach: the enemy runs after it.
+  object("Player").transform().setPosition(at("Enemy") + Vec3(0, 0, 6));
+  frames(2);
+  EXPECT_TRUE(clips().IsPlaying("run"));
+}
+
 TEST_F(Chase, AMissingOrRemovedPlayerStopsTheChase) {
   scene({0, 0, 8});
   frames(10);

@@ -3,6 +3,7 @@
 #include "level/GameManager.h"
 #include "level/Register.h"
 #include "missions/GuideTrail.h"
+#include "missions/QuestGame.h"
 #include "missions/Register.h"
 #include "platform/scene/WorldKit.h"
 #include "platform/ui/UiSystem.h"
@@ -44,6 +45,33 @@ struct Trail : WorldTest {
          std::to_string(stopping) + R"(, "speed": 5}} ]},
       {"name": "Trail", "components": [ {"type": "FootPrint_Instan", "fields": {
         "NavObj": "walker", "FootPrint": "prefabs/print.json", "heightAdjustment": 0.05}} ]})");
+  }
+  // The level's quest lists a far enemy, a near one and a nearer one that waits switched off;
+  // the trail walks to the nearest live one, again a second after each walk.
+  void enemyTrail(bool about = true) {
+    const std::string active = about ? "true" : "false";
+    load(floorBox() + R"(,
+      {"id": "player", "name": "Player"},
+      {"id": "far", "name": "Far", "active": )" + active + R"(, "position": [-15, 0, 0]},
+      {"id": "near", "name": "Near", "active": )" + active + R"(, "position": [8, 0, 0]},
+      {"id": "waiting", "name": "Waiting", "active": false, "position": [0, 0, 3]},
+      {"id": "gm", "name": "GM", "components": [ {"type": "GameManager", "fields": {"Player": "player"}},
+        {"type": "QuestGame", "fields": {"QID": [{"Enemies": ["far", "near", "waiting"]}]}} ]},
+      {"id": "walker", "name": "Walker", "components": [
+        {"type": "NavMeshAgent", "enabled": false},
+        {"type": "NavMeshMove", "enabled": false, "fields": {"StoppingDistance": 1.5, "speed": 5}} ]},
+      {"name": "Trail", "components": [ {"type": "FootPrint_Instan", "fields": {
+        "NavObj": "walker", "FootPrint": "prefabs/print.json", "ToNearestEnemy": true, "Again": 1}} ]})");
+  }
+  // How far the footprints laid since `from` reach along x, each way.
+  std::pair<float, float> reach(int from) {
+    float lo = 0.0f, hi = 0.0f;
+    for (int i = from; i < prints(); ++i) {
+      const float x = object("Trail").transform().child(i)->position().x;
+      lo = std::min(lo, x);
+      hi = std::max(hi, x);
+    }
+    return {lo, hi};
   }
   int prints() { return object("Trail").transform().childCount(); }
   bool walkerThere() {
@@ -91,6 +119,38 @@ TEST_F(Trail, AGoalThatMovesLaterKeepsThePathButEndsTheTrailByWhereItIsNow) {
   EXPECT_TRUE(walkerThere());
   EXPECT_NEAR(object("Walker").transform().position().x, 10.0f, 1.5f);
   EXPECT_NEAR(object("Walker").transform().position().z, 0.0f, 1.5f);
+}
+
+TEST_F(Trail, InAnEnemyQuestTheTrailLeadsToTheNearestLiveEnemyAndThenToTheNextOne) {
+  enemyTrail();
+  frames(60 * 3);  // eight metres at five a second, then a second's wait
+  auto [lo, hi] = reach(0);
+  EXPECT_GT(hi, 6.0f);    // to the near one, past where the waiting one stands
+  EXPECT_GT(lo, -0.5f);   // not a step towards the far one, first in the list
+  EXPECT_TRUE(walkerThere());
+  // The near one dies; the next walk starts at the player again and goes to the far one.
+  world->destroy(object("Near"));
+  frames(60 * 2);
+  const int before = prints();
+  frames(60 * 5);
+  std::tie(lo, hi) = reach(before);
+  EXPECT_LT(lo, -12.0f);
+  EXPECT_LT(hi, 1.0f);
+  // With none left no walk starts, and none is laid.
+  world->destroy(object("Far"));
+  frames(60 * 3);
+  const int after = prints();
+  frames(60 * 3);
+  EXPECT_EQ(prints(), after);
+}
+
+TEST_F(Trail, AnEnemyThatJoinsLaterIsFoundOnceItIsAbout) {
+  enemyTrail(false);
+  frames(60 * 2);
+  EXPECT_EQ(prints(), 0);
+  object("Waiting").setActive(true);
+  frames(60 * 2);
+  EXPECT_GT(prints(), 0);
 }
 
 }  // namespace

@@ -91,6 +91,17 @@ def guide_trail(name, goal_id):
         [walker])
 
 
+def enemy_trail(name):
+    """Footprints from the player to the nearest enemy of the level's quest, laid again after each walk."""
+    walker = obj(name + "Walker", [
+        {"type": "NavMeshAgent", "enabled": False, "fields": {"speed": 6}},
+        {"type": "NavMeshMove", "enabled": False, "fields": {"StoppingDistance": 2.5, "speed": 6}}],
+        id=name + "Walker")
+    return obj(name, [{"type": "FootPrint_Instan", "fields": {
+        "NavObj": name + "Walker", "FootPrint": "prefabs/footprint.json", "heightAdjustment": 0.03,
+        "ToNearestEnemy": True, "Again": 6}}], [walker])
+
+
 def health_bar(id, y, width=0.8):
     """A bar over a holder's head (a world-space sign facing the camera): hidden until the first hit."""
     return obj("HealthBar", [{"type": "Canvas", "fields": {"worldSpace": True, "worldSize": [width, width * 0.14]}},
@@ -171,7 +182,7 @@ def level1():
     # Two weak scorpions close to the clearing: the first lesson in biting back.
     return [scorpion("l1scorpion0", 9, 9, health=50, speed=3, damage=5, wait=1.5),
             scorpion("l1scorpion1", -10, 7, health=50, speed=3, damage=5, wait=1.5, yaw=120),
-            hints("l1")]
+            hints("l1"), enemy_trail("Trail1")]
 
 
 def level3():
@@ -193,12 +204,12 @@ def level3():
         scorpion("l3scorpion0", -19, 24, speed=2, damage=5, wait=1.5, hunts="l3rabbit"),
         scorpion("l3scorpion1", -29, 17, speed=2, damage=5, wait=1.5, hunts="l3rabbit"),
         scorpion("l3scorpion2", -16, 12, active=False)], id="l3attackers", active=False)
-    return [rabbit, attackers]
+    return [rabbit, attackers, enemy_trail("Trail3")]
 
 
 def level9():
     spots = [(10, 15), (27, 2), (25, -25), (-20, 25), (-12, -9)]
-    return [scorpion(f"l9scorpion{i}", x, z) for i, (x, z) in enumerate(spots)]
+    return [scorpion(f"l9scorpion{i}", x, z) for i, (x, z) in enumerate(spots)] + [enemy_trail("Trail9")]
 
 
 # ---------------------------------------------------------------- family
@@ -287,7 +298,7 @@ def level6():
                           detect=20),
                  scorpion("l6scorpion2", -27, -27, speed=2, damage=4, wait=1.5, hunts="l6kid1", yaw=45, y=6,
                           detect=20)]
-    return kids + scorpions
+    return kids + scorpions + [enemy_trail("Trail6")]
 
 
 def level7():
@@ -301,7 +312,7 @@ def level8():
     return family_kids("l8", 1) + [
         scorpion("l8scorpion0", 12, -12, yaw=315),
         scorpion("l8scorpion1", 26, -26, yaw=315, detect=80, active=False),
-        scorpion("l8scorpion2", -12, 10, yaw=135)]
+        scorpion("l8scorpion2", -12, 10, yaw=135), enemy_trail("Trail8")]
 
 
 def level10():
@@ -323,7 +334,7 @@ CHICKENS = [("l12chicken0", 6.0, 4.5, 200), ("l12chicken1", 11.5, 9.0, 120), ("l
 
 
 def level12():
-    return [chicken(i, x, z, yaw) for i, x, z, yaw in CHICKENS]
+    return [chicken(i, x, z, yaw) for i, x, z, yaw in CHICKENS] + [enemy_trail("Trail12")]
 
 
 def level13():
@@ -338,7 +349,8 @@ def level13():
 
 def level14():
     spots = [(13, 9.5), (20, -20), (-18, -15), (-22, 18)]
-    return [scorpion(f"l14scorpion{i}", x, z, health=120) for i, (x, z) in enumerate(spots)]
+    return ([scorpion(f"l14scorpion{i}", x, z, health=120) for i, (x, z) in enumerate(spots)]
+            + [enemy_trail("Trail14")])
 
 
 def free_level():
