@@ -10,6 +10,7 @@ PACKAGES=(
   libbullet-dev librecast-dev libtinygltf-dev nlohmann-json3-dev
   libsqlite3-dev sqlite3 libglm-dev fonts-dejavu-core
   libgtest-dev libgmock-dev libbenchmark-dev
+  clang libclang-rt-14-dev
 )
 
 missing=()

@@ -23,6 +23,10 @@ constexpr unsigned short kWalkFlag = 1;
 constexpr int kMaxVertsPerPoly = 6;  // DT_VERTS_PER_POLYGON
 constexpr std::uint32_t kMagic = 0x564e5442;  // "BTNV"
 constexpr std::uint32_t kFormatVersion = 1;
+// Bounds on what a loaded file may ask Detour to allocate, far above any bake
+// of ours; Detour's 32-bit references hold 22 bits for tiles and polygons.
+constexpr int kMaxLoadedTiles = 1 << 16;
+constexpr int kMaxLoadedPolys = 1 << 22;
 
 // FNV-1a: the cache key only has to tell inputs apart, not resist anyone.
 class Hasher {
@@ -266,6 +270,60 @@ int log2Ceil(unsigned v) {
 
 std::size_t align4(std::size_t n) { return (n + 3) & ~std::size_t{3}; }
 
+// Every index inside a tile stays inside the tile: Detour follows them
+// without checks, so a damaged cache whose checksum still matches (or one
+// written by anything else) must be refused here. The layout is Detour's own.
+bool tileContentFits(const unsigned char* data, const dtMeshHeader& h) {
+  std::size_t at = align4(sizeof(dtMeshHeader));
+  const auto take = [&](std::size_t bytes) {
+    const unsigned char* p = data + at;
+    at += align4(bytes);
+    return p;
+  };
+  const auto n = [](int c) { return static_cast<std::size_t>(c); };
+  take(sizeof(float) * 3 * n(h.vertCount));
+  const auto* polys = reinterpret_cast<const unsigned char*>(take(sizeof(dtPoly) * n(h.polyCount)));
+  take(sizeof(dtLink) * n(h.maxLinkCount));
+  const auto* details = take(sizeof(dtPolyDetail) * n(h.detailMeshCount));
+  take(sizeof(float) * 3 * n(h.detailVertCount));
+  const auto* tris = take(4 * n(h.detailTriCount));
+  const auto* nodes = take(sizeof(dtBVNode) * n(h.bvNodeCount));
+  const auto* cons = take(sizeof(dtOffMeshConnection) * n(h.offMeshConCount));
+  if (h.maxLinkCount <= 0 && h.polyCount > 0) return false;
+  for (int i = 0; i < h.polyCount; ++i) {
+    dtPoly p;
+    std::memcpy(&p, polys + sizeof(dtPoly) * n(i), sizeof p);
+    if (p.vertCount < 3 || p.vertCount > DT_VERTS_PER_POLYGON) return false;
+    for (int v = 0; v < p.vertCount; ++v) {
+      if (p.verts[v] >= h.vertCount) return false;
+      if (p.neis[v] != 0 && !(p.neis[v] & DT_EXT_LINK) && p.neis[v] > h.polyCount) return false;
+    }
+    dtPolyDetail d;
+    std::memcpy(&d, details + sizeof(dtPolyDetail) * n(i), sizeof d);
+    if (std::size_t(d.vertBase) + d.vertCount > n(h.detailVertCount) ||
+        std::size_t(d.triBase) + d.triCount > n(h.detailTriCount)) {
+      return false;
+    }
+    for (int t = 0; t < d.triCount; ++t) {
+      const unsigned char* tri = tris + 4 * (std::size_t(d.triBase) + n(t));
+      for (int k = 0; k < 3; ++k) {
+        if (tri[k] >= p.vertCount + d.vertCount) return false;
+      }
+    }
+  }
+  for (int i = 0; i < h.bvNodeCount; ++i) {
+    dtBVNode node;
+    std::memcpy(&node, nodes + sizeof(dtBVNode) * n(i), sizeof node);
+    if (node.i >= 0 ? node.i >= h.polyCount : (node.i == INT32_MIN || i - node.i > h.bvNodeCount)) return false;
+  }
+  for (int i = 0; i < h.offMeshConCount; ++i) {
+    dtOffMeshConnection c;
+    std::memcpy(&c, cons + sizeof(dtOffMeshConnection) * n(i), sizeof c);
+    if (c.poly >= h.polyCount) return false;
+  }
+  return h.offMeshBase <= h.polyCount;
+}
+
 // The size Detour will read from a tile, computed from its own header, so a
 // damaged cache can't make it read past the buffer.
 bool tileSizeFits(const unsigned char* data, std::size_t size) {
@@ -287,7 +345,15 @@ bool tileSizeFits(const unsigned char* data, std::size_t size) {
                            align4(4 * n(h.detailTriCount)) +
                            align4(sizeof(dtBVNode) * n(h.bvNodeCount)) +
                            align4(sizeof(dtOffMeshConnection) * n(h.offMeshConCount));
-  return need <= size && h.detailMeshCount == h.polyCount;
+  return need <= size && h.detailMeshCount == h.polyCount && tileContentFits(data, h);
+}
+
+// A tile with more polygons than the mesh's references can number would make
+// a reference of one polygon name another (in another tile).
+bool polysFitRefs(const unsigned char* data, const dtNavMeshParams& params) {
+  dtMeshHeader h;
+  std::memcpy(&h, data, sizeof h);
+  return h.polyCount <= params.maxPolys;
 }
 
 class Writer {
@@ -363,6 +429,15 @@ bool NavMesh::Impl::finish() {
     const dtMeshTile* tile = nav.getTile(t);
     if (!tile || !tile->header) continue;
     const dtPolyRef base = nav.getPolyRefBase(tile);
+    // Parameters a loaded file chose may not leave room to number every
+    // polygon of the tile; such a mesh is refused rather than misread.
+    const dtPolyRef last = base | static_cast<dtPolyRef>(tile->header->polyCount - 1);
+    if (tile->header->polyCount > 0 &&
+        (nav.decodePolyIdTile(last) != static_cast<unsigned int>(t) ||
+         nav.decodePolyIdPoly(last) != static_cast<unsigned int>(tile->header->polyCount - 1) ||
+         !nav.isValidPolyRef(last))) {
+      return false;
+    }
     for (int p = 0; p < tile->header->polyCount; ++p) {
       const std::size_t slot = tileBase[static_cast<std::size_t>(t)] + static_cast<std::size_t>(p);
       if (islands[slot] != kNoIsland) continue;
@@ -376,9 +451,14 @@ bool NavMesh::Impl::finish() {
         const dtPoly* rp = nullptr;
         nav.getTileAndPolyByRefUnsafe(ref, &rt, &rp);
         for (unsigned int l = rp->firstLink; l != DT_NULL_LINK; l = rt->links[l].next) {
+          // A loaded mesh could link anywhere: such a mesh is refused, not followed.
+          if (l >= static_cast<unsigned int>(rt->header->maxLinkCount)) return false;
           const dtPolyRef nb = rt->links[l].ref;
           if (!nb) continue;
-          const std::size_t ns = tileBase[nav.decodePolyIdTile(nb)] + nav.decodePolyIdPoly(nb);
+          const unsigned int nt = nav.decodePolyIdTile(nb), np = nav.decodePolyIdPoly(nb);
+          const dtMeshTile* ntile = nt < static_cast<unsigned int>(nav.getMaxTiles()) ? nav.getTile(int(nt)) : nullptr;
+          if (!ntile || !ntile->header || np >= static_cast<unsigned int>(ntile->header->polyCount)) return false;
+          const std::size_t ns = tileBase[nt] + np;
           if (islands[ns] == kNoIsland) {
             islands[ns] = id;
             stack.push_back(nb);
@@ -674,6 +754,7 @@ std::unique_ptr<NavMesh> NavMesh::load(std::span<const std::uint8_t> bytes, std:
   impl->extents = queryExtents;
   impl->mesh = dtAllocNavMesh();
   if (!p.value(params) || !p.value(count) || params.maxTiles <= 0 || params.maxPolys <= 0 ||
+      params.maxTiles > kMaxLoadedTiles || params.maxPolys > kMaxLoadedPolys ||
       count > static_cast<std::uint32_t>(params.maxTiles) || !impl->mesh ||
       dtStatusFailed(impl->mesh->init(&params))) {
     log::error("nav: cached mesh has a bad header");
@@ -683,7 +764,7 @@ std::unique_ptr<NavMesh> NavMesh::load(std::span<const std::uint8_t> bytes, std:
     std::uint32_t tileSize = 0;
     std::span<const std::uint8_t> tile;
     if (!p.value(tileSize) || (tile = p.take(tileSize)).empty() ||
-        !tileSizeFits(tile.data(), tile.size())) {
+        !tileSizeFits(tile.data(), tile.size()) || !polysFitRefs(tile.data(), params)) {
       log::error("nav: cached mesh has a bad tile " + std::to_string(i));
       return nullptr;
     }

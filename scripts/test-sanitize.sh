@@ -1,0 +1,17 @@
+#!/usr/bin/env bash
+# Builds the tests with the address and undefined-behaviour sanitizers into
+# build-asan/ and runs them, with the bot winning three story levels; any
+# sanitizer report fails the run. The benchmarks are not built here.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+./scripts/install-deps.sh
+BUILD_DIR=${ASAN_BUILD_DIR:-build-asan}
+JOBS=${JOBS:-$(nproc)}
+cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBT_SANITIZE=ON -DBT_BUILD_BENCH=OFF
+cmake --build "$BUILD_DIR" -j "$JOBS"
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1
+export LSAN_OPTIONS=suppressions=$PWD/scripts/sanitizers.supp:print_suppressions=0
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+# Three bot levels stand for all fifteen (each is minutes under the sanitizers).
+ctest --test-dir "$BUILD_DIR" --output-on-failure -j "$JOBS" --timeout 1200 -E 'BotWins|Determinism'
+ctest --test-dir "$BUILD_DIR" --output-on-failure -j "$JOBS" --timeout 1200 -R 'BotWins.*/(0|5|9)$'
