@@ -11,6 +11,7 @@
 #include "platform/log/Log.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/UiSystem.h"
+#include "platform/world/Collider.h"
 #include "platform/world/Navigation.h"
 
 namespace bt {
@@ -29,14 +30,19 @@ Button* firstButton(GameObject& panel) {
 
 // The current objective: the first active checkpoint or home goal in the level,
 // else the nearest enemy (the quest levels are won by biting them all).
+// Checkpoints are trigger volumes and enemies walk by controllers, so both have
+// a collider: the world's list of colliders spares a scan of every object.
 GameObject* objective(World& world, const Vec3& from, bool& isEnemy) {
   isEnemy = false;
-  for (GameObject* o : world.objects()) {
+  const std::vector<Collider*> colliders = world.findObjectsOfType<Collider>(true);
+  for (Collider* c : colliders) {
+    GameObject* o = &c->gameObject();
     if (o->activeInHierarchy() && o->compareTag("Checkpoint")) return o;
   }
   GameObject* nearest = nullptr;
   float best = 1e9f;
-  for (GameObject* o : world.objects()) {
+  for (Collider* c : colliders) {
+    GameObject* o = &c->gameObject();
     if (!o->activeInHierarchy() || !o->compareTag("Enemy")) continue;
     const float d = glm::distance(o->transform().position(), from);
     if (d < best) {
