@@ -148,12 +148,11 @@ void Game::applyLookSettings() {
   kit->settings().invertLook = prefs_->getInt(keys::InvertLook) == 1;
 }
 
-void Game::updatePointerCapture(const DeviceInput& in, bool servicesBlock) {
+void Game::updatePointerCapture(bool servicesBlock) {
   const auto* kit = world_->service<InputKit>();
   // Any panel, dialog, ad or pause gates the controls, and so frees the cursor for its buttons.
   const bool want = focused_ && !servicesBlock && !touchLast_ && kit && kit->steeringNow() && !ui_->anyPanelShown();
   if (want != window_->relativeMouse()) window_->setRelativeMouse(want);
-  (void)in;
 }
 
 void Game::noteDrawnView() {
@@ -256,7 +255,7 @@ int Game::runWindowed() {
     noteDrawnView();
     window_->present();
     renderer_->framePresented(std::chrono::duration<double>(std::chrono::steady_clock::now() - workStart).count());
-    updatePointerCapture(in, local && local->blocksGame());
+    updatePointerCapture(local && local->blocksGame());
     workSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - workStart).count();
     if (frames > 0) stats_.frameSeconds.push_back(float(dt));
     if (stats_.sceneStarts.empty() || stats_.sceneStarts.back().first != world_->currentScene()) {

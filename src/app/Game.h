@@ -73,7 +73,7 @@ class Game {
   // Once per frame, before the step: the player's look settings from the store.
   void applyLookSettings();
   // The mouse is held for looking only while the player steers in a focused window.
-  void updatePointerCapture(const DeviceInput& in, bool servicesBlock);
+  void updatePointerCapture(bool servicesBlock);
   void writeTrace(long frame, double seconds);
   int exitCode() const;
 
