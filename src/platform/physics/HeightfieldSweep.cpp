@@ -100,6 +100,149 @@ struct TriangleSweep : btTriangleCallback {
   btScalar reach;
 };
 
+// A sphere moved in a straight line against the triangles of its cells, in
+// closed form: the first touch of the centre's path with the triangle grown by
+// the radius (the face offset both ways, a cylinder round each edge, a ball at
+// each corner). A heightfield has the solid below its surface and no
+// overhangs, so an upright capsule meets it only with its bottom sphere; the
+// sweep of that sphere is the capsule's.
+struct SphereTriangleSweep : btTriangleCallback {
+  SphereTriangleSweep(const btCollisionObject& t, btCollisionWorld::ConvexResultCallback& c, const btVector3& a,
+                      const btVector3& b, btScalar r, const btVector3& lo, const btVector3& hi)
+      : terrain(t), cb(c), start(a), motion(b - a), radius(r), boxMin(lo), boxMax(hi) {}
+
+  struct Touch {
+    btScalar t = 2;
+    btVector3 point{0, 0, 0};  // on the triangle, local
+  };
+
+  // Earliest t in [0, 1] with |start + t motion - p| = radius for a point p,
+  // or 0 when the sphere already holds p.
+  void corner(const btVector3& p, Touch& best) const {
+    const btVector3 m = start - p;
+    const btScalar c = m.length2() - radius * radius;
+    if (c <= 0) {
+      consider(0, p, best);
+      return;
+    }
+    const btScalar a = motion.length2();
+    const btScalar b = m.dot(motion);
+    if (a < 1e-12f || b >= 0) return;
+    const btScalar disc = b * b - a * c;
+    if (disc < 0) return;
+    consider((-b - btSqrt(disc)) / a, p, best);
+  }
+
+  void edge(const btVector3& p, const btVector3& q, Touch& best) const {
+    btVector3 e = q - p;
+    const btScalar len = e.length();
+    if (len < 1e-9f) return;
+    e /= len;
+    const btVector3 m = start - p;
+    const btVector3 mPerp = m - e * m.dot(e);
+    const btVector3 dPerp = motion - e * motion.dot(e);
+    const btScalar c = mPerp.length2() - radius * radius;
+    btScalar t = 0;
+    if (c > 0) {
+      const btScalar a = dPerp.length2();
+      const btScalar b = mPerp.dot(dPerp);
+      if (a < 1e-12f || b >= 0) return;
+      const btScalar disc = b * b - a * c;
+      if (disc < 0) return;
+      t = (-b - btSqrt(disc)) / a;
+    }
+    const btScalar u = (m + motion * t).dot(e);
+    if (u < 0 || u > len) return;  // the corners take it
+    consider(t, p + e * u, best);
+  }
+
+  void consider(btScalar t, const btVector3& point, Touch& best) const {
+    if (t < 0 || t > 1 || t >= best.t) return;
+    best.t = t;
+    best.point = point;
+  }
+
+  static bool inside(const btVector3* v, const btVector3& n, const btVector3& q) {
+    for (int i = 0; i < 3; ++i) {
+      if ((v[(i + 1) % 3] - v[i]).cross(q - v[i]).dot(n) < 0) return false;
+    }
+    return true;
+  }
+
+  void processTriangle(btVector3* v, int partId, int triangleIndex) override {
+    btVector3 lo = v[0];
+    btVector3 hi = v[0];
+    lo.setMin(v[1]);
+    lo.setMin(v[2]);
+    hi.setMax(v[1]);
+    hi.setMax(v[2]);
+    if (!TestAabbAgainstAabb2(lo, hi, boxMin, boxMax)) return;
+    btVector3 n = (v[1] - v[0]).cross(v[2] - v[0]);
+    const btScalar n2 = n.length2();
+    if (n2 < 1e-12f) return;
+    n /= btSqrt(n2);
+    const btScalar s0 = n.dot(start - v[0]);
+    const btScalar s1 = s0 + n.dot(motion);
+    if ((s0 > radius && s1 > radius) || (s0 < -radius && s1 < -radius)) return;
+
+    Touch best;
+    // The face, met from the side the sphere starts on.
+    const btScalar side = s0 >= 0 ? 1 : -1;
+    const btScalar along = n.dot(motion) * side;
+    btScalar tFace = -1;
+    if (btFabs(s0) <= radius) tFace = 0;
+    else if (along < 0) tFace = (btFabs(s0) - radius) / -along;
+    if (tFace >= 0 && tFace <= 1) {
+      const btVector3 centre = start + motion * tFace;
+      const btVector3 q = centre - n * (n.dot(centre - v[0]));
+      if (inside(v, n, q)) consider(tFace, q, best);
+    }
+    // A face touch is the earliest there is; only without one can an edge or corner come first.
+    if (best.t > 1) {
+      for (int i = 0; i < 3; ++i) edge(v[i], v[(i + 1) % 3], best);
+      for (int i = 0; i < 3; ++i) corner(v[i], best);
+    }
+    if (best.t > 1 || best.t >= cb.m_closestHitFraction) return;
+
+    const btTransform& place = terrain.getWorldTransform();
+    btVector3 normal = start + motion * best.t - best.point;
+    if (normal.length2() < 1e-12f) normal = n * side;
+    normal = place.getBasis() * normal.normalized();
+    btCollisionWorld::LocalShapeInfo info;
+    info.m_shapePart = partId;
+    info.m_triangleIndex = triangleIndex;
+    btCollisionWorld::LocalConvexResult hit(&terrain, &info, normal, place * best.point, best.t);
+    cb.addSingleResult(hit, true);
+  }
+
+  const btCollisionObject& terrain;
+  btCollisionWorld::ConvexResultCallback& cb;
+  btVector3 start;
+  btVector3 motion;
+  btScalar radius;
+  btVector3 boxMin;
+  btVector3 boxMax;
+};
+
+// The sphere that leads an upright capsule or a sphere into the ground, in the
+// terrain's frame; false for other shapes and tilted capsules.
+bool leadingSphere(const btConvexShape& shape, const btTransform& toLocal, const btTransform& from,
+                   btVector3& offset, btScalar& radius) {
+  if (shape.getShapeType() == SPHERE_SHAPE_PROXYTYPE) {
+    radius = static_cast<const btSphereShape&>(shape).getRadius();
+    offset.setZero();
+    return true;
+  }
+  if (shape.getShapeType() != CAPSULE_SHAPE_PROXYTYPE) return false;
+  const auto& capsule = static_cast<const btCapsuleShape&>(shape);
+  const btVector3 axis =
+      toLocal.getBasis() * from.getBasis().getColumn(capsule.getUpAxis()) * capsule.getHalfHeight();
+  if (btFabs(axis.x()) + btFabs(axis.z()) > 1e-4f * (btFabs(axis.y()) + 1e-3f)) return false;
+  radius = capsule.getRadius();
+  offset.setValue(0, -btFabs(axis.y()), 0);
+  return true;
+}
+
 }  // namespace
 
 void sweepHeightfield(const btCollisionObject& terrain, const btConvexShape& shape, const btTransform& from,
@@ -107,6 +250,23 @@ void sweepHeightfield(const btCollisionObject& terrain, const btConvexShape& sha
   const btTransform toLocal = terrain.getWorldTransform().inverse();
   const btVector3 a = toLocal * from.getOrigin();
   const btVector3 b = toLocal * to.getOrigin();
+  btVector3 offset;
+  btScalar radius = 0;
+  if (leadingSphere(shape, toLocal, from, offset, radius)) {
+    radius += terrain.getCollisionShape()->getMargin();
+    const btVector3 sa = a + offset;
+    const btVector3 sb = b + offset;
+    btVector3 lo = sa;
+    btVector3 hi = sa;
+    lo.setMin(sb);
+    hi.setMax(sb);
+    const btVector3 grow(radius + 1e-3f, radius + 1e-3f, radius + 1e-3f);
+    lo -= grow;
+    hi += grow;
+    SphereTriangleSweep sweep(terrain, cb, sa, sb, radius, lo, hi);
+    static_cast<const btHeightfieldTerrainShape*>(terrain.getCollisionShape())->processAllTriangles(&sweep, lo, hi);
+    return;
+  }
   btVector3 shapeMin;
   btVector3 shapeMax;
   shape.getAabb(btTransform(toLocal.getBasis() * from.getBasis()), shapeMin, shapeMax);
