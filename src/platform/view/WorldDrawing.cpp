@@ -24,27 +24,35 @@ namespace {
 // The ground in square pieces, so the renderer's view test drops what is
 // behind the camera or beyond the fog instead of shading the whole field.
 std::vector<MeshData> terrainPieces(const MeshData& whole, float pieceSize) {
-  std::map<std::pair<int, int>, MeshData> pieces;
-  std::map<std::pair<int, int>, std::vector<std::int64_t>> remap;
+  std::map<std::pair<int, int>, std::vector<std::size_t>> trianglesOf;
   for (std::size_t i = 0; i + 2 < whole.indices.size(); i += 3) {
-    const std::uint32_t tri[3] = {whole.indices[i], whole.indices[i + 1], whole.indices[i + 2]};
-    const Vec3 c = (whole.vertices[tri[0]].position + whole.vertices[tri[1]].position +
-                    whole.vertices[tri[2]].position) / 3.0f;
-    const std::pair<int, int> key{int(std::floor(c.x / pieceSize)), int(std::floor(c.z / pieceSize))};
-    MeshData& piece = pieces[key];
-    auto& map = remap[key];
-    if (map.empty()) map.assign(whole.vertices.size(), -1);
-    for (std::uint32_t v : tri) {
-      if (map[v] < 0) {
-        map[v] = std::int64_t(piece.vertices.size());
-        piece.vertices.push_back(whole.vertices[v]);
-      }
-      piece.indices.push_back(std::uint32_t(map[v]));
-    }
+    const Vec3 c = (whole.vertices[whole.indices[i]].position + whole.vertices[whole.indices[i + 1]].position +
+                    whole.vertices[whole.indices[i + 2]].position) / 3.0f;
+    trianglesOf[{int(std::floor(c.x / pieceSize)), int(std::floor(c.z / pieceSize))}].push_back(i);
   }
+  // One vertex map for all pieces, told apart by the piece that wrote it: a map
+  // per piece would cost pieces x vertices (gigabytes on a big field).
+  std::vector<std::uint32_t> slot(whole.vertices.size());
+  std::vector<std::uint32_t> writtenBy(whole.vertices.size(), 0);
+  std::uint32_t pieceNo = 0;
   std::vector<MeshData> out;
-  for (auto& [key, piece] : pieces) {
+  out.reserve(trianglesOf.size());
+  for (const auto& [key, triangles] : trianglesOf) {
+    ++pieceNo;
+    MeshData piece;
     piece.name = whole.name;
+    piece.indices.reserve(triangles.size() * 3);
+    for (std::size_t i : triangles) {
+      for (std::size_t k = 0; k < 3; ++k) {
+        const std::uint32_t v = whole.indices[i + k];
+        if (writtenBy[v] != pieceNo) {
+          writtenBy[v] = pieceNo;
+          slot[v] = std::uint32_t(piece.vertices.size());
+          piece.vertices.push_back(whole.vertices[v]);
+        }
+        piece.indices.push_back(slot[v]);
+      }
+    }
     out.push_back(std::move(piece));
   }
   return out;
