@@ -55,7 +55,7 @@ struct Run {
   std::vector<std::pair<const char*, int>> prefs;
   std::optional<float> renderScale = 1.0f;
   long frames = 600;
-  std::optional<double> seconds;
+  std::optional<double> seconds{};
 };
 
 struct Result {
@@ -172,6 +172,11 @@ BENCHMARK_CAPTURE(frames, JungleShowcase_full, Run{"Jungle", {}})->Iterations(1)
 BENCHMARK_CAPTURE(frames, MainMenu_full, Run{"MainMenu", {}})->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(frames, MainScene_level0_full, Run{"MainScene", {}})->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(frames, MainScene_level0_auto, Run{"MainScene", {}, std::nullopt})
+    ->Iterations(1)->Unit(benchmark::kMillisecond);
+// Fixed scales: the cost of the 3D pass against its pixels.
+BENCHMARK_CAPTURE(frames, MainScene_level0_scale50, Run{"MainScene", {}, 0.5f})
+    ->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(frames, MainScene_level0_scale35, Run{"MainScene", {}, 0.35f})
     ->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(frames, MainScene_level9_full, Run{"MainScene", {{"Level", 9}, {"SavedLevel", 9}}})
     ->Iterations(1)->Unit(benchmark::kMillisecond);

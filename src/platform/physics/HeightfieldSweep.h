@@ -3,9 +3,11 @@
 //
 // Bullet tests every triangle of the grid cells around a sweep's box, one cell
 // wider on each side, with a full time-of-impact query each. On terrain that
-// made each capsule sweep cost tens of microseconds. This path tests only the
-// triangles whose bounds meet the swept box and whose plane the swept shape
-// comes near, with a plain linear cast (sweeps never rotate).
+// made each capsule sweep cost tens of microseconds. This path takes only the
+// triangles under the swept box. Spheres and upright capsules meet them in
+// closed form (only a capsule's bottom sphere can touch a heightfield); other
+// shapes get a plain linear cast per triangle whose plane they come near
+// (sweeps never rotate).
 
 #include <btBulletCollisionCommon.h>
 
