@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 
 namespace bt {
@@ -18,6 +19,7 @@ std::string usage() {
          "  --offline          the local ad and analytics services see no network\n"
          "  --log FILE         also write the log to FILE\n"
          "  --render-scale S   3D resolution: auto (follows the frame time) or 0.5 to 1\n"
+         "  --window WxH       window size in pixels, at least 320x240 (default 1280x720)\n"
          "  --trace FILE       write what the player sees to FILE, one JSON line per 15 frames\n"
          "  --help             show this text\n";
 }
@@ -90,7 +92,19 @@ ParsedOptions parseCommandLine(const std::vector<std::string>& args) {
         out.error = "--render-scale needs auto or a number from 0.5 to 1, got '" + *v + "'";
         break;
       }
-      o.renderScale = float(k);    } else {
+      o.renderScale = float(k);
+    } else if (a == "--window") {
+      const std::string* v = needValue(i, a);
+      if (!v) break;
+      int w = 0, h = 0;
+      char tail = 0;
+      if (std::sscanf(v->c_str(), "%dx%d%c", &w, &h, &tail) != 2 || w < 320 || h < 240 || w > 16384 || h > 16384) {
+        out.error = "--window needs a size such as 1280x720 (at least 320x240), got '" + *v + "'";
+        break;
+      }
+      o.windowWidth = w;
+      o.windowHeight = h;
+    } else {
       out.error = "unknown option '" + a + "'";
     }
   }

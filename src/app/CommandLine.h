@@ -21,6 +21,8 @@ struct Options {
   bool help = false;
   bool uncapped = false;  // no frame cap (benchmarks; not on the command line)
   std::optional<float> renderScale;  // of the 3D scene, 0.5..1; none: follows the frame time
+  int windowWidth = 1280;  // --window WxH: the window (headless: the screen the UI lays out for)
+  int windowHeight = 720;
 };
 
 struct ParsedOptions {

@@ -58,7 +58,10 @@ Game::~Game() {
 }
 
 bool Game::openWindow() {
-  window_ = DesktopWindow::create();
+  DesktopWindowSettings settings;
+  settings.width = options_.windowWidth;
+  settings.height = options_.windowHeight;
+  window_ = DesktopWindow::create(settings);
   if (!window_) {
     log::error("cannot open a window (is there a display? try --headless, or SDL_VIDEODRIVER=offscreen)");
     return false;
@@ -76,6 +79,7 @@ bool Game::setUp() {
   registerAllComponents(types_);
   dataDir_ = options_.dataDir.empty() ? defaultDataDir() : std::filesystem::path(options_.dataDir);
   prefs_ = SqlitePrefStore::open(dataDir_);
+  screen_.size = {float(options_.windowWidth), float(options_.windowHeight)};
   if (!options_.headless && !openWindow()) return false;
   if (!renderer_) renderer_ = std::make_unique<NullRenderer>();
   if (!audio_) audio_ = std::make_unique<NullAudioDevice>();
@@ -227,8 +231,8 @@ int Game::runWindowed() {
     if (in.quitRequested) break;
     screen_.size = glm::vec2(renderer_->outputSize());
     auto* local = world_->service<LocalServices>();
-    if (local && in.focusLost) local->setAppFocused(false);
-    if (local && in.focusGained) local->setAppFocused(true);
+    if (local && in.appHidden) local->setAppInForeground(false);
+    if (local && in.appShown) local->setAppInForeground(true);
     if (in.focusLost) focused_ = false;
     if (in.focusGained) focused_ = true;
     if (!in.touches.empty()) touchLast_ = true;

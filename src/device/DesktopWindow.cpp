@@ -239,6 +239,7 @@ const DeviceInput& DesktopWindow::pollEvents() {
   in.mouseDelta = {0.0f, 0.0f};
   in.wheel = 0.0f;
   in.focusLost = in.focusGained = false;
+  in.appHidden = in.appShown = false;
   in.resized = false;
   // Lifted fingers were reported last frame; the rest are still until they move.
   std::erase_if(in.touches, [](const Touch& t) { return t.phase == TouchPhase::Ended; });
@@ -336,6 +337,17 @@ const DeviceInput& DesktopWindow::pollEvents() {
             in.mouse.releaseAll();
             break;
           case SDL_WINDOWEVENT_FOCUS_GAINED: in.focusGained = true; break;
+          case SDL_WINDOWEVENT_MINIMIZED:
+          case SDL_WINDOWEVENT_HIDDEN:
+            if (!appHidden_) in.appHidden = true;
+            appHidden_ = true;
+            break;
+          case SDL_WINDOWEVENT_SHOWN:
+          case SDL_WINDOWEVENT_RESTORED:
+            // Restoring a window that was only maximised is no return from the background.
+            if (appHidden_) in.appShown = true;
+            appHidden_ = false;
+            break;
           case SDL_WINDOWEVENT_SIZE_CHANGED:
           case SDL_WINDOWEVENT_RESIZED: refreshSize(); break;
           default: break;

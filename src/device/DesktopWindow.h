@@ -76,6 +76,7 @@ class DesktopWindow {
   bool es_ = false;
   bool vsync_ = false;
   bool fullscreen_ = false;
+  bool appHidden_ = false;  // minimised or hidden, until shown or restored
   DeviceInput input_;
   std::unordered_map<int, SDL_GameController*> pads_;  // by joystick instance id
   std::int32_t activePad_ = -1;

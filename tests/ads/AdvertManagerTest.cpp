@@ -149,17 +149,17 @@ TEST_P(AppOpenExpiry, ShownOnReturnToTheForegroundOnlyWithinFourHours) {
   startWithLoadedAds();  // loaded at 10:00 by the manual clock
   ASSERT_NE(manager()._appOpenAd, nullptr);
   clock->advance(GetParam().later);
-  services->setAppFocused(false);
+  services->setAppInForeground(false);
   world->step(0.1);
   EXPECT_EQ(onScreen(), "") << "background shows nothing";
-  services->setAppFocused(true);
+  services->setAppInForeground(true);
   world->step(0.1);
   EXPECT_EQ(onScreen(), GetParam().shown ? AdvertManager::_appOpenId : "");
   if (!GetParam().shown) {
     // An expired ad is not reloaded: nothing shows on later returns either.
     const int loads = services->ads().loadRequests();
     seconds(1.0);
-    services->setAppFocused(true);
+    services->setAppInForeground(true);
     world->step(0.1);
     EXPECT_EQ(onScreen(), "");
     EXPECT_EQ(services->ads().loadRequests(), loads);

@@ -26,6 +26,8 @@ TEST(CommandLine, RejectsBadLines) {
       {"--seconds", "1x"}, {"--scene", ""}, {"--data-dir"}, {"positional"},
       {"--render-scale"}, {"--render-scale", "0.49"}, {"--render-scale", "1.01"}, {"--render-scale", "nan"},
       {"--render-scale", "Auto"}, {"--render-scale", ""},
+      {"--window"}, {"--window", "640"}, {"--window", "640x"}, {"--window", "319x240"}, {"--window", "640x239"},
+      {"--window", "640x360x2"}, {"--window", "640x360px"}, {"--window", "99999x360"},
   };
   for (const auto& args : bad) {
     EXPECT_NE(parseCommandLine(args).error, "") << args[0];
@@ -49,6 +51,16 @@ TEST(CommandLine, RenderScaleIsAutoUnlessFixedWithinItsBounds) {
     ASSERT_EQ(p.error, "") << c.args[1];
     EXPECT_EQ(p.options.renderScale, c.scale) << c.args[1];
   }
+}
+
+TEST(CommandLine, WindowSizeDefaultsTo1280x720) {
+  const Options d = parseCommandLine({}).options;
+  EXPECT_EQ(d.windowWidth, 1280);
+  EXPECT_EQ(d.windowHeight, 720);
+  const auto p = parseCommandLine({"--window", "640x360"});
+  ASSERT_EQ(p.error, "");
+  EXPECT_EQ(p.options.windowWidth, 640);
+  EXPECT_EQ(p.options.windowHeight, 360);
 }
 
 }  // namespace

@@ -94,6 +94,29 @@ TEST_F(DeviceWindowInputTest, LosingFocusLetsGoOfHeldKeys) {
   EXPECT_FALSE(back.focusLost);
 }
 
+// Going to the background is the window minimised or hidden; focus moving to
+// another window is not, nor is restoring a window that was only maximised.
+TEST_F(DeviceWindowInputTest, OnlyMinimisingOrHidingSendsTheAppToTheBackground) {
+  const struct {
+    SDL_WindowEventID event;
+    bool hidden, shown;
+  } steps[] = {
+      {SDL_WINDOWEVENT_FOCUS_LOST, false, false},   {SDL_WINDOWEVENT_FOCUS_GAINED, false, false},
+      {SDL_WINDOWEVENT_RESTORED, false, false},     {SDL_WINDOWEVENT_MINIMIZED, true, false},
+      {SDL_WINDOWEVENT_HIDDEN, false, false},       {SDL_WINDOWEVENT_FOCUS_LOST, false, false},
+      {SDL_WINDOWEVENT_RESTORED, false, true},      {SDL_WINDOWEVENT_SHOWN, false, false},
+      {SDL_WINDOWEVENT_HIDDEN, true, false},        {SDL_WINDOWEVENT_SHOWN, false, true},
+  };
+  int i = 0;
+  for (const auto& s : steps) {
+    windowEvent(s.event);
+    const DeviceInput& in = window->pollEvents();
+    EXPECT_EQ(in.appHidden, s.hidden) << "step " << i;
+    EXPECT_EQ(in.appShown, s.shown) << "step " << i;
+    ++i;
+  }
+}
+
 TEST_F(DeviceWindowInputTest, TouchPhasesRunBeganMovedStationaryEnded) {
   finger(SDL_FINGERDOWN, 7, 0.5f, 0.5f);
   const DeviceInput* in = &window->pollEvents();

@@ -290,13 +290,13 @@ TEST_F(ServicesFixture, AppStateNotificationsReachSubscribersUntilTheyLeave) {
   build({});
   std::vector<AppState> got;
   const int id = services->ads().subscribeAppStateChanged([&](AppState s) { got.push_back(s); });
-  services->setAppFocused(false);
-  services->setAppFocused(true);
+  services->setAppInForeground(false);
+  services->setAppInForeground(true);
   EXPECT_TRUE(got.empty()) << "delivered in the next step, on the main thread";
   services->advance(0.0);
   EXPECT_EQ(got, (std::vector<AppState>{AppState::Background, AppState::Foreground}));
   services->ads().unsubscribeAppStateChanged(id);
-  services->setAppFocused(true);
+  services->setAppInForeground(true);
   services->advance(0.0);
   EXPECT_EQ(got.size(), 2u);
 }

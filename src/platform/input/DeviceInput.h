@@ -94,6 +94,10 @@ struct DeviceInput {
 
   bool focusLost = false;    // this frame
   bool focusGained = false;  // this frame
+  // The window was minimised or hidden / shown or restored again this frame:
+  // the app going to the background and coming back (focus alone is not that).
+  bool appHidden = false;
+  bool appShown = false;
   bool quitRequested = false;  // stays set once asked (window closed, SIGINT)
   glm::ivec2 windowSize{0};  // output pixels
   bool resized = false;      // this frame

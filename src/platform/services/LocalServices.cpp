@@ -31,6 +31,14 @@ void LocalServices::install(World& world) {
   world.setService<NetworkService>(&core_->network);
   world.setService<Clock>(clock_.get());
   world.setService<DisplaySettings>(&display_);
+  reserved_.rects = [this](Vec2 screen) {
+    std::vector<Rect> out;
+    for (const OverlayItem& item : overlay(screen.x, screen.y)) {
+      if (item.kind == OverlayItem::Kind::Banner) out.push_back({item.rect.x, item.rect.y, item.rect.w, item.rect.h});
+    }
+    return out;
+  };
+  world.setService<ReservedScreenAreas>(&reserved_);
   std::weak_ptr<void> alive = alive_;
   World* w = &world;
   system_ = world.addSystem(World::Phase::FrameStart, [this, alive, w] {
@@ -49,6 +57,7 @@ void LocalServices::uninstall() {
   world_->setService<NetworkService>(nullptr);
   world_->setService<Clock>(nullptr);
   world_->setService<DisplaySettings>(nullptr);
+  world_->setService<ReservedScreenAreas>(nullptr);
   world_ = nullptr;
 }
 

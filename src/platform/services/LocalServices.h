@@ -23,6 +23,7 @@
 #include "platform/services/Network.h"
 #include "platform/services/ServiceCore.h"
 #include "platform/services/VideoAds.h"
+#include "platform/ui/Canvas.h"
 
 namespace bt {
 
@@ -43,7 +44,8 @@ class LocalServices {
   LocalServices(const LocalServices&) = delete;
   LocalServices& operator=(const LocalServices&) = delete;
 
-  // Registers every service with the world and adds the per-frame step.
+  // Registers every service with the world and adds the per-frame step; the
+  // shown banners become the screen's reserved areas, so panels keep clear of them.
   void install(World& world);
   // Takes them out again; only while that world still exists.
   void uninstall();
@@ -61,8 +63,9 @@ class LocalServices {
   bool click(float x, float y, float screenW = 1280.0f, float screenH = 720.0f) {
     return core_->screen.click(x, y, screenW, screenH);
   }
-  // Window focus lost / regained.
-  void setAppFocused(bool focused) { ads_->notifyAppState(focused ? AppState::Foreground : AppState::Background); }
+  // The app went to the background (its window minimised or hidden) or came
+  // back (shown again). Focus moving to another window is neither.
+  void setAppInForeground(bool on) { ads_->notifyAppState(on ? AppState::Foreground : AppState::Background); }
 
   LocalServiceSettings& settings() { return core_->settings; }
   void setNetworkReachable(bool on) { core_->network.setReachable(on); }
@@ -86,6 +89,7 @@ class LocalServices {
   std::shared_ptr<ConsentService> consent_;
   std::unique_ptr<AnalyticsService> analytics_;
   DisplaySettings display_;
+  ReservedScreenAreas reserved_;
   World* world_ = nullptr;
   int system_ = 0;
   std::shared_ptr<int> alive_ = std::make_shared<int>(0);

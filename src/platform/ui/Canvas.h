@@ -2,6 +2,9 @@
 // A root of UI: scales a reference resolution to the screen, as the phone
 // layout was made for 1280 x 720 and must read well at any window size.
 
+#include <functional>
+#include <vector>
+
 #include "platform/core/Component.h"
 #include "platform/core/Math.h"
 #include "platform/ui/RectTransform.h"
@@ -27,6 +30,14 @@ class Canvas : public Component {
 // Screen size in pixels, set by the device layer (1280 x 720 headless).
 struct ScreenInfo {
   Vec2 size{1280.0f, 720.0f};
+};
+
+// Parts of the screen that the game's panels keep clear of: what the ad
+// service shows over the game (its banners), in pixels from the top left, for
+// a screen of the given size. The UiSystem moves and scales each shown panel's
+// content into the space these leave (see UiPanel).
+struct ReservedScreenAreas {
+  std::function<std::vector<Rect>(Vec2 screen)> rects;
 };
 
 class CanvasGroup : public Component {

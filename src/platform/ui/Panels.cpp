@@ -121,7 +121,10 @@ UiSystem::UiSystem(World& world) : world_(world), token_(std::make_shared<UiSyst
   // At the end of the frame, after the updates: a key that closes a panel must
   // not also reach the game behind it in the same frame (Space would jump).
   world.addSystem(World::Phase::EndOfFrame, [weak] {
-    if (auto self = weak.lock()) (*self)->navigate();
+    if (auto self = weak.lock()) {
+      (*self)->layoutPanels();
+      (*self)->navigate();
+    }
   });
 }
 
@@ -171,17 +174,78 @@ Button* UiSystem::defaultButton(const Panel& panel) const {
   return panel.buttons.front();
 }
 
+namespace {
+// Walks the shown elements below a panel's root, not into panels or canvases nested in it.
+template <class F>
+void forEachShownBelow(GameObject& root, F&& f) {
+  auto walk = [&](auto& self, GameObject& o) -> void {
+    for (Transform* child : o.transform().children()) {
+      GameObject& c = child->gameObject();
+      if (!c.activeInHierarchy() || c.getComponent<Canvas>()) continue;
+      if (auto* inner = c.getComponent<UiPanel>(); inner && inner->enabled()) continue;
+      f(c);
+      self(self, c);
+    }
+  };
+  walk(walk, root);
+}
+
+Vec2 screenOf(const World& w) {
+  if (auto* s = w.service<ScreenInfo>()) return s->size;
+  return {1280.0f, 720.0f};
+}
+}  // namespace
+
 std::vector<UiSystem::ShownPanel> UiSystem::shownPanels() const {
   std::vector<ShownPanel> out;
   for (const Panel& p : panels()) {
-    ShownPanel shown{p.object->name(), panelRect(*p.object), {}};
+    ShownPanel shown{p.object->name(), panelRect(*p.object), {}, {}};
     for (Button* b : pressableButtons(*p.object)) {
       auto* rt = b->gameObject().getComponent<RectTransform>();
       shown.buttons.push_back({b->gameObject().name(), rt ? rt->screenRect() : Rect{}});
     }
+    forEachShownBelow(*p.object, [&](GameObject& o) {
+      auto* t = o.getComponent<Text>();
+      auto* rt = o.getComponent<RectTransform>();
+      if (t && t->enabled() && rt && !t->text.empty() && groupAlpha(o) > 0.0f) shown.texts.push_back({t->text, rt->screenRect()});
+    });
     out.push_back(std::move(shown));
   }
   return out;
+}
+
+void UiSystem::layoutPanels() {
+  for (UiPanel* p : world_.findObjectsOfType<UiPanel>(true)) p->fit = {};
+  const auto* reserved = world_.service<ReservedScreenAreas>();
+  if (!reserved || !reserved->rects) return;
+  const Vec2 screen = screenOf(world_);
+  const std::vector<Rect> areas = reserved->rects(screen);
+  if (areas.empty()) return;
+  // Outer panels first: a panel inside another is fitted where the outer one put it.
+  for (const Panel& p : panels()) {
+    auto* marker = p.object->getComponent<UiPanel>();
+    bool any = false;
+    float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    forEachShownBelow(*p.object, [&](GameObject& o) {
+      auto* rt = o.getComponent<RectTransform>();
+      if (!rt) return;
+      bool drawn = false;
+      for (const auto& c : o.components()) {
+        if (auto* g = dynamic_cast<Graphic*>(c.get()); g && g->enabled()) drawn = true;
+      }
+      if (!drawn) return;
+      const Rect r = rt->screenRect();
+      if (r.x <= 0.5f && r.y <= 0.5f && r.x + r.w >= screen.x - 0.5f && r.y + r.h >= screen.y - 0.5f) return;
+      if (!any) {
+        x0 = r.x, y0 = r.y, x1 = r.x + r.w, y1 = r.y + r.h;
+        any = true;
+      } else {
+        x0 = std::min(x0, r.x), y0 = std::min(y0, r.y);
+        x1 = std::max(x1, r.x + r.w), y1 = std::max(y1, r.y + r.h);
+      }
+    });
+    if (any) marker->fit = fitClearOf({x0, y0, x1 - x0, y1 - y0}, areas, screen);
+  }
 }
 
 bool UiSystem::anyPanelShown() const { return !panels().empty(); }

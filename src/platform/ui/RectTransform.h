@@ -7,6 +7,7 @@
 
 #include "platform/core/Component.h"
 #include "platform/core/Math.h"
+#include "platform/core/TypeRegistry.h"
 
 namespace bt {
 
@@ -27,8 +28,11 @@ class RectTransform : public Component {
 
   // The rect in canvas units, from the parents' rects up to the canvas.
   Rect rect() const;
-  // The same in screen pixels.
+  // The same in screen pixels, as drawn: moved and scaled with the panel it is
+  // in when that panel keeps clear of a banner (UiPanel::fit).
   Rect screenRect() const;
+  // Output pixels per canvas unit for this element (text and border sizes).
+  float pixelScale() const;
 
   static void reflect(Reflector<RectTransform>& r);
 };

@@ -73,11 +73,96 @@ Rect RectTransform::rect() const {
   return {px - w * pivot.x, py - h * pivot.y, w, h};
 }
 
+namespace {
+// Elements that fill the screen (a dimming layer) stay where they are when their panel moves.
+bool fillsScreen(const Rect& r, Vec2 screen) {
+  return r.x <= 0.5f && r.y <= 0.5f && r.x + r.w >= screen.x - 0.5f && r.y + r.h >= screen.y - 0.5f;
+}
+
+// The fits of the panels above the element (not the element's own), outermost first.
+template <class F>
+void forEachPanelFit(const GameObject& o, F&& f) {
+  const UiPanel::Fit* fits[16];
+  int n = 0;
+  for (const Transform* t = o.transform().parent(); t && n < 16; t = t->parent()) {
+    const GameObject& a = t->gameObject();
+    if (auto* p = a.getComponent<UiPanel>(); p && !p->fit.identity()) fits[n++] = &p->fit;
+    if (a.getComponent<Canvas>()) break;
+  }
+  while (n > 0) f(*fits[--n]);
+}
+}  // namespace
+
 Rect RectTransform::screenRect() const {
   const Rect r = rect();
   const Canvas* c = canvasOf(gameObject());
-  const float k = c && !c->worldSpace ? c->scaleFactor() : 1.0f;
-  return {r.x * k, r.y * k, r.w * k, r.h * k};
+  if (c && c->worldSpace) return r;
+  const float k = c ? c->scaleFactor() : 1.0f;
+  Rect px{r.x * k, r.y * k, r.w * k, r.h * k};
+  if (c && !fillsScreen(px, screenSize(world()))) forEachPanelFit(gameObject(), [&](const UiPanel::Fit& f) { px = f.apply(px); });
+  return px;
+}
+
+float RectTransform::pixelScale() const {
+  const Canvas* c = canvasOf(gameObject());
+  if (!c || c->worldSpace) return 1.0f;
+  float k = c->scaleFactor();
+  const Rect r = rect();
+  if (!fillsScreen({r.x * k, r.y * k, r.w * k, r.h * k}, screenSize(world()))) {
+    forEachPanelFit(gameObject(), [&](const UiPanel::Fit& f) { k *= f.scale; });
+  }
+  return k;
+}
+
+UiPanel::Fit fitClearOf(const Rect& content, const std::vector<Rect>& areas, Vec2 screen, float margin) {
+  auto overlaps = [](const Rect& a, const Rect& b) {
+    return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
+  };
+  std::vector<Rect> grown;
+  for (const Rect& a : areas) {
+    if (a.w > 0 && a.h > 0) grown.push_back({a.x - margin, a.y - margin, a.w + 2 * margin, a.h + 2 * margin});
+  }
+  if (content.w <= 0 || content.h <= 0 ||
+      std::none_of(grown.begin(), grown.end(), [&](const Rect& a) { return overlaps(content, a); })) {
+    return {};
+  }
+  // The free regions: the screen split beside, above and below each area in turn.
+  std::vector<Rect> free{{0, 0, screen.x, screen.y}};
+  for (const Rect& a : grown) {
+    std::vector<Rect> next;
+    for (const Rect& r : free) {
+      if (!overlaps(r, a)) {
+        next.push_back(r);
+        continue;
+      }
+      const float right = r.x + r.w, bottom = r.y + r.h;
+      const Rect parts[] = {{r.x, r.y, a.x - r.x, r.h},
+                            {a.x + a.w, r.y, right - (a.x + a.w), r.h},
+                            {r.x, r.y, r.w, a.y - r.y},
+                            {r.x, a.y + a.h, r.w, bottom - (a.y + a.h)}};
+      for (const Rect& p : parts) {
+        if (p.w >= 1.0f && p.h >= 1.0f) next.push_back(p);
+      }
+    }
+    free = std::move(next);
+  }
+  UiPanel::Fit best;
+  float bestScale = -1.0f, bestMove = 0.0f;
+  const Vec2 c = content.center();
+  for (const Rect& r : free) {
+    const float s = std::min({1.0f, r.w / content.w, r.h / content.h});
+    const float w = content.w * s, h = content.h * s;
+    const Vec2 at{std::clamp(c.x, r.x + w * 0.5f, r.x + r.w - w * 0.5f), std::clamp(c.y, r.y + h * 0.5f, r.y + r.h - h * 0.5f)};
+    const float move = std::abs(at.x - c.x) + std::abs(at.y - c.y);
+    // Sizes within a thousandth count as equal, so the nearer place wins.
+    if (s > bestScale + 1e-3f || (std::abs(s - bestScale) <= 1e-3f && move < bestMove)) {
+      bestScale = s;
+      bestMove = move;
+      best.scale = s;
+      best.offset = at - c * s;
+    }
+  }
+  return best;
 }
 
 // ---------------------------------------------------------------- graphics

@@ -65,14 +65,24 @@ class UiSystem {
     std::string name;
     Rect rect;
   };
+  struct ShownText {
+    std::string text;
+    Rect rect;
+  };
   struct ShownPanel {
     std::string name;
     Rect rect;
     std::vector<ShownButton> buttons;
+    std::vector<ShownText> texts;  // the texts drawn on it, labels of its buttons included
   };
   // Back to front: the last one owns the keys.
   std::vector<ShownPanel> shownPanels() const;
   bool anyPanelShown() const;
+
+  // Fits every shown panel clear of the screen's reserved areas (see UiPanel);
+  // runs at the end of every frame, and may be called after a change that
+  // should be seen at once.
+  void layoutPanels();
 
   // The button the keys would press now (focused or default), or null; and
   // whether the focus outline is showing.

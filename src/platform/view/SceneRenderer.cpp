@@ -168,7 +168,7 @@ void SceneRenderer::addUi(RenderFrame& frame) {
         cmd.texture = sprite(img->sprite.name, &border);
         if (img->sliced) {
           cmd.sliceBorder = border;
-          cmd.sliceScale = item.canvas->scaleFactor() * 0.5f;
+          cmd.sliceScale = rt->pixelScale() * 0.5f;
         }
       }
       if (img->filled) {
@@ -183,7 +183,7 @@ void SceneRenderer::addUi(RenderFrame& frame) {
       UiText cmd;
       cmd.rect = toUi(r);
       cmd.text = text->text;
-      cmd.pixelSize = text->fontSize * item.canvas->scaleFactor();
+      cmd.pixelSize = text->fontSize * rt->pixelScale();
       cmd.color = colour;
       cmd.alignH = text->alignment == 0 ? TextAlignH::Left : text->alignment == 2 ? TextAlignH::Right : TextAlignH::Center;
       cmd.alignV = text->vAlignment == 0 ? TextAlignV::Top : text->vAlignment == 2 ? TextAlignV::Bottom : TextAlignV::Middle;
