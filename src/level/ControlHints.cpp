@@ -66,14 +66,10 @@ void ControlHints::update() {
   if (button && button->activeInHierarchy()) {
     shown = pick(actionHint, actionHintPad, actionHintTouch);
   } else if (playing) {
-    bool enemyNear = false, checkpoint = false;
-    for (GameObject* o : world().objects()) {
-      if (!o->activeInHierarchy()) continue;
-      if (o->compareTag("Checkpoint")) checkpoint = true;
-      if (player && o->compareTag("Enemy") &&
-          glm::distance(o->transform().position(), player->position()) < biteHintRange) {
-        enemyNear = true;
-      }
+    const bool checkpoint = !world().objectsWithTag("Checkpoint").empty();
+    bool enemyNear = false;
+    for (GameObject* o : world().objectsWithTag("Enemy")) {
+      if (player && glm::distance(o->transform().position(), player->position()) < biteHintRange) enemyNear = true;
     }
     // The first enemy met is where biting is taught.
     if (enemyNear) shown = pick(biteHint, biteHintPad, biteHintTouch);

@@ -50,8 +50,7 @@ MapPoint mapPoint(const Vec3& world, Vec2 centre, float metresAcross, Vec2 up) {
 }
 
 Vec2 mapUp(World& world) {
-  for (GameObject* o : world.objects()) {
-    if (!o->activeInHierarchy() || !o->compareTag("MainCamera")) continue;
+  for (GameObject* o : world.objectsWithTag("MainCamera")) {
     const Vec3 f = o->transform().forward();
     const Vec2 flat{f.x, f.z};
     if (glm::length(flat) > 1e-4f) return glm::normalize(flat);
@@ -65,10 +64,8 @@ Transform* MapMarker::target() {
   const Transform* c = centreOn.get();
   const Vec3 from = c ? c->position() : Vec3(worldCenter.x, 0.0f, worldCenter.y);
   std::vector<std::pair<float, Transform*>> tagged;
-  for (GameObject* o : world().objects()) {
-    if (o->activeInHierarchy() && o->compareTag(followTag)) {
-      tagged.emplace_back(glm::distance(o->transform().position(), from), &o->transform());
-    }
+  for (GameObject* o : world().objectsWithTag(followTag)) {
+    tagged.emplace_back(glm::distance(o->transform().position(), from), &o->transform());
   }
   if (rank < 0 || rank >= int(tagged.size())) return nullptr;
   std::nth_element(tagged.begin(), tagged.begin() + rank, tagged.end(),

@@ -38,6 +38,12 @@ void GameObject::onParentChanged() {
   world_->refreshActive(*this, p ? p->gameObject().activeInHierarchy() : true);
 }
 
+void GameObject::setTag(std::string tag) {
+  if (tag == tag_) return;
+  tag_ = std::move(tag);
+  ++world_->tagVersion_;
+}
+
 Component& GameObject::attach(std::unique_ptr<Component> c) {
   c->gameObject_ = this;
   c->serial_ = world_->nextSerial_++;

@@ -42,7 +42,7 @@ class GameObject : public std::enable_shared_from_this<GameObject> {
   const std::string& name() const { return name_; }
   void setName(std::string name) { name_ = std::move(name); }
   const std::string& tag() const { return tag_; }
-  void setTag(std::string tag) { tag_ = std::move(tag); }
+  void setTag(std::string tag);
   bool compareTag(std::string_view tag) const { return tag_ == tag; }
 
   // Switched on/off by itself, and active once it and all its ancestors are on.

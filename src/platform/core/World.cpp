@@ -514,6 +514,26 @@ bool World::loadSceneNow(std::string_view name) {
   return switchToParsed(readBlueprintFile(settings_.assetDir / *file, *file), std::string(name));
 }
 
+const std::vector<GameObject*>& World::objectsWithTag(std::string_view tag) const {
+  auto it = tagLists_.find(tag);
+  if (it == tagLists_.end()) it = tagLists_.emplace(std::string(tag), TagList{}).first;
+  TagList& list = it->second;
+  if (list.layout != layoutVersion_ || list.tags != tagVersion_) {
+    list.layout = layoutVersion_;
+    list.tags = tagVersion_;
+    list.all.clear();
+    for (const auto& o : objects_) {
+      if (!o->destroyed() && o->compareTag(tag)) list.all.push_back(o.get());
+    }
+  }
+  // Switching on and off is too frequent to version; the filter is cheap.
+  list.active.clear();
+  for (GameObject* o : list.all) {
+    if (!o->destroyed() && o->activeInHierarchy()) list.active.push_back(o);
+  }
+  return list.active;
+}
+
 std::shared_ptr<AsyncLoad> World::loadSceneAsync(std::string_view name) {
   auto handle = std::make_shared<AsyncLoad>();
   handle->sceneName_ = std::string(name);

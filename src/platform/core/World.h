@@ -120,6 +120,10 @@ class World {
 
   // Live objects in creation order (includes inactive ones, excludes removed).
   std::vector<GameObject*> objects() const;
+  // The live objects with this tag, switched on, in creation order. Cached:
+  // the scan runs again only after objects came or went or a tag changed, so
+  // per-frame lookups (map marks, hints, the bot) cost a map lookup.
+  const std::vector<GameObject*>& objectsWithTag(std::string_view tag) const;
   std::vector<GameObject*> rootObjects() const;
   GameObject* findObject(std::string_view name) const;  // first active object with this name
 
@@ -262,6 +266,13 @@ class World {
   const TypeList& typeList() const;
   mutable std::unordered_map<std::type_index, TypeList> typeLists_;
   std::uint64_t layoutVersion_ = 1;  // bumped whenever objects or components are added or removed
+  struct TagList {
+    std::uint64_t layout = 0, tags = 0;  // the versions `all` was built at
+    std::vector<GameObject*> all;        // tagged and live, switched on or not
+    std::vector<GameObject*> active;     // refilled per call from `all`
+  };
+  mutable std::map<std::string, TagList, std::less<>> tagLists_;
+  std::uint64_t tagVersion_ = 1;  // bumped whenever a tag changes
 };
 
 template <class T>

@@ -158,6 +158,28 @@ TEST_F(Lifecycle, FindByTypeSeesComponentsAndObjectsThatCameOrWentSinceTheLastQu
   EXPECT_EQ(world->findObjectOfType<Recorder>(), nullptr);
 }
 
+// The tag index follows tags set, objects switched, made and removed.
+TEST_F(Lifecycle, ObjectsWithTagFollowTagsSwitchesAndRemovals) {
+  using Objects = std::vector<GameObject*>;
+  auto& a = world->createObject("a");
+  auto& b = world->createObject("b");
+  EXPECT_TRUE(world->objectsWithTag("Enemy").empty());
+  a.setTag("Enemy");
+  EXPECT_EQ(world->objectsWithTag("Enemy"), (Objects{&a}));
+  b.setTag("Enemy");
+  EXPECT_EQ(world->objectsWithTag("Enemy"), (Objects{&a, &b}));  // creation order
+  a.setActive(false);
+  EXPECT_EQ(world->objectsWithTag("Enemy"), (Objects{&b}));
+  a.setActive(true);
+  b.setTag("Untagged");
+  EXPECT_EQ(world->objectsWithTag("Enemy"), (Objects{&a}));
+  auto& c = world->createObject("c");
+  c.setTag("Enemy");
+  world->destroyNow(a);
+  EXPECT_EQ(world->objectsWithTag("Enemy"), (Objects{&c}));
+  EXPECT_EQ(world->objectsWithTag("Untagged"), (Objects{&b}));
+}
+
 TEST_F(Lifecycle, ChildrenByIndexAndReparentingFollowsActiveState) {
   auto& p = world->createObject("p");
   auto& c0 = world->createObject("c0", &p.transform());
