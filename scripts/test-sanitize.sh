@@ -13,5 +13,11 @@ export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1
 export LSAN_OPTIONS=suppressions=$PWD/scripts/sanitizers.supp:print_suppressions=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 # Three bot levels stand for all fifteen (each is minutes under the sanitizers).
-ctest --test-dir "$BUILD_DIR" --output-on-failure -j "$JOBS" --timeout 1200 -E 'BotWins|Determinism'
+# Tests that open a GL context run with two rasteriser threads and without the
+# leak check: under load, LeakSanitizer's thread stop has crashed on exit while
+# Mesa's threads wind down (seen once on 15 cores), and Mesa's memory is not ours.
+GL_TESTS='Device|PlayFeel'
+ctest --test-dir "$BUILD_DIR" --output-on-failure -j "$JOBS" --timeout 1200 -E "BotWins|Determinism|$GL_TESTS"
+LP_NUM_THREADS=2 ASAN_OPTIONS=detect_leaks=0:abort_on_error=1:strict_string_checks=1 \
+  ctest --test-dir "$BUILD_DIR" --output-on-failure -j "$JOBS" --timeout 1200 -R "$GL_TESTS" -E 'BotWins|Determinism'
 ctest --test-dir "$BUILD_DIR" --output-on-failure -j "$JOBS" --timeout 1200 -R 'BotWins.*/(0|5|9)$'
