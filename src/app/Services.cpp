@@ -5,6 +5,10 @@
 #include "platform/system/LinkOpener.h"
 #include "platform/world/WorldServices.h"
 
+#ifdef __EMSCRIPTEN__
+#include "device/web/WebLinkOpener.h"
+#endif
+
 namespace bt {
 
 void installServices(ServiceContext& ctx) {
@@ -16,7 +20,11 @@ void installServices(ServiceContext& ctx) {
   if (ctx.options.headless) {
     links = std::make_shared<RecordingLinkOpener>();
   } else {
+#ifdef __EMSCRIPTEN__
+    links = std::make_shared<WebLinkOpener>();
+#else
     links = std::make_shared<DesktopLinkOpener>();
+#endif
   }
   ctx.world.setService<LinkOpener>(links.get());
   ctx.keepAlive.push_back(links);

@@ -1,7 +1,12 @@
 #include "device/FrameLimiter.h"
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
+
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
 
 namespace bt {
 
@@ -23,6 +28,19 @@ FrameLimiter::FrameLimiter(FrameLimiterSettings settings) : settings_(std::move(
 
 double FrameLimiter::waitForNextFrame() {
   double t = settings_.now();
+#ifdef __EMSCRIPTEN__
+  // In a page the wait is the browser's turn: it shows the frame and delivers
+  // input only while the game sleeps, so even an uncapped loop yields.
+  if (settings_.targetFps > 0.0) {
+    const double interval = 1.0 / settings_.targetFps;
+    nextDeadline_ = std::max(nextDeadline_ + interval, t);
+  }
+  emscripten_sleep(unsigned(std::max(0.0, nextDeadline_ - t) * 1000.0));
+  t = settings_.now();
+  const double webStep = t - frameStart_;
+  frameStart_ = t;
+  return webStep;
+#endif
   if (settings_.targetFps > 0.0) {
     const double interval = 1.0 / settings_.targetFps;
     nextDeadline_ += interval;

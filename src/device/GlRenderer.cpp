@@ -733,6 +733,9 @@ std::unique_ptr<GlRenderer> GlRenderer::create(DesktopWindow& window, std::optio
   s.adaptiveScale = !fixedScale;
   s.outputSize = [&window] { return window.drawableSize(); };
   s.openGlEs = window.isOpenGlEs();
+#ifdef __EMSCRIPTEN__
+  s.openGlEs = true;  // WebGL2 is OpenGL ES 3.0, whichever profile the window asked for
+#endif
   return create(std::move(s));
 }
 
@@ -978,7 +981,10 @@ void GlRenderer::framePresented(double workSeconds) {
   // this, submitted frames queue up (memory) and then stall the game for seconds.
   constexpr std::size_t kFramesAhead = 1;
   const auto start = std::chrono::steady_clock::now();
+#ifndef __EMSCRIPTEN__
+  // A page cannot wait for the GPU; the browser keeps its frames from queueing up.
   if (GLsync f = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0)) r.fences.push_back(f);
+#endif
   while (r.fences.size() > kFramesAhead) {
     GLsync oldest = r.fences.front();
     r.fences.pop_front();

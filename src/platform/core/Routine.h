@@ -13,7 +13,7 @@
 // the component that started it and stops for good (its frame is destroyed,
 // locals and all) when that component's object is switched off or removed.
 
-#include <coroutine>
+#include "platform/core/Coroutine.h"
 #include <exception>
 #include <memory>
 #include <utility>

@@ -550,7 +550,13 @@ std::shared_ptr<AsyncLoad> World::loadSceneAsync(std::string_view name) {
   const std::filesystem::path path = settings_.assetDir / *file;
   const std::string label = *file;
   // Only reading and parsing happen off the main thread; objects are built on it.
-  pending->parsed = std::async(std::launch::async, [path, label] { return readBlueprintFile(path, label); });
+#ifdef __EMSCRIPTEN__
+  // The page has one thread: the file is read when the load is built, a frame later.
+  constexpr auto policy = std::launch::deferred;
+#else
+  constexpr auto policy = std::launch::async;
+#endif
+  pending->parsed = std::async(policy, [path, label] { return readBlueprintFile(path, label); });
   asyncLoads_.push_back(pending);
   return handle;
 }

@@ -56,6 +56,12 @@ DependencyStatus AnalyticsService::check() const {
 }
 
 void AnalyticsService::checkAndFixDependenciesAsync(std::function<void(DependencyStatus)> done) {
+#ifdef __EMSCRIPTEN__
+  // The page has one thread: the check answers at once, on the caller's.
+  const DependencyStatus s = check();
+  if (done) done(s);
+  return;
+#endif
   std::lock_guard lock(mutex_);
   checks_.emplace_back([this, done = std::move(done)] {
     const DependencyStatus s = check();

@@ -1,0 +1,51 @@
+// Runs before the game starts: the data folder on the browser's storage
+// (IndexedDB), the command line from the page's address, and the saving of
+// the data folder whenever the game syncs a file (see web/durable.js).
+//
+// Address parameters: ?autoplay (the test bot plays), ?scene=NAME,
+// ?frames=N, ?seconds=S, ?offline, ?render-scale=S.
+var Module = typeof Module !== 'undefined' ? Module : {};
+(function () {
+  var params = new URLSearchParams(typeof location !== 'undefined' ? location.search : '');
+  var args = ['--data-dir', '/data'];
+  ['autoplay', 'offline'].forEach(function (k) { if (params.has(k)) args.push('--' + k); });
+  ['scene', 'frames', 'seconds', 'render-scale'].forEach(function (k) {
+    if (params.has(k)) args.push('--' + k, params.get(k));
+  });
+  Module.arguments = args;
+
+  // Syncs are asynchronous: one runs at a time, and a write made while one is
+  // under way asks for another after it. The game keeps running meanwhile, so
+  // a file it replaced in that time can fail a sync; the next one is tried
+  // shortly after, a few times.
+  var syncing = false, again = false, failures = 0;
+  Module.persistData = function () {
+    if (syncing) { again = true; return; }
+    syncing = true;
+    FS.syncfs(false, function (err) {
+      syncing = false;
+      if (err) {
+        if (++failures <= 5) { setTimeout(Module.persistData, 50 * failures); return; }
+        console.warn('burrowtide: saving the data folder failed: ' + err);
+      }
+      failures = 0;
+      Module.savedSyncs = (Module.savedSyncs || 0) + (err ? 0 : 1);
+      if (again) { again = false; Module.persistData(); }
+    });
+  };
+
+  Module.preRun = Module.preRun || [];
+  Module.preRun.push(function () {
+    // The browser's audio, always: the desktop's check for a sound card finds none here.
+    ENV.SDL_AUDIODRIVER = 'emscripten';
+    // Only the frame loop may pause the game; SDL's waits must not try to.
+    ENV.SDL_EMSCRIPTEN_ASYNCIFY = '0';
+    FS.mkdir('/data');
+    FS.mount(IDBFS, {}, '/data');
+    addRunDependency('burrowtide-data');
+    FS.syncfs(true, function (err) {
+      if (err) console.warn('burrowtide: reading the data folder failed: ' + err);
+      removeRunDependency('burrowtide-data');
+    });
+  });
+})();
