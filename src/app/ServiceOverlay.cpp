@@ -65,8 +65,10 @@ void addServiceOverlay(SceneRenderer& view, LocalServices& services) {
           label(f, {r.x + r.w * 0.1f, r.y + r.h * 0.32f, r.w * 0.8f, r.h * 0.3f}, item.detail, 24 * scale, ink,
                 false, TextAlignV::Top);
           if (ad && item.countdown > 0.0f) {
+            const std::string left = std::to_string(int(std::ceil(item.countdown))) + " s";
             label(f, {r.x, r.y + r.h * 0.62f, r.w, 40 * scale},
-                  "You can close this test ad in " + std::to_string(int(std::ceil(item.countdown))) + " s",
+                  item.skippable ? "Your reward comes in " + left + ". Closing before then gives no reward."
+                                 : "You can close this test ad in " + left,
                   22 * scale, {0.8f, 0.85f, 0.95f, 1}, false);
           }
           for (const OverlayButton& b : item.buttons) {

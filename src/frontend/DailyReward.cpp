@@ -19,6 +19,7 @@ void DailyReward::reflect(Reflector<DailyReward>& r) {
       .field("ButonClick", &DailyReward::ButonClick)
       .field("_Today", &DailyReward::_Today)
       .field("_NextDay", &DailyReward::_NextDay)
+      .field("collectLabels", &DailyReward::collectLabels)
       .op("CollectReward", &DailyReward::CollectReward)
       .op("okayButton", &DailyReward::okayButton)
       .op("ButtonClickSound", &DailyReward::ButtonClickSound);
@@ -36,10 +37,14 @@ int DailyReward::today() const {
   return dayOfYear(std::chrono::system_clock::now());
 }
 
-void DailyReward::start() { StartCoroutine(check()); }
+void DailyReward::start() {
+  waiting_ = true;
+  StartCoroutine(check());
+}
 
 Routine DailyReward::check() {
   if (_WaitBeforeActivating > 0.0f) co_await WaitSeconds{_WaitBeforeActivating};
+  waiting_ = false;
   PrefStore& prefs = prefsOf(world());
   const int buttons = int(dayRewardButton.size());
   if (prefs.getInt(keys::CollectedDay) >= buttons) prefs.setInt(keys::CollectedDay, 0);
@@ -53,6 +58,7 @@ Routine DailyReward::check() {
     if (Button* button = b.get()) button->interactable = false;
   }
   const int d = prefs.getInt(keys::CollectedDay);
+  for (std::size_t i = 0; i < collectLabels.size(); ++i) setShown(collectLabels[i], int(i) == d);
   if (d >= 0 && d < buttons) {
     if (Button* button = dayRewardButton[std::size_t(d)].get()) {
       Ref<DailyReward> self = ref<DailyReward>();

@@ -24,6 +24,13 @@ class DailyReward : public Component {
   AudioClip ButonClick;
   int _Today = 0;
   int _NextDay = 0;
+  // The "Collect" mark of each day button, by day: shown on the due one only.
+  std::vector<Ref<GameObject>> collectLabels;
+
+  // True from the scene's start until the due test has run: the reward panel
+  // may still open, so the menu treats it as up (the back key waits for it).
+  // A routine stops for good with its object switched off, so then it waits no more.
+  bool waiting() const { return waiting_ && isActiveAndEnabled(); }
 
   void CollectReward(int dayToGet);
   void okayButton();
@@ -50,6 +57,7 @@ class DailyReward : public Component {
  private:
   Routine check();
   int today() const;
+  bool waiting_ = false;
 };
 
 }  // namespace bt

@@ -45,6 +45,7 @@ void InAppPurchase::reflect(Reflector<InAppPurchase>& r) {
       .field("Duck_sound", &InAppPurchase::Duck_sound)
       .field("imagefade", &InAppPurchase::imagefade)
       .field("Targets", &InAppPurchase::Targets)
+      .field("StandState", &InAppPurchase::StandState)
       .op("NextButton", &InAppPurchase::NextButton)
       .op("BackButton", &InAppPurchase::BackButton)
       .op("f_UnlockButton", &InAppPurchase::f_UnlockButton)
@@ -63,6 +64,25 @@ void InAppPurchase::awake() {
 
 void InAppPurchase::onDestroy() {
   if (Instance == this) Instance = nullptr;
+  // The material is shared with the levels: a skin only browsed here, or not
+  // bought, must not be worn there, however the shop is left.
+  const auto chosen = std::size_t(chosenSkin());
+  if (!PlayerMaterials.empty() && chosen < Playertextures.size()) PlayerMaterials[0].setMainTexture(Playertextures[chosen]);
+}
+
+int InAppPurchase::chosenSkin() {
+  const int g = prefsOf(world()).getInt(keys::GotoPlayer);
+  return g > 0 && g < skinCount() && owned(g) ? g : 0;
+}
+
+void InAppPurchase::markStand(int i) {
+  Text* t = StandState.get();
+  if (!t) return;
+  if (owned(i)) {
+    t->text = i == chosenSkin() ? "Selected" : "Owned";
+  } else if (i >= 0 && std::size_t(i) < TexturePrice.size()) {
+    t->text = std::to_string(TexturePrice[std::size_t(i)]) + " coins";
+  }
 }
 
 void InAppPurchase::start() {
@@ -76,6 +96,7 @@ void InAppPurchase::start() {
   if (!PlayerKey.empty()) prefs.setInt(PlayerKey[0], 1);
   setShown(UnlockButton, false);
   WhatType = "Texture";
+  markStand(CurrentObject);
   if (imagefade) StartCoroutine(fadeOut());
 }
 
@@ -161,6 +182,7 @@ void InAppPurchase::present(int i) {
   setShown(Price_image, !have);
   setShown(UnlockButton, !have);
   setShown(PlayButton, have);
+  markStand(i);
 }
 
 void InAppPurchase::TexturePlayer() {
@@ -168,6 +190,7 @@ void InAppPurchase::TexturePlayer() {
   setShown(UnlockButton, !have);
   setShown(PlayButton, have);
   showPrice(CurrentObject);
+  markStand(CurrentObject);
 }
 
 void InAppPurchase::f_UnlockButton() {
@@ -189,6 +212,7 @@ void InAppPurchase::f_UnlockButton() {
   prefs.setInt(keys::TotalMoney, coins - price);
   showCoins(coins - price);
   setShown(Price_image, false);
+  markStand(CurrentObject);
 }
 
 void InAppPurchase::f_PlayButton() {

@@ -46,6 +46,8 @@ class InAppPurchase : public Component {
   // Scene buttons pass an index into this list to ShowTarget / HideTarget
   // (a binding carries an integer, not an object).
   std::vector<Ref<GameObject>> Targets;
+  // Marks the shown stand: "Selected" (the skin the levels use), "Owned", or its price.
+  Ref<Text> StandState;
 
   void NextButton();
   void BackButton();
@@ -71,6 +73,9 @@ class InAppPurchase : public Component {
   void present(int i);
   void showPrice(int i);
   bool owned(int i);
+  // The skin the levels dress the rabbit in: "goto_player" when owned, else 0.
+  int chosenSkin();
+  void markStand(int i);
   void showCoins(int coins);
   void showTargetAt(int index);
   void hideTargetAt(int index);

@@ -61,6 +61,7 @@ void CLManager::reflect(Reflector<CLManager>& r) {
       .field("levelIcons", &CLManager::levelIcons)
       .field("lockImage", &CLManager::lockImage)
       .field("levelCanvas", &CLManager::levelCanvas)
+      .field("lockedNotice", &CLManager::lockedNotice)
       .op("LevelSelect", &CLManager::LevelSelect)
       .op("reset", &CLManager::reset);
 }
@@ -84,6 +85,10 @@ void CLManager::start() {
 }
 
 void CLManager::update() {
+  if (noticeLeft_ > 0.0f) {
+    noticeLeft_ -= world().time().unscaledDeltaTime;
+    if (noticeLeft_ <= 0.0f) frontend::setShown(lockedNotice, false);
+  }
   const auto* input = world().service<InputKit>();
   if (input && input->GetKey(Key::Escape)) world().loadScene("MainMenu");
 }
@@ -94,6 +99,11 @@ void CLManager::LevelSelect(int selectedLevel) {
   // A negative index names no level; it would be stored and played as one.
   if (prefs.getInt(keys::SavedLevel) < selectedLevel || selectedLevel < 0) {
     log::info("Level is Locked");
+    if (Text* t = lockedNotice.get(); t && selectedLevel > 0) {
+      t->text = lockedText(selectedLevel);
+      frontend::setShown(lockedNotice, true);
+      noticeLeft_ = kNoticeSeconds;
+    }
     return;
   }
   prefs.setInt(levelKey, selectedLevel);

@@ -36,6 +36,11 @@ class CLManager : public Component {
   std::vector<Sprite> levelIcons;
   Sprite lockImage;
   Ref<GameObject> levelCanvas;  // child i is the button of level i
+  // A short notice telling why a locked level did not open; hidden again after kNoticeSeconds.
+  Ref<Text> lockedNotice;
+  static constexpr float kNoticeSeconds = 2.5f;
+  // What it says for level index `level` (shown to the player as level + 1).
+  static std::string lockedText(int level) { return "Win level " + std::to_string(level) + " to open this one"; }
 
   void LevelSelect(int selectedLevel);
   void reset();
@@ -47,6 +52,7 @@ class CLManager : public Component {
   void update() override;
 
  private:
+  float noticeLeft_ = 0.0f;
   std::string levelKey = "Level";
 };
 

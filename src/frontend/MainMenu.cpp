@@ -5,6 +5,7 @@
 #include "boot/AdLoad.h"
 #include "frontend/AudioSettings.h"
 #include "frontend/Common.h"
+#include "frontend/DailyReward.h"
 #include "platform/input/InputKit.h"
 #include "platform/log/Log.h"
 #include "platform/system/LinkOpener.h"
@@ -78,6 +79,8 @@ void MainMenu::update() {
   if (!input || !input->GetKey(Key::Escape)) return;
   if (shownInScene(ExitCanvas)) return;
   if (shownInScene(reward_panle) || shownInScene(reward_collectpanle)) return;
+  // The reward panel is as good as up while its wait runs: it would open over the dialog.
+  if (const auto* reward = world().findObjectOfType<DailyReward>(); reward && reward->waiting()) return;
   if (shownInScene(SettingCanvas)) return;
   ShowExitCanvas();
 }

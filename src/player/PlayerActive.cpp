@@ -13,11 +13,22 @@ void PlayerActive::reflect(Reflector<PlayerActive>& r) {
       .field("activeplayer", &PlayerActive::activeplayer)
       .field("PlayerModel", &PlayerActive::PlayerModel)
       .field("PlayerMaterial", &PlayerActive::PlayerMaterial)
-      .field("ID", &PlayerActive::ID);
+      .field("ID", &PlayerActive::ID)
+      .field("SkinTextures", &PlayerActive::SkinTextures)
+      .field("SkinKeys", &PlayerActive::SkinKeys)
+      .field("SkinMaterial", &PlayerActive::SkinMaterial);
+}
+
+int PlayerActive::wornSkin(int chosen, const std::vector<std::string>& keys, PrefStore& prefs) {
+  if (chosen <= 0 || std::size_t(chosen) >= keys.size()) return 0;
+  return prefs.getInt(keys[std::size_t(chosen)]) == 1 ? chosen : 0;
 }
 
 void PlayerActive::start() {
-  ID = prefsOf(world()).getInt(keys::Level);
+  PrefStore& prefs = prefsOf(world());
+  ID = prefs.getInt(keys::Level);
+  Skin = wornSkin(prefs.getInt(keys::GotoPlayer), SkinKeys, prefs);
+  if (SkinMaterial && std::size_t(Skin) < SkinTextures.size()) SkinMaterial.setMainTexture(SkinTextures[std::size_t(Skin)]);
   for (const auto& p : Player) {
     if (Transform* t = p.get()) t->gameObject().setActive(false);
   }

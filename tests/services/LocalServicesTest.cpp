@@ -223,6 +223,35 @@ TEST_F(ServicesFixture, AFullScreenAdBlocksTheGameUntilClosedAndShowsOnce) {
   EXPECT_FALSE(services->blocksGame());
 }
 
+// A rewarded ad may be closed before its end, but then it pays nothing, and
+// its screen says so before the player closes it.
+TEST_F(ServicesFixture, ARewardedAdSaysThatClosingEarlyGivesNoReward) {
+  build({});
+  for (const bool early : {true, false}) {
+    SCOPED_TRACE(early ? "closed early" : "watched");
+    std::shared_ptr<RewardedInterstitialAd> ad;
+    services->ads().loadRewardedInterstitial("r", {}, [&](auto got, std::optional<AdError>) { ad = got; });
+    seconds(0.6);
+    ASSERT_TRUE(ad);
+    int rewards = 0;
+    ad->show([&](Reward) { ++rewards; });
+    OverlayItem item = services->overlay()[0];
+    EXPECT_TRUE(item.skippable);
+    ASSERT_EQ(item.buttons.size(), 1u);
+    EXPECT_TRUE(item.buttons[0].enabled);
+    EXPECT_EQ(item.buttons[0].label, "Close: no reward");
+    if (!early) {
+      seconds(2.1);
+      item = services->overlay()[0];
+      EXPECT_EQ(item.countdown, 0.0f);
+      EXPECT_EQ(item.buttons[0].label, "X") << "nothing is lost by closing now";
+    }
+    EXPECT_TRUE(services->pressClose());
+    services->advance(0.0);
+    EXPECT_EQ(rewards, early ? 0 : 1);
+  }
+}
+
 TEST_F(ServicesFixture, WorldStepsPauseBehindAModalButTheCountdownRuns) {
   build({});
   TypeRegistry types;

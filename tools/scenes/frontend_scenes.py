@@ -87,11 +87,17 @@ def menu_op(op, arg=None):
 def day_button(i):
     coins = 500 * (i + 1)
     x = (i - 3) * 150
+    # The due card says what pressing it does: its "Collect" mark is shown by the reward.
+    collect = obj(f"Day{i + 1}Collect", [rect((0.5, 1), pos=(0, -24), size=(120, 36)),
+                                         image(LEAF, "button_rounded", sliced=True, raycast=False)],
+                  [obj(f"Day{i + 1}CollectLabel", [fill_rect(), text("Collect", 22, CREAM, bold=True)])],
+                  id=f"day{i}Collect", active=False)
     return obj(f"Day{i + 1}", [rect(pos=(x, 10), size=(136, 170)), image(CREAM, "panel", sliced=True),
                                comp("Button", {"interactable": False}, id=f"day{i}")],
                [label(f"Day{i + 1}Title", f"Day {i + 1}", 26, BARK, (0.5, 0), (0, 22), (130, 36), bold=True),
-                obj(f"Day{i + 1}Coin", [rect(pos=(0, -4), size=(64, 64)), image(WHITE, "coin", raycast=False)]),
-                label(f"Day{i + 1}Amount", str(coins), 26, INK, (0.5, 1), (0, -26), (130, 36), bold=True)])
+                obj(f"Day{i + 1}Coin", [rect(pos=(0, -22), size=(48, 48)), image(WHITE, "coin", raycast=False)]),
+                label(f"Day{i + 1}Amount", str(coins), 26, INK, (0.5, 0), (0, 106), (130, 32), bold=True),
+                collect])
 
 
 def main_menu():
@@ -179,7 +185,7 @@ def main_menu():
     reward = obj("DailyReward", [comp("DailyReward", {
         "_WaitBeforeActivating": 0.5, "RewardsPanel": "rewardsPanel", "BlackPanel": "blackPanel",
         "dayRewardButton": [f"day{i}" for i in range(7)], "RewardCollectedPanel": "collectedPanel",
-        "ButonClick": "click"}), comp("AudioSource", {"playOnAwake": False}),
+        "ButonClick": "click", "collectLabels": [f"day{i}Collect" for i in range(7)]}), comp("AudioSource", {"playOnAwake": False}),
         comp("PanelSwitch", {"Targets": ["rewardsPanel", "blackPanel"]}, id="rewardSwitch")], id="reward")
 
     loading = obj("LoadingAfterMenu", [comp("Canvas", {"sortingOrder": 50})], [
@@ -253,6 +259,7 @@ def shop():
         button("FreeCoins", "+ Free coins", [binding("video", "WatchVideo", "getcoins"), shop_op("ButtonClickSound")],
                (0, 0), (540, 70), (260, 72), GOLD, font=26),
         label("ShopTitle", "Choose your rabbit", 40, CREAM, (0.5, 0), (0, 160), (700, 60), bold=True),
+        label("StandState", "Selected", 32, GOLD, (0.5, 0), (0, 218), (500, 50), bold=True, id="standState"),
     ]
     arrows = [
         obj("PrevButton", [rect((0, 0.5), pos=(110, 0), size=(110, 110)), image([0.2, 0.3, 0.2, 0.8], "button_round"),
@@ -311,7 +318,8 @@ def shop():
             "CurrentObject": 0, "TexturePrice": PRICES, "PriceText": "priceText", "TotalCoinsText": "coinsText",
             "UnlockButton": "unlockBtnC", "PlayButton": "playBtnC", "not_coin_canvas": "notCoin",
             "Anim": DISPLAY_CLIPS, "Duck_sound": "cluck", "imagefade": "imageFade",
-            "Targets": ["notCoin", "getCoinsPopup", "notAvail", "collected", "offerBg"]}, id=SHOP),
+            "Targets": ["notCoin", "getCoinsPopup", "notAvail", "collected", "offerBg"],
+            "StandState": "standState"}, id=SHOP),
         comp("WatchVideo", {"CoinsText": "coinsText", "NotAvailPopup": "notAvail", "collectedpopup": "collected",
                             "Getcoins_popup": "getCoinsPopup", "bg": "offerBgImg"}, id="video"),
         comp("AudioSource", {"playOnAwake": False})])
@@ -370,13 +378,16 @@ def level_selector():
     level_panel = obj("LevelPanel", [fill_rect(), panel_marker()], [
         label("LevelTitle", "Choose a level", 48, CREAM, (0.5, 0), (0, 70), (700, 70), bold=True),
         grid,
+        obj("LockedNotice", [rect((0.5, 1), pos=(0, -36), size=(900, 48)), text("", 30, GOLD, bold=True)],
+            id="lockedNotice", active=False),
     ], id="levelPanel", active=False)
 
     canvas = obj("Canvas", [comp("Canvas")], [bg, mode_panel, level_panel, back])
     controller = obj("LevelSelection", [
         comp("modeselection", {"FAmilymode": "storyBtn", "Freemode": "freeBtn", "lockimage": "freeLockImg",
                                "levelselection": "levelPanel", "modeslection": "modePanel"}, id=MODE),
-        comp("CLManager", {"levelIcons": LEVEL_ICONS, "lockImage": "lock", "levelCanvas": "levelGrid"}, id=LEVELS)])
+        comp("CLManager", {"levelIcons": LEVEL_ICONS, "lockImage": "lock", "levelCanvas": "levelGrid",
+                            "lockedNotice": "lockedNotice"}, id=LEVELS)])
     # The lock's image is what modeselection hides.
     lock = mode_panel["children"][2]["children"][2]
     lock["components"][1]["id"] = "freeLockImg"

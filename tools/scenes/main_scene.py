@@ -582,6 +582,17 @@ def rating_dialog():
         [card], id="rateBox", active=False)
 
 
+def audio_toggle(name, id, on_icon, off_icon, op, x, caption):
+    """A music or sound switch: the first child is the on-mark (a green disc with the "on" picture) that the
+    settings switch; without it the crossed-out "off" picture below shows. The caption names it either way."""
+    return obj(name, [rect(pos=(x, -130), size=(96, 96)), image([0.45, 0.45, 0.42, 1], off_icon),
+                      {"type": "Button", "fields": {"onClick": [binding("settingBox", "Setting_managment", op)]}}],
+               [obj(name + "On", [rect(size=(110, 110)), image(LEAF, "button_round", raycast=False)],
+                    [obj(name + "OnIcon", [rect(size=(68, 68)), image(WHITE, on_icon, raycast=False)])]),
+                obj(name + "Caption", [rect((0.5, 1), pos=(0, 24), size=(200, 34)), text(caption, 26, INK, bold=True)])],
+               id=id)
+
+
 def panels(cut_records):
     info = panel("InfoBox", "infoBox", "Your task", [
         obj("InfoText", [rect((0.5, 0), pivot=(0.5, 0), pos=(0, 100), size=(620, 170)), text("", 30, INK, 0, 0),
@@ -595,10 +606,8 @@ def panels(cut_records):
         button("PauseHome", "Home", [gm_op("Home")], (0.5, 1), (130, -90), size=(230, 72), color=BARK),
     ], body="The jungle waits for you.")
     settings = panel("SettingBox", "settingBox", "Settings", [
-        icon_button("MusicButton", "icon_music_on", [binding("settingBox", "Setting_managment", "music_handle")],
-                    (0.5, 0.5), (-90, -120), size=110, id="musicButton"),
-        icon_button("SoundButton", "icon_sound_on", [binding("settingBox", "Setting_managment", "Sound_handle")],
-                    (0.5, 0.5), (90, -120), size=110, id="soundButton"),
+        audio_toggle("MusicButton", "musicButton", "icon_music_on", "icon_music_off", "music_handle", -90, "Music"),
+        audio_toggle("SoundButton", "soundButton", "icon_sound_on", "icon_sound_off", "Sound_handle", 90, "Sound"),
     ] + look_rows("settingBox", "Setting_managment", 20) + [
         button("ConfirmSetting", "Done", [gm_op("ConfirmSetting")], (0.5, 1), (0, -56), id="confirmSetting"),
     ], height=560, default=["confirmSetting"])
@@ -666,7 +675,10 @@ def game_manager(cut_records):
             "CutSceneNo": cut_records}},
         {"type": "AudioSource", "fields": {"playOnAwake": False}},
         {"type": "CLProgress"},
-        {"type": "PlayerActive", "fields": {"Player": ["player"], "PlayerModel": ["playerModel", "kidModel"]}},
+        {"type": "PlayerActive", "fields": {"Player": ["player"], "PlayerModel": ["playerModel", "kidModel"],
+                                            "SkinTextures": [f"skin{i}" for i in range(5)],
+                                            "SkinKeys": ["duck1", "duck2", "duck3", "duck4", "duck5"],
+                                            "SkinMaterial": "duck"}},
         {"type": "TriggerScript"},
         {"type": "QuestGame", "fields": {"QID": [{"Enemies": QUESTS.get(i, [])} for i in range(16)]}},
     ], id=GM)

@@ -12,7 +12,7 @@
 //   "failingShowUnits": ["unit", ...], // these ads load but fail to show
 //   "autoDismiss": false,              // answer forms and close ads by themselves
 //   "consent": { "status": "notRequired" | "required" | "obtained" | "unknown" | "error",
-//                "privacyOptions": "notRequired" | "required" | "unknown",
+//                "privacyOptions": "required" (default) | "notRequired" | "unknown",
 //                "formError": false, "delaySeconds": 0.3 },
 //   "videoAds": { "supported": true, "initFails": false, "loadFails": false }
 // }
@@ -43,7 +43,9 @@ struct LocalServiceSettings {
   // Consent service.
   ConsentStatus consentStatus = ConsentStatus::NotRequired;  // nothing leaves the machine
   bool consentUpdateError = false;
-  PrivacyOptionsRequirementStatus privacyOptions = PrivacyOptionsRequirementStatus::NotRequired;
+  // As in a region that asks for a way back to the consent form, so the menu's
+  // privacy button works; "privacyOptions": "notRequired" turns it off.
+  PrivacyOptionsRequirementStatus privacyOptions = PrivacyOptionsRequirementStatus::Required;
   bool consentFormError = false;
   double consentDelaySeconds = 0.3;
 

@@ -77,9 +77,15 @@ std::optional<OverlayItem> ServiceScreen::modalItem(float screenW, float screenH
   if (m.kind == OverlayItem::Kind::FullScreenAd) {
     item.rect = {0, 0, screenW, screenH};
     item.countdown = float(std::max(0.0, m.countdownSeconds - modal_->elapsed));
+    item.skippable = m.closeBeforeEnd;
     const float size = 64.0f;
-    item.buttons.push_back(
-        {"close", "X", {screenW - size - 16.0f, 16.0f, size, size}, closeEnabled(*modal_)});
+    if (item.skippable && item.countdown > 0.0f) {
+      // Closing now is allowed but pays nothing: the button says so.
+      const float w = 220.0f;
+      item.buttons.push_back({"close", "Close: no reward", {screenW - w - 16.0f, 16.0f, w, size}, true});
+    } else {
+      item.buttons.push_back({"close", "X", {screenW - size - 16.0f, 16.0f, size, size}, closeEnabled(*modal_)});
+    }
     return item;
   }
   const float w = std::min(640.0f, screenW * 0.9f), h = std::min(360.0f, screenH * 0.9f);

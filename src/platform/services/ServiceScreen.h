@@ -32,7 +32,8 @@ struct OverlayItem {
   std::string title;   // e.g. "TEST AD - Interstitial"
   std::string detail;  // ad unit, or the dialog's text
   OverlayRect rect;
-  float countdown = 0.0f;  // full-screen ads: seconds left before the close button works
+  float countdown = 0.0f;  // full-screen ads: seconds left before the close button works (or, skippable, pays)
+  bool skippable = false;  // closing before the countdown ends is allowed, and forfeits the reward
   std::vector<OverlayButton> buttons;
 };
 
