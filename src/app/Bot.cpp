@@ -10,6 +10,7 @@
 #include "platform/input/InputKit.h"
 #include "platform/log/Log.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Canvas.h"
 #include "platform/ui/UiSystem.h"
 #include "platform/world/Collider.h"
 #include "platform/world/Navigation.h"
@@ -142,6 +143,18 @@ void Bot::frame() {
       tapCooldown_ = 10;
     }
     return;
+  }
+  // A tutorial spot pauses the game under its panel: read it and go on.
+  if (Canvas* tutorial = gm->TutorialCanvas.get()) {
+    Transform* panel = tutorial->transform().child(2);
+    if (panel && panel->gameObject().activeInHierarchy()) {
+      in.releaseAll();
+      if (tapCooldown_ == 0) {
+        if (Button* ok = firstButton(panel->gameObject())) ui->tap(ok->gameObject());
+        tapCooldown_ = 10;
+      }
+      return;
+    }
   }
   // Panels first, as a player reads them: the info panel's OK.
   if (shown(gm->InfoBox.get())) {

@@ -3,6 +3,7 @@
 #include "missions/GuideTrail.h"
 
 #include "missions/DirectionCheckpoint.h"
+#include "missions/FreeRoam.h"
 #include "missions/IntoCave.h"
 #include "missions/QuestGame.h"
 #include "missions/T_Text.h"
@@ -19,5 +20,6 @@ void registerMissionComponents(TypeRegistry& types) {
   types.add<QuestGame>("QuestGame");
   types.add<IntoCave>("IntoCave");
   types.add<tutorial_enable>("tutorial_enable");
+  types.add<FreeRoam>("FreeRoam");
 }
 }  // namespace bt

@@ -27,22 +27,34 @@ def gm_op(op, arg=None):
 
 # ---------------------------------------------------------------- level layout
 
-SPAWNS = {i: ((0.0, 0.0), 35.0) for i in range(15)}  # (x, z), yaw: all levels start in the clearing
-SPAWNS[2] = ((0.0, 0.0), 60.0)
-SPAWNS[5] = ((0.0, 0.0), 135.0)
+def facing(frm, to):
+    """The yaw that looks from one (x, z) to another."""
+    return math.degrees(math.atan2(to[0] - frm[0], to[1] - frm[1]))
 
 
-# The raised flats of jungle_world's terrain (centre, radius, height); the paths and the rest of the
-# spawn side lie at 0.
-FLATS = [(jw.HOME, 6.0, 0.4), ((jw.CAVE[0] - 4, jw.CAVE[1] + 4), 5.0, 0.8), ((-24.0, 20.0), 6.0, 0.2)]
+# Each level starts in its own place, facing its first goal: (x, z), yaw.
+SPAWNS = {
+    0: ((-4.0, 4.0), facing((-4, 4), (-26, 8))),          # the burrow clearing, towards the meadow
+    1: ((-28.0, -32.0), facing((-28, -32), (0, 0))),      # on the farm path, the clearing and the pond ahead
+    2: ((-6.0, 20.0), facing((-6, 20), (-12, 60))),       # the path north, towards the big tree
+    3: ((100.0, -10.0), facing((100, -10), (60, 40))),    # east of the pond, the glade far to the west
+    4: ((-80.0, 20.0), facing((-80, 20), (-110, -24))),   # the meadow
+    5: ((-3.0, -2.0), facing((-3, -2), (24, 18))),        # at home
+    6: ((4.0, 2.0), facing((4, 2), (-8, -7))),            # the clearing, the burrow ahead
+    7: ((4.0, -4.0), facing((4, -4), (24, -18))),         # the clearing, down the cave path
+    8: ((12.0, -10.0), facing((12, -10), jw.ARCH)),       # on the cave path, the arch ahead
+    9: ((-34.0, 66.0), facing((-34, 66), (-80, 92))),     # the dense forest's edge
+    10: ((20.0, 4.0), facing((20, 4), (104, 20))),        # the clearing's east side
+    11: ((62.0, -50.0), facing((62, -50), (96, -56))),    # past the arch
+    12: ((-6.0, -12.0), facing((-6, -12), (-62, -66))),   # on the farm path
+    13: ((-3.0, -2.0), facing((-3, -2), (-8, 28))),       # at home
+    14: ((40.0, -40.0), facing((40, -40), (88, -78))),    # under the arch, the hills ahead
+}
 
 
 def ground(x, z):
-    # Objectives sit on the clearings and paths, at the heights jungle_world gives them.
-    for (cx, cz), r, h in FLATS:
-        if math.hypot(x - cx, z - cz) <= r:
-            return h
-    return 0.0
+    # Objectives stand on the jungle's ground.
+    return jw.height(x, z)
 
 
 def food_item(name, model, x, z, id):
@@ -123,26 +135,41 @@ def hints(prefix=""):
             id=hint_id)])
 
 
+def chain_trails(prefix, goals, *, min_gap=25.0):
+    """Footprints to the first goal, and from each goal to the next where the next is far: the trail from
+    goal i starts when goal i is reached (its OnItems), so it begins where the player stands then."""
+    trails = [guide_trail(f"{prefix}Trail0", goals[0][0])]
+    after = {}
+    for i in range(1, len(goals)):
+        (_, ax, az), (gid, bx, bz) = goals[i - 1], goals[i]
+        if math.hypot(bx - ax, bz - az) >= min_gap:
+            t = guide_trail(f"{prefix}Trail{i}", gid)
+            t["active"] = False
+            t["id"] = f"{prefix}trail{i}"
+            trails.append(t)
+            after[goals[i - 1][0]] = t["id"]
+    return trails, after
+
+
+def tutorial_spot(name, x, z):
+    """Walking in opens the tutorial panel once (and pauses)."""
+    return obj(name, [{"type": "tutorial_enable"},
+                      {"type": "BoxCollider", "fields": {"isTrigger": True, "size": [6, 3, 6], "center": [0, 1.5, 0]}}],
+               position=[x, ground(x, z), z])
+
+
 def level0():
-    foods = [("Carrot", "carrot", -5.0, 4.5), ("Apple", "apple", -12.0, 10.0), ("Berries", "berries", -22.0, 18.0)]
-    cps = []
-    for i, (label, model, x, z) in enumerate(foods):
-        item_id = f"l0food{i}"
-        next_id = f"l0cp{i + 1}" if i + 1 < len(foods) else None
-        cps.append(checkpoint(f"FoodCheckpoint{i + 1}", f"l0cp{i}", x, z, eating=True, next_id=next_id,
-                              on_object=f"l0eaten{i}", off_items=[item_id], active=(i == 0),
-                              children=[food_item(label, model, 0.0, 0.0, item_id),
-                                        obj("Eaten", id=f"l0eaten{i}", active=False)]))
-    return cps + [hints(), guide_trail("Trail0", "l0cp0")]
+    # From the burrow clearing along the path into the meadow, and on towards the farm.
+    foods = [("Carrot", "carrot", -26.0, 8.0), ("Apple", "apple", -50.0, 19.5), ("Berries", "berries", -72.0, 34.0),
+             ("Carrot", "carrot", -98.0, 22.0), ("Apple", "apple", -88.0, -12.0), ("Berries", "berries", -92.0, -50.0)]
+    return food_chain("l0", foods) + [hints(), tutorial_spot("TutorialSpot0", -12.0, 5.6)]
 
 
 def level2():
-    return [
-        checkpoint("FoodCheckpoint", "l2cp0", 7.0, 5.5, eating=True, next_id="l2cp1", on_object="l2eaten",
-                   off_items=["l2food"], children=[food_item("Berries", "berries", 0, 0, "l2food"),
-                                                   obj("Eaten", id="l2eaten", active=False)]),
-        checkpoint("WaterCheckpoint", "l2cp1", 11.0, 8.0, drinking=True, action="drink", active=False),
-    ]
+    # North past the big tree, east along the loop path, a drink at the pond's north shore.
+    return food_chain("l2", [("Berries", "berries", -12.0, 59.0), ("Apple", "apple", 20.0, 65.0),
+                             ("Carrot", "carrot", 48.0, 74.0), ("Berries", "berries", 40.0, 102.0),
+                             ("Water", None, 63.5, 57.0)])
 
 
 def home_goal(id, *, active=False):
@@ -155,19 +182,26 @@ def home_goal(id, *, active=False):
                                               "spreadAngle": 30, "radius": 1.6, "additive": True, "seed": 55,
                                               "startColor": [1.0, 0.9, 0.4, 0.9]}}],
         [obj("HomeRing", [{"type": "Model", "fields": {"model": "checkpoint"}}], scale=0.9)],
-        id=id, active=active, tag="Checkpoint", position=[jw.HOME[0] + 2.5, 0.4, jw.HOME[1] + 2.5])
+        id=id, active=active, tag="Checkpoint", position=[HOME_GOAL[0], ground(*HOME_GOAL), HOME_GOAL[1]])
+
+
+HOME_GOAL = (jw.HOME[0] + 2.5, jw.HOME[1] + 2.5)
 
 
 def level5():
-    pick = checkpoint("PickFood", "l5cp0", 10.0, -10.0, eating=True, next_id="l5home", on_object="carried",
-                      off_items=["l5food"], children=[food_item("Carrot", "carrot", 0, 0, "l5food")])
-    return [pick, home_goal("l5home"), guide_trail("Trail5", "l5cp0")]
+    # The carrot grows by the stream, far up north; home is the other way.
+    pick = checkpoint("PickFood", "l5cp0", 52.0, 112.0, eating=True, next_id="l5home", on_object="carried",
+                      off_items=["l5food"], on_items=["l5trail1"],
+                      children=[food_item("Carrot", "carrot", 0, 0, "l5food")])
+    back = guide_trail("Trail5Home", "l5home")
+    back.update({"active": False, "id": "l5trail1"})
+    return [pick, home_goal("l5home"), guide_trail("Trail5", "l5cp0"), back]
 
 
 def scorpion(id, x, z, *, health=100, speed=4, damage=8, wait=1.2, hunts="player", yaw=180, active=True, y=1,
              detect=14):
-    # Off the paths the ground may be higher: such scorpions start higher and drop onto it.
-    o = {"id": id, "name": id, "prefab": "prefabs/creatures/scorpion.json", "position": [x, y, z],
+    # They start a little above the ground and drop onto it.
+    o = {"id": id, "name": id, "prefab": "prefabs/creatures/scorpion.json", "position": [x, ground(x, z) + y, z],
          "rotation": [0, yaw, 0],
          "components": [
              {"type": "PlayerFind", "fields": {"Player": hunts, "DetectDistance": detect, "MoveSpeed": speed}},
@@ -179,13 +213,15 @@ def scorpion(id, x, z, *, health=100, speed=4, damage=8, wait=1.2, hunts="player
 
 
 def level1():
-    # Two weak scorpions close to the clearing: the first lesson in biting back.
-    return [scorpion("l1scorpion0", 9, 9, health=50, speed=3, damage=5, wait=1.5),
-            scorpion("l1scorpion1", -10, 7, health=50, speed=3, damage=5, wait=1.5, yaw=120),
-            hints("l1"), enemy_trail("Trail1")]
+    # Two weak scorpions by the stream above the pond: the first lesson in biting back.
+    return [scorpion("l1scorpion0", 47, 124, health=50, speed=3, damage=5, wait=1.5, yaw=200),
+            scorpion("l1scorpion1", 124, 128, health=50, speed=3, damage=5, wait=1.5, yaw=260),
+            hints("l1"), enemy_trail("Trail1"), tutorial_spot("TutorialSpot1", -20.0, -24.0)]
 
 
 def level3():
+    # The glade at the forest's edge: the scorpions come out of the trees at her.
+    gx, gz = jw.GLADE
     rabbit = obj("RabbitInDanger", [
         {"type": "CharacterController", "fields": {"radius": 0.3, "height": 1.0, "center": [0, 0.5, 0]}},
         {"type": "EnemyMove"},
@@ -198,17 +234,18 @@ def level3():
                        {"type": "Animation", "fields": {"clip": "idle"}},
                        {"type": "MeshRenderer", "fields": {"model": "rabbit", "material": "mate"}}],
              scale=PLAYER_SCALE * 0.92)],
-        id="l3rabbit", tag="Ally", position=[-24, 1, 20])
+        id="l3rabbit", tag="Ally", position=[gx, ground(gx, gz) + 0.5, gz], rotation=[0, 150, 0])
     # They appear when play begins (the level's start objects), so the player sees them arrive.
     attackers = obj("Attackers", [], [
-        scorpion("l3scorpion0", -19, 24, speed=2, damage=5, wait=1.5, hunts="l3rabbit"),
-        scorpion("l3scorpion1", -29, 17, speed=2, damage=5, wait=1.5, hunts="l3rabbit"),
-        scorpion("l3scorpion2", -16, 12, active=False)], id="l3attackers", active=False)
+        scorpion("l3scorpion0", -72, 128, speed=2, damage=5, wait=1.5, hunts="l3rabbit", detect=80, yaw=165),
+        scorpion("l3scorpion1", -4, 108, speed=2, damage=5, wait=1.5, hunts="l3rabbit", detect=80, yaw=225),
+        scorpion("l3scorpion2", -82, 66, active=False, detect=40, yaw=90)], id="l3attackers", active=False)
     return [rabbit, attackers, enemy_trail("Trail3")]
 
 
 def level9():
-    spots = [(10, 15), (27, 2), (25, -25), (-20, 25), (-12, -9)]
+    # Hunted through the dense forest.
+    spots = [(-80, 92), (-112, 118), (-136, 76), (-100, 140), (-56, 132)]
     return [scorpion(f"l9scorpion{i}", x, z) for i, (x, z) in enumerate(spots)] + [enemy_trail("Trail9")]
 
 
@@ -245,92 +282,108 @@ def parent(name, material, x, z, yaw):
                position=[x, 0.4, z], rotation=[0, yaw, 0], scale=PLAYER_SCALE * 0.92)
 
 
-def chicken(id, x, z, yaw=0, y=1.0):
-    return {"id": id, "name": id, "prefab": "prefabs/creatures/chicken.json", "position": [x, y, z],
+def chicken(id, x, z, yaw=0, y=0.6):
+    return {"id": id, "name": id, "prefab": "prefabs/creatures/chicken.json", "position": [x, ground(x, z) + y, z],
             "rotation": [0, yaw, 0]}
 
 
-def food_chain(prefix, spots, *, main_model="playerModel", last_next=None):
-    """Food checkpoints eaten in turn; each shows the next. The last one wins unless last_next follows it."""
+def food_chain(prefix, spots, *, main_model="playerModel", last_next=None, trails=True):
+    """Food checkpoints eaten in turn; each shows the next. The last one wins unless last_next follows it.
+    Footprints lead to the first, and on from each to the next one when it is far."""
+    goals = [(f"{prefix}cp{i}", x, z) for i, (_, _, x, z) in enumerate(spots)]
+    extra, after = chain_trails(prefix, goals) if trails else ([], {})
     cps = []
     for i, (label, model, x, z) in enumerate(spots):
+        cp_id = f"{prefix}cp{i}"
+        next_id = f"{prefix}cp{i + 1}" if i + 1 < len(spots) else last_next
+        on_items = [after[cp_id]] if cp_id in after else []
+        done = obj("Done", id=f"{prefix}eaten{i}", active=False)
         if model is None:
-            next_id = f"{prefix}cp{i + 1}" if i + 1 < len(spots) else last_next
-            cps.append(checkpoint(f"WaterCheckpoint{i + 1}", f"{prefix}cp{i}", x, z, drinking=True, action="drink",
-                                  next_id=next_id, active=(i == 0), main_model=main_model))
+            cps.append(checkpoint(f"WaterCheckpoint{i + 1}", cp_id, x, z, drinking=True, action="drink",
+                                  next_id=next_id, active=(i == 0), main_model=main_model, on_object=done["id"],
+                                  on_items=on_items, children=[done]))
             continue
         item_id = f"{prefix}food{i}"
-        next_id = f"{prefix}cp{i + 1}" if i + 1 < len(spots) else last_next
-        cps.append(checkpoint(f"FoodCheckpoint{i + 1}", f"{prefix}cp{i}", x, z, eating=True, next_id=next_id,
-                              on_object=f"{prefix}eaten{i}", off_items=[item_id], active=(i == 0),
+        cps.append(checkpoint(f"FoodCheckpoint{i + 1}", cp_id, x, z, eating=True, next_id=next_id,
+                              on_object=done["id"], off_items=[item_id], on_items=on_items, active=(i == 0),
                               main_model=main_model,
-                              children=[food_item(label, model, 0.0, 0.0, item_id),
-                                        obj("Eaten", id=f"{prefix}eaten{i}", active=False)]))
-    return cps
+                              children=[food_item(label, model, 0.0, 0.0, item_id), done]))
+    return cps + extra
 
 
-def family_kids(prefix, count=2):
-    # Beside the spawn clearing, away from the mate's place at (2, 0, 2).
-    spots = [(-2.0, 1.5), (1.5, -2.0)]
-    return [kid(f"{prefix}kid{i}", x, z, min_dist=3 + i, yaw=35) for i, (x, z) in enumerate(spots[:count])]
+def family_kids(prefix, level, count=2):
+    # Beside the level's spawn, away from the mate's place at (2, 0, 2) off it.
+    (sx, sz), yaw = SPAWNS[level]
+    spots = [(sx - 2.0, sz + 1.5), (sx + 1.5, sz - 2.0)]
+    return [kid(f"{prefix}kid{i}", x, z, min_dist=3 + i, yaw=yaw, y=ground(x, z) + 0.05)
+            for i, (x, z) in enumerate(spots[:count])]
 
 
 # ---------------------------------------------------------------- levels 4 and up
 
 def level4():
-    # Waypoints round the spawn clearing, the mate following, then home together.
-    stops = [(8.0, 6.0), (12.0, -12.0), (-10.0, -8.0)]
+    # From the meadow round the forest's edge and the big tree, the mate following, then home together.
+    stops = [(-110.0, -24.0), (-104.0, 8.0), (-98.0, 44.0), (-60.0, 62.0), (-24.0, 58.0), (4.0, 62.0), (12.0, 30.0)]
     cps = []
     for i, (x, z) in enumerate(stops):
         next_id = f"l4cp{i + 1}" if i + 1 < len(stops) else "l4home"
         cps.append(checkpoint(f"Waypoint{i + 1}", f"l4cp{i}", x, z, next_id=next_id, action=None, active=(i == 0),
                               color=[1.0, 1.0, 1.0, 0.9]))
-    return cps + [home_goal("l4home")]
+    return cps + [home_goal("l4home"), guide_trail("Trail4", "l4cp0")]
 
 
 def level6():
-    # The kids wait in front of the burrow; three scorpions creep up on them from three sides.
+    # The kids wait in front of the burrow; three scorpions creep up on them from the farm, the arch and the
+    # big tree.
     hx, hz = jw.HOME
     kids = [kid("l6kid0", hx + 2.5, hz + 3.0, follow=False, y=0.4, yaw=40),
             kid("l6kid1", hx + 0.5, hz + 3.5, follow=False, y=0.4, yaw=10)]
-    scorpions = [scorpion("l6scorpion0", -9, -7, speed=2, damage=4, wait=1.5, hunts="l6kid0", yaw=225),
-                 scorpion("l6scorpion1", -29, -8, speed=2, damage=4, wait=1.5, hunts="l6kid1", yaw=135, y=6,
-                          detect=20),
-                 scorpion("l6scorpion2", -27, -27, speed=2, damage=4, wait=1.5, hunts="l6kid1", yaw=45, y=6,
-                          detect=20)]
+    scorpions = [scorpion("l6scorpion0", -90, -70, speed=2, damage=4, wait=1.5, hunts="l6kid0", yaw=45, detect=120),
+                 scorpion("l6scorpion1", 80, -60, speed=2, damage=4, wait=1.5, hunts="l6kid1", yaw=300, detect=120),
+                 scorpion("l6scorpion2", -30, 100, speed=2, damage=4, wait=1.5, hunts="l6kid1", yaw=180, detect=120)]
     return kids + scorpions + [enemy_trail("Trail6")]
 
 
 def level7():
-    # Down the cave path with the family: three meals, the last by the cave.
-    return family_kids("l7") + food_chain("l7", [("Carrot", "carrot", 8.0, -8.0), ("Apple", "apple", 14.0, -14.0),
-                                                 ("Berries", "berries", 23.0, -23.0)])
+    # Down the cave path with the family, under the arch: meals on the way, the last by the cave.
+    cx, cz = jw.CAVE_FRONT
+    return family_kids("l7", 7) + food_chain("l7", [("Carrot", "carrot", 24.0, -18.0),
+                                                    ("Apple", "apple", 47.0, -37.0),
+                                                    ("Berries", "berries", 72.0, -60.0),
+                                                    ("Carrot", "carrot", 64.0, -88.0),
+                                                    ("Apple", "apple", 100.0, -64.0),
+                                                    ("Berries", "berries", cx - 2.0, cz + 2.0)])
 
 
 def level8():
-    # Two scorpions to show the kid; when one death is left a third comes out of the cave.
-    return family_kids("l8", 1) + [
-        scorpion("l8scorpion0", 12, -12, yaw=315),
-        scorpion("l8scorpion1", 26, -26, yaw=315, detect=80, active=False),
-        scorpion("l8scorpion2", -12, 10, yaw=135), enemy_trail("Trail8")]
+    # Two scorpions on the hills to show the kid; when one death is left a third comes out of the cave.
+    cx, cz = jw.CAVE
+    return family_kids("l8", 8, 1) + [
+        scorpion("l8scorpion0", 100, -70, yaw=315),
+        scorpion("l8scorpion1", cx, cz, yaw=jw.CAVE_YAW, detect=120, active=False),
+        scorpion("l8scorpion2", 64, -114, yaw=20), enemy_trail("Trail8")]
 
 
 def level10():
-    # Apple and berries on the way to the clearing, then a drink at the pond, all of them together.
-    return family_kids("l10") + food_chain("l10", [("Apple", "apple", -12.0, 10.0),
-                                                   ("Berries", "berries", -23.0, 19.0),
-                                                   ("Water", None, 11.0, 8.0)])
+    # Apple and berries east of the clearing and up the far shore, then a drink at the pond, all together.
+    return family_kids("l10", 10) + food_chain("l10", [("Apple", "apple", 104.0, 20.0),
+                                                       ("Berries", "berries", 118.0, 62.0),
+                                                       ("Carrot", "carrot", 120.0, 100.0),
+                                                       ("Water", None, 84.5, 50.0)])
 
 
 def level11():
-    # The kid plays alone in the clearing: berries hidden round it.
-    return food_chain("l11", [("Berries", "berries", -20.5, 17.0), ("Berries", "berries", -27.0, 21.5),
-                              ("Berries", "berries", -23.0, 24.0), ("Water", None, -25.0, 17.5)],
+    # The kid plays alone on the hills: berries round the rocks, the last inside the cave.
+    ix, iz = jw.CAVE_INSIDE
+    return food_chain("l11", [("Berries", "berries", 96.0, -56.0), ("Berries", "berries", 116.0, -72.0),
+                              ("Berries", "berries", 128.0, -96.0), ("Berries", "berries", 72.0, -100.0),
+                              ("Berries", "berries", ix, iz)],
                       main_model="kidModel")
 
 
-CHICKENS = [("l12chicken0", 6.0, 4.5, 200), ("l12chicken1", 11.5, 9.0, 120), ("l12chicken2", 9.0, -9.0, 300),
-            ("l12chicken3", -7.0, 6.0, 60)]
+CHICKENS = [("l12chicken0", -78.0, -82.0, 200), ("l12chicken1", -108.0, -76.0, 120),
+            ("l12chicken2", -112.0, -112.0, 300), ("l12chicken3", -80.0, -118.0, 60),
+            ("l12chicken4", -132.0, -60.0, 150), ("l12chicken5", -60.0, -134.0, 20)]
 
 
 def level12():
@@ -340,36 +393,84 @@ def level12():
 def level13():
     # The kid finds an apple and carries it home, where both parents wait.
     hx, hz = jw.HOME
-    pick = checkpoint("PickFood", "l13cp0", -12.0, 10.0, eating=True, next_id="l13home", on_object="kidCarried",
-                      off_items=["l13food"], main_model="kidModel",
+    # The apple lies in the glade deep in the forest.
+    pick = checkpoint("PickFood", "l13cp0", -96.0, 96.0, eating=True, next_id="l13home", on_object="kidCarried",
+                      off_items=["l13food"], on_items=["l13trail1"], main_model="kidModel",
                       children=[food_item("Apple", "apple", 0, 0, "l13food")])
+    back = guide_trail("Trail13Home", "l13home")
+    back.update({"active": False, "id": "l13trail1"})
     return [pick, home_goal("l13home"), parent("Mother", "mate", hx + 0.8, hz + 4.6, 160),
-            parent("Father", "duck", hx + 4.6, hz + 1.2, 230)]
+            parent("Father", "duck", hx + 4.6, hz + 1.2, 230), guide_trail("Trail13", "l13cp0"), back]
 
 
 def level14():
-    spots = [(13, 9.5), (20, -20), (-18, -15), (-22, 18)]
-    return ([scorpion(f"l14scorpion{i}", x, z, health=120) for i, (x, z) in enumerate(spots)]
+    # The last fight, up the terraces of the rocky hills.
+    spots = [(88, -78), (126, -102), (140, -134), (78, -128)]
+    return ([scorpion(f"l14scorpion{i}", x, z, health=120, detect=18) for i, (x, z) in enumerate(spots)]
             + [enemy_trail("Trail14")])
 
 
+def den(name, id, x, z, guards):
+    """An enemy den: a ring of rocks its guards stay near; cleared when the last of them dies."""
+    y = ground(x, z)
+    rocks = [obj(f"DenRock{i}", [{"type": "Model", "fields": {"model": "rock_b" if i % 2 else "rock_a"}}],
+                 position=[math.sin(i * 1.26) * 3.2, ground(x + math.sin(i * 1.26) * 3.2, z + math.cos(i * 1.26) * 3.2) - y - 0.1,
+                           math.cos(i * 1.26) * 3.2], rotation=[0, i * 67, 0], scale=1.6) for i in range(5)]
+    smoke = obj("DenSmoke", [{"type": "ParticleSystem", "fields": {
+        "emissionRate": 10, "startLifetime": 2.4, "startSpeed": 0.8, "startSize": 0.5, "gravity": -0.2,
+        "direction": [0, 1, 0], "spreadAngle": 20, "radius": 1.2, "seed": sum(map(ord, id)) % 1000,
+        "startColor": [0.45, 0.2, 0.15, 0.8]}}])
+    members = []
+    for gid, gx, gz in guards:
+        g = scorpion(gid, gx, gz, detect=16)
+        g["position"] = [gx - x, g["position"][1] - y, gz - z]
+        members.append(g)
+    return obj(name, [], rocks + [smoke] + members, id=id, position=[x, y, z])
+
+
+def food_spot(name, id, model, x, z):
+    """Free play's food, taken by walking in; it grows back (FreeRoam)."""
+    marker = {"type": "ParticleSystem", "fields": {
+        "emissionRate": 8, "startLifetime": 1.4, "startSpeed": 0.5, "startSize": 0.18, "gravity": -0.4,
+        "direction": [0, 1, 0], "spreadAngle": 25, "radius": 0.5, "additive": True, "seed": sum(map(ord, id)) % 1000,
+        "startColor": [0.5, 0.75, 1.0, 0.9] if model is None else [1.0, 0.85, 0.3, 0.9]}}
+    shown = [{"type": "Model", "fields": {"model": model}}] if model else []
+    return obj(name, shown + [marker], id=id, position=[x, ground(x, z), z], scale=2.2 if model else None)
+
+
+FREE_DENS = [("MeadowDen", "flden0", -62.0, 44.0, [(-60.0, 48.0), (-65.0, 41.0)]),
+             ("ForestDen", "flden1", -96.0, 96.0, [(-93.0, 99.0), (-99.0, 92.0), (-92.0, 92.0)]),
+             ("HillDen", "flden2", 70.0, -62.0, [(73.0, -60.0), (68.0, -66.0)])]
+FREE_CHICKENS = [("flchicken0", -30.0, 18.0, 30), ("flchicken1", -40.0, -10.0, 200), ("flchicken2", 22.0, 30.0, 90),
+                 ("flchicken3", 30.0, -10.0, 140), ("flchicken4", -12.0, -40.0, 250)]
+FREE_FOOD = [("Carrot", "carrot", -26.0, 8.0), ("Apple", "apple", -14.0, 58.0), ("Berries", "berries", -80.0, 30.0),
+             ("Carrot", "carrot", 48.0, 74.0), ("Berries", "berries", 24.0, -18.0), ("Apple", "apple", -70.0, -70.0),
+             ("Water", None, 61.0, 40.5), ("Water", None, 58.0, 92.0)]
+
+
 def free_level():
-    # Food to roam to, a drink, and chickens to chase; the chain ends in a feast at home, not in a win.
-    hx, hz = jw.HOME
-    feast = obj("Feast", [], [food_item("FeastApple", "apple", 0, 0, None),
-                              obj("FeastCarrot", [{"type": "Model", "fields": {"model": "carrot"}}],
-                                  position=[0.4, 0, 0.2], scale=2.2, rotation=[0, 70, 0]),
-                              obj("FeastBerries", [{"type": "Model", "fields": {"model": "berries"}}],
-                                  position=[-0.3, 0, 0.35], scale=2.2)],
-                id="freeFeast", active=False, position=[hx + 2.5, 0.4, hz + 2.5])
-    cps = food_chain("fl", [("Berries", "berries", 7.0, 5.5), ("Water", None, 11.0, 8.0),
-                            ("Carrot", "carrot", 14.0, -14.0), ("Apple", "apple", -10.0, -8.0),
-                            ("Berries", "berries", -24.0, 20.0)], last_next="freeFeast")
+    # Dens to clear, chickens to hunt, food and water that grow back: counted on screen, the best kept.
+    dens = []
+    for name, id, x, z, guards in FREE_DENS:
+        dens.append(den(name, id, x, z, [(f"{id}guard{i}", gx, gz) for i, (gx, gz) in enumerate(guards)]))
     chickens = [chicken(i, x, z, yaw) for i, x, z, yaw in FREE_CHICKENS]
-    return cps + [feast] + chickens
+    food = [food_spot(f"FreeFood{i}", f"flfood{i}", model, x, z) for i, (_, model, x, z) in enumerate(FREE_FOOD)]
+    tally = obj("TallyCanvas", [{"type": "Canvas", "fields": {"sortingOrder": 4}}], [
+        obj("Tally", [rect((0.5, 0), pivot=(0.5, 0), pos=(0, 84), size=(760, 46)),
+                      image([0, 0, 0, 0.35], "panel", sliced=True, raycast=False),
+                      text("", 26, CREAM, bold=True)], id="freeTally")], id="freeTallyCanvas", active=False)
+    roam = {"type": "FreeRoam", "fields": {"Dens": [d[1] for d in FREE_DENS], "Chickens": [c[0] for c in FREE_CHICKENS],
+                                           "Food": [f"flfood{i}" for i in range(len(FREE_FOOD))],
+                                           "TallyText": "freeTally"}}
+    # Counted by the quest with one more than can die, so only the dens end free play.
+    never = obj("Unbeaten", id="freeUnbeaten")
+    return dens + chickens + food + [tally, never], roam
 
 
-FREE_CHICKENS = [("flchicken0", -5.0, 4.0, 30), ("flchicken1", -22.0, 22.0, 200), ("flchicken2", 20.0, -20.0, 90)]
+def free_quest():
+    return ([c[0] for c in FREE_CHICKENS] + [f"{id}guard{i}" for _, id, _, _, g in FREE_DENS for i in range(len(g))]
+            + ["freeUnbeaten"])
+
 
 LEVEL_CONTENT = {0: level0, 1: level1, 2: level2, 3: level3, 4: level4, 5: level5, 6: level6, 7: level7, 8: level8,
                  9: level9, 10: level10, 11: level11, 12: level12, 13: level13, 14: level14}
@@ -378,7 +479,7 @@ LEVEL_CONTENT = {0: level0, 1: level1, 2: level2, 3: level3, 4: level4, 5: level
 QUESTS = {1: ["l1scorpion0", "l1scorpion1"], 3: ["l3scorpion0", "l3scorpion1", "l3scorpion2"],
           6: [f"l6scorpion{i}" for i in range(3)], 8: [f"l8scorpion{i}" for i in range(3)],
           9: [f"l9scorpion{i}" for i in range(5)], 12: [c[0] for c in CHICKENS],
-          14: [f"l14scorpion{i}" for i in range(4)], 15: [c[0] for c in FREE_CHICKENS] + ["freeFeast"]}
+          14: [f"l14scorpion{i}" for i in range(4)], 15: free_quest()}
 
 
 # ---------------------------------------------------------------- the player
@@ -405,7 +506,7 @@ def player():
                     [obj("Indicator", [fill_rect(), image([0, 0, 0, 0.5], raycast=False)],
                          [obj("IndicatorFill", [fill_rect(), image(WHITE, raycast=False, filled=True, fill=1.0)])])],
                     id="playerCanvas", active=False, position=[0, 1.6, 0])
-    sp, yaw = SPAWNS[0]
+    sp, yaw = FREE_START
     return obj("Player", [
         {"type": "CharacterController", "fields": {"radius": 0.3, "height": 1.0, "center": [0, 0.5, 0],
                                                    "stepOffset": 0.3, "slopeLimit": 50}},
@@ -425,7 +526,7 @@ def player():
     ], [success_cam, indicator] + models + [
         # Where the bite's sweep starts.
         obj("Mouth", id="mouth", position=[0, 0.5, 0.4])], id="player", tag="Player",
-        position=[sp[0], 0.05, sp[1]], rotation=[0, yaw, 0])
+        position=[sp[0], ground(*sp) + 0.05, sp[1]], rotation=[0, yaw, 0])
 
 
 def mate():
@@ -453,17 +554,37 @@ def mate():
 
 # ---------------------------------------------------------------- cameras and flights
 
+FLIGHT_SECONDS = 7.0  # the flight glides at 2 m/s: it lands behind the spawn half a second before the panel
+FREE_START = ((3.0, 6.0), facing((3, 6), jw.BIG_TREE))  # free play starts where the scene puts the rabbit
+
+
+def flight(spawn, yaw, seconds=FLIGHT_SECONDS):
+    """From high behind the spawn down to the play camera's place behind the rabbit, looking where it will go."""
+    sx, sz = spawn
+    rad = math.radians(yaw)
+    fx, fz = math.sin(rad), math.cos(rad)
+    glide = 2.0 * (seconds - 0.5)
+    back = 5.5  # the follow camera's distance
+    tx, tz = sx - fx * back, sz - fz * back
+    ox, oz = sx - fx * (back + glide), sz - fz * (back + glide)
+    # Above every bit of ground on the way.
+    clear = max(ground(tx + (ox - tx) * t / 8, tz + (oz - tz) * t / 8) for t in range(9))
+    target = (tx, max(ground(sx, sz), clear) + 2.8, tz)
+    start = (ox, max(target[1] + glide * 0.45, clear + 4.0), oz)
+    # Facing the spawn's way, pitched down at a point ahead of the rabbit.
+    ahead = (sx + fx * 6, ground(sx + fx * 6, sz + fz * 6) + 1.0, sz + fz * 6)
+    pitch = math.degrees(math.atan2(start[1] - ahead[1], math.hypot(ahead[0] - start[0], ahead[2] - start[2])))
+    return start, target, pitch
+
+
 def flights():
     points, records = [], []
     for i in range(16):
-        (sx, sz), yaw = SPAWNS[min(i, 14)]
-        rad = math.radians(yaw)
-        fwd = (math.sin(rad), math.cos(rad))
-        start = (sx - fwd[0] * 16, 9.0, sz - fwd[1] * 16)
-        target = (sx - fwd[0] * 10, 5.0, sz - fwd[1] * 10)
-        points.append(obj(f"FlightStart{i}", id=f"fs{i}", position=list(start), rotation=[22, yaw, 0]))
+        (sx, sz), yaw = SPAWNS[i] if i < 15 else FREE_START
+        start, target, pitch = flight((sx, sz), yaw)
+        points.append(obj(f"FlightStart{i}", id=f"fs{i}", position=list(start), rotation=[pitch, yaw, 0]))
         points.append(obj(f"FlightTarget{i}", id=f"ft{i}", position=list(target)))
-        records.append({"StartPoint": f"fs{i}", "TargetPoint": f"ft{i}", "TimeOfScene": 3})
+        records.append({"StartPoint": f"fs{i}", "TargetPoint": f"ft{i}", "TimeOfScene": FLIGHT_SECONDS})
     return obj("Flights", [], points), records
 
 
@@ -476,8 +597,13 @@ def cameras():
         id="mainCam", tag="MainCamera", position=[0, 3, -6], rotation=[22, 35, 0])
     cut = obj("CutSceneCamera", [{"type": "Camera", "fields": {"fieldOfView": 55, "depth": 1}}], id="cutCam",
               active=False)
-    intro = obj("IntroCamera", [{"type": "Camera", "fields": {"fieldOfView": 55, "depth": 1}}], id="introCam",
-                active=False, position=[0, 20, -30], rotation=[25, 0, 0])
+    # Free play's intro: the jungle from above the clearing for five seconds, then the opening flight again;
+    # the swap after it shows the free tally.
+    intro = obj("IntroCamera", [{"type": "Camera", "fields": {"fieldOfView": 60, "depth": 3}}],
+                [obj("IntroEnd", [{"type": "LastCamera", "fields": {"Gm": GM}}]),
+                 obj("IntroSwap", [{"type": "FirstSceneCameraOnOf", "fields": {
+                     "OnObject": "freeTallyCanvas", "OffObject": "introCam", "OffTime": 5.2}}])],
+                id="introCam", active=False, position=[30, 38, -40], rotation=[24, facing((30, -40), (-40, 60)), 0])
     return [main, cut, intro]
 
 
@@ -488,6 +614,7 @@ def hud():
     buttons = obj("GameButtons", [{"type": "Canvas", "fields": {"sortingOrder": 2}}], [
         icon_button("PauseButton", "icon_pause", [gm_op("Pause")], (1, 0), (-60, 112), size=80),
         icon_button("SettingsButton", "icon_settings", [gm_op("ShowSetting")], (1, 0), (-150, 112), size=80),
+        icon_button("SkipButton", "icon_next", [gm_op("SkipWindow")], (1, 0), (-240, 112), size=80),
         icon_button("AttackButton", "icon_attack", None, (1, 1), (-90, -230), size=104,
                     extra=[{"type": "TouchButton", "fields": {"buttonName": "Fire1"}}]),
         icon_button("EatButton", "icon_eat", None, (1, 1), (-220, -130), size=96,
@@ -626,7 +753,9 @@ def panels(cut_records):
         button("FailedHome", "Home", [gm_op("Home")], (0.5, 1), (130, -60), size=(240, 72), color=BARK),
     ], body="Your rabbit could not make it.")
     skip = panel("SkipBox", "skipBox", "Skip this level?", [
-        button("SkipYes", "Yes", [gm_op("SkipYes")], (0.5, 1), (-130, -60)),
+        # Yes passes the level: the win's sequence, as if its goal were reached.
+        button("SkipYes", "Yes", [gm_op("SkipYes"), binding(GM, "TriggerScript", "StayinParking")], (0.5, 1),
+               (-130, -60)),
         button("SkipNo", "No", [gm_op("SkipNO")], (0.5, 1), (130, -60), color=BARK),
     ])
     mode = panel("ModeBox", "modeBox", "Free mode is open!", [
@@ -690,18 +819,46 @@ def level_roots():
         content = LEVEL_CONTENT.get(i, lambda: [])()
         # Off in the scene: story mode switches on the one played, free mode none of them.
         roots.append(obj(f"Level{i}", [], content, id=f"level{i}", active=False))
-    roots.append(obj("FreeLevel", [], free_level(), id="freeLevel", active=False))
+    free, roam = free_level()
+    roots.append(obj("FreeLevel", [roam], free, id="freeLevel", active=False))
     spawns = []
     for i in range(15):
         (x, z), yaw = SPAWNS[i]
-        spawns.append(obj(f"Spawn{i}", id=f"spawn{i}", position=[x, 0.05, z], rotation=[0, yaw, 0]))
+        spawns.append(obj(f"Spawn{i}", id=f"spawn{i}", position=[x, ground(x, z) + 0.05, z], rotation=[0, yaw, 0]))
     return [obj("Levels", [], roots), obj("SpawnPoints", [], spawns)]
+
+
+def cave_passage():
+    """The cave mouth takes the rabbit in (IntoCave) and a step inside takes it out again; each switches the
+    other on, so walking out of the cave never lands back inside it."""
+    yaw = jw.CAVE_YAW
+    def point(name, id, xz, facing):
+        x, z = xz
+        return obj(name, id=id, position=[x, ground(x, z) + 0.05, z], rotation=[0, facing, 0])
+    def gate(name, id, xz, to, off, on, active=True):
+        x, z = xz
+        return obj(name, [{"type": "IntoCave", "fields": {"GM": GM, "PosObject": to, "OffItems": off, "OnItems": on}},
+                          {"type": "BoxCollider", "fields": {"isTrigger": True, "size": [5.5, 3.0, 1.4],
+                                                             "center": [0, 1.5, 0]}}],
+                   id=id, active=active, position=[x, ground(x, z), z], rotation=[0, yaw, 0])
+    back = (jw.CAVE[0] + math.sin(math.radians(yaw)) * 1.4, jw.CAVE[1] + math.cos(math.radians(yaw)) * 1.4)
+    ix, iz = jw.CAVE_INSIDE
+    glow = obj("CaveGlow", [{"type": "ParticleSystem", "fields": {
+        "emissionRate": 12, "startLifetime": 2.0, "startSpeed": 0.3, "startSize": 0.3, "gravity": -0.1,
+        "direction": [0, 1, 0], "spreadAngle": 60, "radius": 1.8, "additive": True, "seed": 321,
+        "startColor": [1.0, 0.7, 0.35, 0.8]}}], id="caveGlow", active=False, position=[ix, ground(ix, iz) + 0.6, iz])
+    return obj("CavePassage", [], [
+        point("CaveInside", "caveIn", jw.CAVE_INSIDE, yaw + 180),
+        point("CaveOutside", "caveOut", jw.CAVE_OUTSIDE, yaw),
+        gate("CaveMouth", "caveMouth", jw.CAVE_MOUTH, "caveIn", ["caveMouth"], ["caveExit", "caveGlow"]),
+        gate("CaveExit", "caveExit", back, "caveOut", ["caveExit", "caveGlow"], ["caveMouth"], active=False),
+        glow])
 
 
 def scene():
     flight_root, records = flights()
     objects = jw.world_objects()
-    objects += [game_manager(records), player(), mate(), flight_root] + cameras() + level_roots()
+    objects += [game_manager(records), player(), mate(), flight_root, cave_passage()] + cameras() + level_roots()
     objects += hud() + panels(records)
     return {"objects": objects}
 
