@@ -27,6 +27,10 @@ def blob(rng, r, sub=1, squash=0.8, amount=0.12):
     return icosphere(sub, 1.0).jitter(rng, amount).scale(r, r * squash, r)
 
 
+FAR = "_far"  # suffix of a model's far version: the same outline in fewer triangles
+GROW = 1.12   # a bare icosahedron's faces sit inside its sphere: grown back to the finer one's bulk
+
+
 def simple(name):
     m = Model(name, Node(name))
     m.material("vc")
@@ -39,15 +43,20 @@ def finish(m):
 
 
 # ---------------------------------------------------------------- trees
-def tree_broadleaf():
+def tree_broadleaf(far=False):
     rng = random.Random(501)
-    m, p = simple("tree_broadleaf")
+    m, p = simple("tree_broadleaf" + (FAR if far else ""))
     trunk = [(0, 0, 0), (0.03, 0.8, 0.0), (-0.04, 1.5, 0.05), (0.0, 2.1, 0.0)]
-    p.add_shape(tube(trunk, [0.2, 0.15, 0.12, 0.09], 6, cap0=True), grad_y(BARK_D, BARK, 0, 2))
-    p.add_shape(tube([(0, 1.3, 0), (0.5, 1.8, 0.1), (0.8, 2.1, 0.15)], [0.07, 0.05, 0.03], 4), BARK)
-    p.add_shape(tube([(0, 1.1, 0), (-0.45, 1.6, -0.2), (-0.7, 1.9, -0.35)], [0.07, 0.05, 0.03], 4), BARK)
+    if far:  # seen from afar: a four-sided trunk under four coarse crowns
+        p.add_shape(tube([trunk[0], trunk[-1]], [0.2, 0.09], 4, cap0=False, cap1=False), grad_y(BARK_D, BARK, 0, 2))
+    else:
+        p.add_shape(tube(trunk, [0.2, 0.15, 0.12, 0.09], 6, cap0=True), grad_y(BARK_D, BARK, 0, 2))
+        p.add_shape(tube([(0, 1.3, 0), (0.5, 1.8, 0.1), (0.8, 2.1, 0.15)], [0.07, 0.05, 0.03], 4), BARK)
+        p.add_shape(tube([(0, 1.1, 0), (-0.45, 1.6, -0.2), (-0.7, 1.9, -0.35)], [0.07, 0.05, 0.03], 4), BARK)
     for (x, y, z, r) in ((0, 2.5, 0, 0.95), (0.75, 2.2, 0.2, 0.65), (-0.7, 2.05, -0.3, 0.62), (0.1, 2.15, -0.6, 0.55)):
-        p.add_shape(blob(rng, r).move(x, y, z), leafy(1.5, 3.3))
+        p.add_shape(blob(rng, r * GROW, 0).move(x, y, z) if far else blob(rng, r).move(x, y, z), leafy(1.5, 3.3))
+    if far:
+        return finish(m)
     # root flare
     for a in range(4):
         ang = a * 90 + 20
@@ -56,28 +65,34 @@ def tree_broadleaf():
     return finish(m)
 
 
-def tree_jungle():
+def tree_jungle(far=False):
     rng = random.Random(502)
-    m, p = simple("tree_jungle")
+    m, p = simple("tree_jungle" + (FAR if far else ""))
     trunk = [(0, 0, 0), (0.05, 1.2, 0.0), (-0.05, 2.5, 0.05), (0.05, 3.6, 0.0)]
     bark = mix(BARK, srgb("#9a8a6a"), 0.35)
+    green = srgb("#3f8a3a")
+    crowns = ((0, 3.9, 0, 1.3, 0.45), (0.6, 3.3, 0.3, 0.8, 0.5), (-0.5, 3.0, -0.3, 0.75, 0.5))
+    if far:
+        p.add_shape(tube([trunk[0], trunk[-1]], [0.24, 0.1], 4, cap0=False, cap1=False), grad_y(BARK_D, bark, 0, 3))
+        for (x, y, z, r, sq) in crowns:
+            p.add_shape(blob(rng, r * GROW, 0, sq, 0.15).move(x, y, z), leafy(2.7, 4.5, green))
+        return finish(m)
     p.add_shape(tube(trunk, [0.24, 0.18, 0.14, 0.1], 6), grad_y(BARK_D, bark, 0, 3))
     for a in range(5):  # buttress roots
         ang = math.radians(a * 72 + 10)
         d = (math.sin(ang), 0, math.cos(ang))
         p.add_shape(tube([(0, 0.6, 0), V.add(V.mul(d, 0.25), (0, 0.2, 0)), V.add(V.mul(d, 0.55), (0, 0.0, 0))],
                          [0.07, 0.06, 0.025], 4, cap0=False), BARK_D)
-    green = srgb("#3f8a3a")
-    for (x, y, z, r, sq) in ((0, 3.9, 0, 1.3, 0.45), (0.6, 3.3, 0.3, 0.8, 0.5), (-0.5, 3.0, -0.3, 0.75, 0.5)):
+    for (x, y, z, r, sq) in crowns:
         p.add_shape(blob(rng, r, 1, sq, 0.15).move(x, y, z), leafy(2.7, 4.5, green))
     # a hanging vine
     p.add_shape(tube([(0.7, 3.3, 0.2), (0.75, 2.4, 0.25), (0.7, 1.6, 0.2)], [0.015, 0.012, 0.008], 3), LEAF_D)
     return finish(m)
 
 
-def tree_palm():
+def tree_palm(far=False):
     rng = random.Random(503)
-    m, p = simple("tree_palm")
+    m, p = simple("tree_palm" + (FAR if far else ""))
     m.material("leaf", double_sided=True)
     leaf = m.part(m.root, "leaf")
     pts = []
@@ -85,14 +100,18 @@ def tree_palm():
         t = i / 7
         pts.append((0.45 * t * t, 3.2 * t, 0.0))
     ring_c = lambda pp, n: mix(srgb("#8a6a45"), srgb("#b3936a"), 0.5 + 0.5 * math.sin(pp[1] * 14))
-    p.add_shape(tube(pts, [0.14 - 0.06 * i / 7 for i in range(8)], 5), ring_c)
+    radii = [0.14 - 0.06 * i / 7 for i in range(8)]
+    if far:  # the bend in three steps, fronds in two, no nuts
+        p.add_shape(tube(pts[::2] + pts[-1:], radii[::2] + radii[-1:], 4, cap0=False, cap1=False), ring_c)
+    else:
+        p.add_shape(tube(pts, radii, 5), ring_c)
     top = pts[-1]
     for i in range(8):
         yaw = i * 45 + rng.uniform(-10, 10)
         length = rng.uniform(1.3, 1.7)
         droop = rng.uniform(0.6, 0.9)
         verts, faces = [], []
-        n = 4
+        n = 2 if far else 4
         for k in range(n + 1):
             t = k / n
             x = t * length
@@ -105,6 +124,8 @@ def tree_palm():
             faces += [(a, b, b + 1), (a, b + 1, a + 1), (a + 1, b + 1, b + 2), (a + 1, b + 2, a + 2)]
         fr = Shape(verts, faces).rot(0, yaw, 0).move(*top)
         leaf.add_shape(fr, leafy(top[1] - 1, top[1] + 0.3, srgb("#4e9a3a")))
+    if far:
+        return finish(m)
     for i in range(3):
         a = math.radians(i * 120 + 30)
         p.add_shape(sphere(6, 4, 0.09).move(top[0] + 0.12 * math.sin(a), top[1] - 0.12, 0.12 * math.cos(a)),
@@ -113,14 +134,16 @@ def tree_palm():
 
 
 # ---------------------------------------------------------------- small plants
-def bush(variant):
+def bush(variant, far=False):
     rng = random.Random(510 + variant)
-    m, p = simple("bush_%s" % "ab"[variant])
+    m, p = simple("bush_%s" % "ab"[variant] + (FAR if far else ""))
     base = srgb("#4a8a34") if variant == 0 else srgb("#3d7d3a")
     spots = ((0, 0.32, 0, 0.42), (0.3, 0.24, 0.1, 0.3), (-0.25, 0.22, -0.12, 0.32))
     for i, (x, y, z, r) in enumerate(spots):
-        p.add_shape(blob(rng, r, 1 if i == 0 else 0, 0.75, 0.14).move(x, y, z), leafy(0, 0.7, base))
-    if variant == 1:
+        sub = 1 if i == 0 and not far else 0
+        grow = GROW if i == 0 and far else 1.0
+        p.add_shape(blob(rng, r * grow, sub, 0.75, 0.14).move(x, y, z), leafy(0, 0.7, base))
+    if variant == 1 and not far:  # berries are under a pixel from afar
         for i in range(7):
             a = rng.uniform(0, math.tau)
             h = rng.uniform(0.2, 0.5)
@@ -177,11 +200,11 @@ def flowers():
     return finish(m)
 
 
-def rock(variant):
+def rock(variant, far=False):
     rng = random.Random(540 + variant)
-    m, p = simple("rock_%s" % "abc"[variant])
+    m, p = simple("rock_%s" % "abc"[variant] + (FAR if far else ""))
     dims = ((0.5, 0.38, 0.42), (0.9, 0.6, 0.7), (0.7, 0.22, 0.55))[variant]
-    sh = icosphere(1, 1.0).jitter(rng, 0.2).scale(*dims).move(0, dims[1] * 0.55, 0)
+    sh = (icosphere(0, GROW).jitter(rng, 0.1) if far else icosphere(1, 1.0).jitter(rng, 0.2)).scale(*dims).move(0, dims[1] * 0.55, 0)
     sh.map(lambda q: (q[0], max(0.0, q[1]), q[2]))
     grey, grey_d, moss = srgb("#8d8a80"), srgb("#5e5b55"), srgb("#6f8f3c")
 
@@ -191,7 +214,7 @@ def rock(variant):
             c = mix(c, moss, 0.7)
         return c
     p.add_shape(sh, col)
-    if variant == 1:  # a pebble at its foot
+    if variant == 1 and not far:  # a pebble at its foot
         p.add_shape(icosphere(0, 1).jitter(rng, 0.1).scale(0.18, 0.12, 0.15).move(0.85, 0.06, 0.3), col)
     return finish(m)
 
@@ -441,4 +464,7 @@ def build():
     items = [tree_broadleaf(), tree_jungle(), tree_palm(), bush(0), bush(1), grass_tuft(), flowers(),
              rock(0), rock(1), rock(2), mushroom(), log(), water(), burrow(), cave(), footprint(),
              checkpoint(), carrot(), berries(), apple(), egg(), nest()]
+    # Far versions of the scenery the scatter spreads; the renderer swaps them in by distance.
+    items += [tree_broadleaf(True), tree_jungle(True), tree_palm(True), bush(0, True), bush(1, True),
+              rock(0, True), rock(1, True), rock(2, True)]
     return {m.name: m for m in items}

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <unordered_set>
@@ -107,21 +108,50 @@ MeshData blobMesh() {
   return m;
 }
 
+}  // namespace
+
+std::string farModelName(const std::string& name) {
+  if (name.empty()) return {};
+  const std::string ext = ".glb";
+  if (name.size() > ext.size() && name.compare(name.size() - ext.size(), ext.size(), ext) == 0) {
+    return name.substr(0, name.size() - ext.size()) + "_far" + ext;
+  }
+  return name + "_far";
+}
+
+SceneryLod sceneryLodAt(const Vec3& eye, int cellX, int cellZ, float cell, float farDistance) {
+  // The nearest point of the area's footprint, so no copy in it is nearer than the switch.
+  const float x0 = float(cellX) * cell, z0 = float(cellZ) * cell;
+  const float dx = std::max({x0 - eye.x, 0.0f, eye.x - (x0 + cell)});
+  const float dz = std::max({z0 - eye.z, 0.0f, eye.z - (z0 + cell)});
+  return dx * dx + dz * dz > farDistance * farDistance ? SceneryLod::Far : SceneryLod::Near;
+}
+
+namespace {
+
 // The scatter's copies (trees, bushes, rocks, grass) are scenery: they never move
 // or animate. Drawn one by one they cost hundreds of draws a frame, each paying the
 // driver's setup; merged into a few meshes per area and material they cost a few
-// dozen, and a whole area off screen or in the fog is skipped at once.
+// dozen, and a whole area off screen or in the fog is skipped at once. Each area
+// is merged twice for models that have a far version, and an area whose nearest
+// edge is beyond kFarDistance draws the far merge: llvmpipe pays per triangle.
 struct StaticScenery {
   static constexpr float kCell = 16.0f;           // metres per area, on x and z
   static constexpr float kDetailRadius = 0.8f;    // copies smaller than this are ground detail...
   static constexpr float kDetailDistance = 30.0f; // ...drawn only this near
+  static constexpr float kFarDistance = 26.0f;    // past the fog's start: the coarse shapes fade in it
   static constexpr std::size_t kMaxVertices = 1u << 16;
+
+  // Which distances a merged mesh is drawn at.
+  enum class Span : std::uint8_t { Always, NearOnly, FarOnly };
 
   struct Group {
     MeshHandle mesh{};
     TextureHandle texture{};
     bool twoSided = false;
     bool detail = false;
+    Span span = Span::Always;
+    int cellX = 0, cellZ = 0;
     Vec3 centre{0.0f};
     float radius = 0.0f;
   };
@@ -133,6 +163,7 @@ struct StaticScenery {
   std::vector<Member> members;
   std::unordered_set<const Model*> merged;
   std::vector<std::shared_ptr<const ModelAsset>> keep;  // their textures stay while merged
+  std::map<std::string, std::shared_ptr<const ModelAsset>> farOf;  // by model name; null: none
   bool dirty = true;
 
   void release(IRenderer& r) {
@@ -141,6 +172,21 @@ struct StaticScenery {
     members.clear();
     merged.clear();
     keep.clear();
+    farOf.clear();
+  }
+
+  std::shared_ptr<const ModelAsset> farVersion(World& world, const Model& model) {
+    auto [it, fresh] = farOf.try_emplace(model.model);
+    if (fresh) {
+      auto* library = world.service<ModelLibrary>();
+      const std::string name = farModelName(model.model);
+      // Most models have none: asking the library would log each as missing.
+      std::error_code ec;
+      if (library && !name.empty() && std::filesystem::exists(library->resolve(name), ec)) {
+        it->second = library->get(name);
+      }
+    }
+    return it->second;
   }
 
   // A copy switched off or removed brings the rest back to a fresh merge.
@@ -177,6 +223,7 @@ struct StaticScenery {
       int cellX, cellZ;
       std::uint64_t texture;
       bool twoSided, detail;
+      Span span;
       auto operator<=>(const Key&) const = default;
     };
     struct Pending {
@@ -205,31 +252,47 @@ struct StaticScenery {
       const bool detail = glm::length(hi - lo) * 0.5f < kDetailRadius;
       const Vec3 at = model->transform().position();
       const int cx = int(std::floor(at.x / kCell)), cz = int(std::floor(at.z / kCell));
-      for (std::size_t n = 0; n < asset->nodes.size() && n < matrices.size(); ++n) {
-        const Mat4& m = matrices[n];
-        const glm::mat3 normalMat = glm::inverseTranspose(glm::mat3(m));
-        for (int mi : asset->nodes[n].meshes) {
-          if (mi < 0 || std::size_t(mi) >= asset->meshes.size()) continue;
-          const ModelMesh& part = asset->meshes[std::size_t(mi)];
-          TextureHandle tex{};
-          if (part.image >= 0 && std::size_t(part.image) < images.size()) tex = images[std::size_t(part.image)];
-          const Key key{cx, cz, (std::uint64_t(tex.index) << 32) | tex.generation, part.doubleSided, detail};
-          auto& list = parts[key];
-          if (list.empty() || list.back().data.vertices.size() + part.data.vertices.size() > kMaxVertices) {
-            list.push_back({});
-            list.back().texture = tex;
+      auto add = [&](const ModelAsset& from, const std::vector<Mat4>& nodeMats, const std::vector<TextureHandle>& imgs,
+                     Span span) {
+        for (std::size_t n = 0; n < from.nodes.size() && n < nodeMats.size(); ++n) {
+          const Mat4& m = nodeMats[n];
+          const glm::mat3 normalMat = glm::inverseTranspose(glm::mat3(m));
+          for (int mi : from.nodes[n].meshes) {
+            if (mi < 0 || std::size_t(mi) >= from.meshes.size()) continue;
+            const ModelMesh& part = from.meshes[std::size_t(mi)];
+            TextureHandle tex{};
+            if (part.image >= 0 && std::size_t(part.image) < imgs.size()) tex = imgs[std::size_t(part.image)];
+            const Key key{cx, cz, (std::uint64_t(tex.index) << 32) | tex.generation, part.doubleSided, detail, span};
+            auto& list = parts[key];
+            if (list.empty() || list.back().data.vertices.size() + part.data.vertices.size() > kMaxVertices) {
+              list.push_back({});
+              list.back().texture = tex;
+            }
+            MeshData& into = list.back().data;
+            const auto base = std::uint32_t(into.vertices.size());
+            for (Vertex v : part.data.vertices) {
+              v.position = Vec3(m * Vec4(v.position, 1.0f));
+              const Vec3 nrm = normalMat * v.normal;
+              const float len = glm::length(nrm);
+              v.normal = len > 0.0f ? nrm / len : Vec3(0, 1, 0);
+              into.vertices.push_back(v);
+            }
+            for (std::uint32_t i : part.data.indices) into.indices.push_back(base + i);
           }
-          MeshData& into = list.back().data;
-          const auto base = std::uint32_t(into.vertices.size());
-          for (Vertex v : part.data.vertices) {
-            v.position = Vec3(m * Vec4(v.position, 1.0f));
-            const Vec3 nrm = normalMat * v.normal;
-            const float len = glm::length(nrm);
-            v.normal = len > 0.0f ? nrm / len : Vec3(0, 1, 0);
-            into.vertices.push_back(v);
-          }
-          for (std::uint32_t i : part.data.indices) into.indices.push_back(base + i);
         }
+      };
+      // Ground detail is gone before any far version would show.
+      const auto far = detail ? nullptr : farVersion(world, *model);
+      if (far) {
+        add(*asset, matrices, images, Span::NearOnly);
+        std::vector<Mat4> farMats;
+        computeWorldMatrices(*far, far->restPose(), farMats);
+        const Mat4& object = model->transform().localToWorldMatrix();
+        for (Mat4& m : farMats) m = object * m;
+        add(*far, farMats, imagesOf(far), Span::FarOnly);
+        if (std::find(keep.begin(), keep.end(), far) == keep.end()) keep.push_back(far);
+      } else {
+        add(*asset, matrices, images, Span::Always);
       }
       members.push_back({model->gameObject().ref(), model});
       merged.insert(model);
@@ -249,6 +312,9 @@ struct StaticScenery {
         g.texture = p.texture;
         g.twoSided = key.twoSided;
         g.detail = key.detail;
+        g.span = key.span;
+        g.cellX = key.cellX;
+        g.cellZ = key.cellZ;
         g.centre = (lo + hi) * 0.5f;
         g.radius = glm::length(hi - lo) * 0.5f;
         groups.push_back(g);
@@ -263,6 +329,11 @@ struct StaticScenery {
         const float reach = g.detail ? kDetailDistance : farthest;
         if (glm::dot(d, ahead) < -g.radius) continue;
         if (glm::length(d) > reach + g.radius) continue;
+      }
+      if (g.span != Span::Always) {
+        // Without a camera (previews, tests) the near versions show.
+        const SceneryLod lod = cull ? sceneryLodAt(eye, g.cellX, g.cellZ, kCell, kFarDistance) : SceneryLod::Near;
+        if ((lod == SceneryLod::Far) != (g.span == Span::FarOnly)) continue;
       }
       frame.opaque.push_back(MeshDraw{g.mesh, Mat4(1.0f), g.texture, Vec4(1.0f), g.twoSided});
     }
