@@ -31,6 +31,10 @@ Options botOptions(const std::filesystem::path& dir) {
 
 class BotWins : public ::testing::TestWithParam<int> {};
 
+// A level is a place to spend a while in, not a sprint past the spawn, and never an ordeal.
+constexpr double kShortestLevelSeconds = 45.0;
+constexpr double kLongestLevelSeconds = 240.0;
+
 TEST_P(BotWins, StoredLevelIsWonAndTheStoreShowsIt) {
   const int level = GetParam();
   const test::TempDir temp("bt-bot");
@@ -39,6 +43,9 @@ TEST_P(BotWins, StoredLevelIsWonAndTheStoreShowsIt) {
   {
     Game game(botOptions(dir), assets());
     ASSERT_EQ(game.run(), 0);
+    const double took = game.world().time().time;
+    EXPECT_GE(took, kShortestLevelSeconds);
+    EXPECT_LE(took, kLongestLevelSeconds);
   }
   auto store = SqlitePrefStore::open(dir);
   EXPECT_EQ(store->getInt("Level"), level + 1);
@@ -47,6 +54,29 @@ TEST_P(BotWins, StoredLevelIsWonAndTheStoreShowsIt) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, BotWins, ::testing::Values(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14));
+
+// Free play is won by clearing every den; the win stores level 16 and its coins.
+TEST(BotWinsFreePlay, ClearingEveryDenWinsAndStoresLevelSixteen) {
+  const test::TempDir temp("bt-bot");
+  const auto& dir = temp.path();
+  {
+    auto store = SqlitePrefStore::open(dir);
+    store->setInt("Level", 15);
+    store->setInt("mode", 1);
+    store->setInt("modelock", 1);
+  }
+  {
+    Game game(botOptions(dir), assets());
+    ASSERT_EQ(game.run(), 0);
+    const double took = game.world().time().time;
+    EXPECT_GE(took, kShortestLevelSeconds);
+    EXPECT_LE(took, kLongestLevelSeconds);
+  }
+  auto store = SqlitePrefStore::open(dir);
+  EXPECT_EQ(store->getInt("Level"), 16);
+  EXPECT_EQ(store->getInt("TotalMoney"), 200);
+  EXPECT_GT(store->getInt("FreeBest"), 0);
+}
 
 // Everything that moves or is stored, folded into one number.
 std::uint64_t stateHash(World& world, PrefStore& prefs) {

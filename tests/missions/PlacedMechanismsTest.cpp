@@ -1,0 +1,296 @@
+// The scripted mechanisms where the game scene places them: the real
+// MainScene, headless, played through its panels' buttons, with the rabbit
+// set down where a person would walk.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/Game.h"
+#include "level/GameManager.h"
+#include "missions/DirectionCheckpoint.h"
+#include "missions/FreeRoam.h"
+#include "missions/GuideTrail.h"
+#include "platform/camera/FollowCamera.h"
+#include "platform/core/GameObject.h"
+#include "platform/prefs/SqlitePrefStore.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/UiSystem.h"
+#include "support/TempDir.h"
+
+namespace bt {
+namespace {
+
+std::filesystem::path assets() {
+  const char* a = std::getenv("BT_ASSET_DIR");
+  return a ? a : BT_TEST_ASSET_DIR;
+}
+
+using Step = std::function<bool()>;
+
+class PlacedInTheGame : public ::testing::Test {
+ protected:
+  void open(int level, bool freePlay = false) {
+    {
+      auto store = SqlitePrefStore::open(dir.path());
+      store->setInt("Level", level);
+      if (freePlay) {
+        store->setInt("mode", 1);
+        store->setInt("modelock", 1);
+      }
+    }
+    Options o;
+    o.headless = true;
+    o.scene = "MainScene";
+    o.dataDir = dir.path().string();
+    o.frames = 60 * 300;  // a safety net; the script ends the run
+    game = std::make_unique<Game>(o, assets());
+  }
+
+  void play(std::vector<Step> steps) {
+    std::size_t next = 0;
+    game->setFrameHook([&](long) {
+      while (next < steps.size() && steps[next]()) ++next;
+      if (next == steps.size()) world().requestQuit();
+    });
+    ASSERT_EQ(game->run(), 0);
+    EXPECT_EQ(next, steps.size()) << "the script stopped at step " << next;
+  }
+
+  World& world() { return game->world(); }
+  GameManager& gm() { return *GameManager::Instance; }
+  Transform& player() { return *gm().Player.get(); }
+  double now() { return world().time().time; }
+
+  // Any object by name, switched on or not.
+  GameObject* object(const std::string& name) {
+    for (GameObject* o : world().objects()) {
+      if (o->name() == name) return o;
+    }
+    return nullptr;
+  }
+  // An object by name under a level's root.
+  GameObject* inLevel(int level, const std::string& name) {
+    GameObject* root = object("Level" + std::to_string(level));
+    return root ? below(root->transform(), name) : nullptr;
+  }
+  static GameObject* below(Transform& t, const std::string& name) {
+    for (Transform* c : t.children()) {
+      if (c->gameObject().name() == name) return &c->gameObject();
+      if (GameObject* found = below(*c, name)) return found;
+    }
+    return nullptr;
+  }
+  bool shown(const std::string& name) {
+    GameObject* o = object(name);
+    return o && o->activeInHierarchy();
+  }
+  bool press(const std::string& button) {
+    GameObject* b = object(button);
+    return b && b->activeInHierarchy() && world().service<UiSystem>()->tap(*b);
+  }
+  // Reads the info panel and presses its OK, as a person starting the level does.
+  Step beginPlay() {
+    return [this] {
+      if (shown("InfoBox")) press("InfoOK");
+      return GameManager::Instance && gm().playerControlsLive();
+    };
+  }
+  Step wait(double seconds) {
+    auto until = std::make_shared<double>(-1.0);
+    return [this, until, seconds] {
+      if (*until < 0) *until = now() + seconds;
+      return now() >= *until;
+    };
+  }
+  Step then(std::function<void()> f) {
+    return [f] {
+      f();
+      return true;
+    };
+  }
+  void setDown(const Vec3& p) { player().setPosition(p); }
+
+  test::TempDir dir{"bt-placed"};
+  std::unique_ptr<Game> game;
+};
+
+TEST_F(PlacedInTheGame, TheCaveMouthTakesTheRabbitInAndAStepInsideTakesItOut) {
+  open(11);
+  Vec3 inside{0.0f}, outside{0.0f};
+  FollowCamera* follow = nullptr;
+  play({beginPlay(), then([&] {
+          inside = object("CaveInside")->transform().position();
+          outside = object("CaveOutside")->transform().position();
+          follow = gm().MainCamera->gameObject().getComponent<FollowCamera>();
+          setDown(object("CaveMouth")->transform().position());
+        }),
+        wait(0.2), then([&] {
+          EXPECT_LT(glm::distance(player().position(), inside), 0.6f);
+          EXPECT_FLOAT_EQ(follow->distance, 6.0f);
+          EXPECT_FLOAT_EQ(follow->targetHeight, 2.0f);
+          EXPECT_FLOAT_EQ(follow->minVerticalAngle, 0.0f);
+          EXPECT_FLOAT_EQ(follow->maxVerticalAngle, 10.0f);
+          EXPECT_TRUE(shown("CaveExit"));
+          EXPECT_TRUE(shown("CaveGlow"));
+          EXPECT_FALSE(shown("CaveMouth"));
+          setDown(object("CaveExit")->transform().position());
+        }),
+        wait(0.2), then([&] {
+          EXPECT_LT(glm::distance(player().position(), outside), 0.6f);
+          EXPECT_TRUE(shown("CaveMouth"));
+          EXPECT_FALSE(shown("CaveExit"));
+        })});
+}
+
+TEST_F(PlacedInTheGame, TheCaveLevelsLastBerriesLieInsideTheCave) {
+  open(11);
+  play({beginPlay(), then([&] {
+    const Vec3 inside = object("CaveInside")->transform().position();
+    GameObject* lastBerries = inLevel(11, "FoodCheckpoint5");
+    ASSERT_NE(lastBerries, nullptr);
+    const Vec3 last = lastBerries->transform().position();
+    EXPECT_LT(glm::distance(inside, last), 1.5f);
+  })});
+}
+
+TEST_F(PlacedInTheGame, TutorialSpotsInTheFirstLevelsOpenThePanelOnce) {
+  for (int level : {0, 1}) {
+    SCOPED_TRACE(level);
+    open(level);
+    const std::string spot = "TutorialSpot" + std::to_string(level);
+    Vec3 at{0.0f}, start{0.0f};
+    play({beginPlay(), then([&] {
+            start = player().position();
+            at = object(spot)->transform().position();
+            setDown(at + Vec3(0, 0.1f, 0));
+          }),
+          [&] { return shown("TutorialPanel"); },
+          then([&] {
+            EXPECT_EQ(world().timeScale(), 0.0f);
+            EXPECT_FALSE(gm().playerControlsLive());
+            press("TutorialOK");
+          }),
+          [&] { return !shown("TutorialPanel"); },
+          then([&] {
+            EXPECT_EQ(world().timeScale(), 1.0f);
+            setDown(start);
+          }),
+          wait(0.3), then([&] { setDown(at + Vec3(0, 0.1f, 0)); }), wait(0.5),
+          then([&] { EXPECT_FALSE(shown("TutorialPanel")); })});
+  }
+}
+
+TEST_F(PlacedInTheGame, TheSkipButtonOpensTheSkipPanelWhoseAnswersPassOrFail) {
+  struct Case {
+    const char* answer;
+    bool passes;
+  } cases[] = {{"SkipYes", true}, {"SkipNo", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.answer);
+    open(2);
+    double answeredAt = 0.0;
+    play({beginPlay(), then([&] { EXPECT_TRUE(press("SkipButton")); }),
+          [&] { return shown("SkipBox"); },
+          then([&] {
+            EXPECT_FALSE(gm().playerControlsLive());
+            EXPECT_FALSE(shown("Joystick"));
+            EXPECT_TRUE(press(c.answer));
+            answeredAt = now();
+          }),
+          [&] { return !shown("SkipBox"); },
+          [&] { return shown("SuccessBox") || shown("FailedBox") || now() > answeredAt + 15.0; },
+          then([&] {
+            EXPECT_EQ(shown("SuccessBox"), c.passes);
+            EXPECT_EQ(shown("FailedBox"), !c.passes);
+            if (!c.passes) EXPECT_NEAR(now() - answeredAt, 3.0, 0.1);
+          }),
+          wait(2.0)});
+    EXPECT_EQ(SqlitePrefStore::open(dir.path())->getInt("Level"), c.passes ? 3 : 2);
+  }
+}
+
+TEST_F(PlacedInTheGame, FreePlayStartsWithTheIntroCameraThenTheFlightAgain) {
+  open(4, true);
+  double introAt = 0.0;
+  play({beginPlay(), [&] { return shown("IntroCamera"); },
+        then([&] {
+          introAt = now();
+          EXPECT_FALSE(gm().playerControlsLive());
+          EXPECT_FALSE(shown("TallyCanvas"));
+          EXPECT_EQ(GameManager::Instance->ID, 15);
+        }),
+        [&] { return gm().StartScene; },
+        then([&] {
+          // LastCamera: five seconds on, the opening flight again.
+          EXPECT_NEAR(now() - introAt, 5.0, 0.05);
+          EXPECT_TRUE(shown("CutSceneCamera"));
+        }),
+        [&] { return !shown("IntroCamera"); },
+        then([&] {
+          EXPECT_NEAR(now() - introAt, 5.2, 0.05);
+          EXPECT_TRUE(shown("TallyCanvas"));
+        }),
+        beginPlay()});
+}
+
+// Every story level shows the way to its first goal with footprints from where the rabbit starts.
+TEST_F(PlacedInTheGame, EveryStoryLevelLaysFootprintsTowardsItsFirstGoal) {
+  for (int level = 0; level < 15; ++level) {
+    SCOPED_TRACE(level);
+    open(level);
+    play({beginPlay(), wait(4.0), then([&] {
+      GameObject* root = object("Level" + std::to_string(level));
+      ASSERT_NE(root, nullptr);
+      const Vec3 from = player().position();
+      const FootPrint_Instan* trail = nullptr;
+      for (FootPrint_Instan* t : root->getComponentsInChildren<FootPrint_Instan>()) {
+        if (t->transform().childCount() > 0) trail = t;
+      }
+      ASSERT_NE(trail, nullptr) << "no footprints";
+      // The newest footprint has gone further than a few steps from the start.
+      const Transform* last = trail->transform().child(trail->transform().childCount() - 1);
+      EXPECT_GT(glm::distance(last->position(), from), 4.0f);
+    })});
+  }
+}
+
+TEST_F(PlacedInTheGame, AFarNextGoalGetsItsOwnTrailWhenTheOneBeforeIsReached) {
+  open(0);
+  play({beginPlay(), then([&] {
+          EXPECT_FALSE(shown("l0Trail1"));
+          inLevel(0, "FoodCheckpoint1")->getComponent<DirectionCheckpoint>()->CheckPointTask();
+        }),
+        wait(1.0), then([&] {
+          ASSERT_TRUE(shown("l0Trail1"));
+          EXPECT_GT(object("l0Trail1")->transform().childCount(), 0);
+        })});
+}
+
+TEST_F(PlacedInTheGame, FreeFoodIsTakenByWalkingInCountedAndGrowsBack) {
+  open(0, true);
+  FreeRoam* roam = nullptr;
+  GameObject* spot = nullptr;
+  Vec3 start{0.0f};
+  play({beginPlay(), wait(5.5), beginPlay(), then([&] {
+          start = player().position();
+          roam = object("FreeLevel")->getComponent<FreeRoam>();
+          spot = object("FreeFood0");
+          setDown(spot->transform().position() + Vec3(0, 0.1f, 0));
+        }),
+        wait(0.2), then([&] {
+          EXPECT_FALSE(spot->activeSelf());
+          EXPECT_EQ(roam->foodTaken(), 1);
+          EXPECT_NE(object("Tally")->getComponent<Text>()->text.find("Food 1"), std::string::npos);
+          EXPECT_EQ(SqlitePrefStore::open(dir.path())->getInt("FreeBest"), roam->score());
+          setDown(start);
+        }),
+        wait(40.5), then([&] { EXPECT_TRUE(spot->activeSelf()); })});
+}
+
+}  // namespace
+}  // namespace bt
