@@ -18,6 +18,7 @@
 #include "platform/render/ImageFile.h"
 #include "platform/render/NullRenderer.h"
 #include "platform/render/RenderScale.h"
+#include "platform/render/VertexPacking.h"
 
 namespace bt {
 
@@ -87,6 +88,7 @@ bool link(Program& p, const std::string& header, std::initializer_list<const cha
 struct GlMesh {
   GLuint vao = 0, vbo = 0, ebo = 0;
   GLsizei indexCount = 0;
+  GLenum indexType = GL_UNSIGNED_INT;
   glm::vec3 centre{0.0f};  // of the bounding box, model space
   float radius = 0.0f;     // bounding sphere around centre
 };
@@ -419,7 +421,7 @@ struct GlRenderer::Impl {
       glUniform1f(p.loc("uAlpha"), alpha);
       if (t) glBindTexture(GL_TEXTURE_2D, t->id);
       glBindVertexArray(m->vao);
-      glDrawElements(GL_TRIANGLES, m->indexCount, GL_UNSIGNED_INT, nullptr);
+      glDrawElements(GL_TRIANGLES, m->indexCount, m->indexType, nullptr);
       ++stats.meshDraws;
       stats.triangles += static_cast<std::uint32_t>(m->indexCount / 3);
     }
@@ -758,19 +760,32 @@ MeshHandle GlRenderer::createMesh(const MeshData& data) {
   m.indexCount = static_cast<GLsizei>(data.indices.size());
   glGenVertexArrays(1, &m.vao);
   glBindVertexArray(m.vao);
+  // Packed vertices and short indices: the driver keeps its own copy of each buffer.
+  const PackedVertices packed = packVertices(data.vertices);
   glGenBuffers(1, &m.vbo);
   glBindBuffer(GL_ARRAY_BUFFER, m.vbo);
-  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.vertices.size() * sizeof(Vertex)),
-               data.vertices.data(), GL_STATIC_DRAW);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(packed.bytes.size()), packed.bytes.data(), GL_STATIC_DRAW);
   glGenBuffers(1, &m.ebo);
   glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.ebo);
-  glBufferData(GL_ELEMENT_ARRAY_BUFFER,
-               static_cast<GLsizeiptr>(data.indices.size() * sizeof(std::uint32_t)),
-               data.indices.data(), GL_STATIC_DRAW);
-  setAttrib(0, 3, sizeof(Vertex), offsetof(Vertex, position));
-  setAttrib(1, 3, sizeof(Vertex), offsetof(Vertex, normal));
-  setAttrib(2, 4, sizeof(Vertex), offsetof(Vertex, color));
-  setAttrib(3, 2, sizeof(Vertex), offsetof(Vertex, uv));
+  if (fitsShortIndices(data.indices)) {
+    const std::vector<std::uint16_t> shorts(data.indices.begin(), data.indices.end());
+    m.indexType = GL_UNSIGNED_SHORT;
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(shorts.size() * sizeof(std::uint16_t)),
+                 shorts.data(), GL_STATIC_DRAW);
+  } else {
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.indices.size() * sizeof(std::uint32_t)),
+                 data.indices.data(), GL_STATIC_DRAW);
+  }
+  const auto at = [](std::uint32_t offset) { return reinterpret_cast<const void*>(std::uintptr_t(offset)); };
+  const auto stride = static_cast<GLsizei>(packed.stride);
+  setAttrib(0, 3, stride, PackedVertices::kPositionOffset);
+  glEnableVertexAttribArray(1);
+  glVertexAttribPointer(1, 4, GL_INT_2_10_10_10_REV, GL_TRUE, stride, at(PackedVertices::kNormalOffset));
+  glEnableVertexAttribArray(2);
+  glVertexAttribPointer(2, 4, packed.colorBytes ? GL_UNSIGNED_BYTE : GL_FLOAT, packed.colorBytes ? GL_TRUE : GL_FALSE,
+                        stride, at(PackedVertices::kColorOffset));
+  glEnableVertexAttribArray(3);
+  glVertexAttribPointer(3, 2, packed.uvHalves ? GL_HALF_FLOAT : GL_FLOAT, GL_FALSE, stride, at(packed.uvOffset));
   glBindVertexArray(0);
   return impl_->meshes.add(m);
 }
