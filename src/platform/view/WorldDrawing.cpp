@@ -231,8 +231,45 @@ struct StaticScenery {
       TextureHandle texture{};
     };
     std::map<Key, std::vector<Pending>> parts;
+    // Each area goes to the GPU and out of memory before the next is merged: the
+    // whole jungle's merge held at once was the run's peak.
+    auto flush = [&] {
+      for (auto& [key, list] : parts) {
+        for (Pending& p : list) {
+          if (p.data.vertices.empty()) continue;
+          Vec3 lo(p.data.vertices[0].position), hi(lo);
+          for (const Vertex& v : p.data.vertices) {
+            lo = glm::min(lo, v.position);
+            hi = glm::max(hi, v.position);
+          }
+          p.data.name = "scenery";
+          Group g;
+          g.mesh = r.createMesh(p.data);
+          g.texture = p.texture;
+          g.twoSided = key.twoSided;
+          g.detail = key.detail;
+          g.span = key.span;
+          g.cellX = key.cellX;
+          g.cellZ = key.cellZ;
+          g.centre = (lo + hi) * 0.5f;
+          g.radius = glm::length(hi - lo) * 0.5f;
+          groups.push_back(g);
+        }
+      }
+      parts.clear();
+    };
+    std::vector<std::pair<std::pair<int, int>, Model*>> byArea;
     for (Model* model : world.findObjectsOfType<Model>()) {
       if (!isScenery(*model)) continue;
+      const Vec3 at = model->transform().position();
+      byArea.push_back({{int(std::floor(at.x / kCell)), int(std::floor(at.z / kCell))}, model});
+    }
+    std::stable_sort(byArea.begin(), byArea.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::pair<int, int> area{0, 0};
+    for (std::size_t k = 0; k < byArea.size(); ++k) {
+      Model* model = byArea[k].second;
+      if (k > 0 && byArea[k].first != area) flush();
+      area = byArea[k].first;
       const auto asset = model->asset();
       const std::vector<TextureHandle>& images = imagesOf(asset);
       const std::vector<Mat4>& matrices = model->nodeMatrices();
@@ -250,8 +287,7 @@ struct StaticScenery {
       }
       if (lo.x > hi.x) continue;
       const bool detail = glm::length(hi - lo) * 0.5f < kDetailRadius;
-      const Vec3 at = model->transform().position();
-      const int cx = int(std::floor(at.x / kCell)), cz = int(std::floor(at.z / kCell));
+      const int cx = area.first, cz = area.second;
       auto add = [&](const ModelAsset& from, const std::vector<Mat4>& nodeMats, const std::vector<TextureHandle>& imgs,
                      Span span) {
         for (std::size_t n = 0; n < from.nodes.size() && n < nodeMats.size(); ++n) {
@@ -298,28 +334,7 @@ struct StaticScenery {
       merged.insert(model);
       if (std::find(keep.begin(), keep.end(), asset) == keep.end()) keep.push_back(asset);
     }
-    for (auto& [key, list] : parts) {
-      for (Pending& p : list) {
-        if (p.data.vertices.empty()) continue;
-        Vec3 lo(p.data.vertices[0].position), hi(lo);
-        for (const Vertex& v : p.data.vertices) {
-          lo = glm::min(lo, v.position);
-          hi = glm::max(hi, v.position);
-        }
-        p.data.name = "scenery";
-        Group g;
-        g.mesh = r.createMesh(p.data);
-        g.texture = p.texture;
-        g.twoSided = key.twoSided;
-        g.detail = key.detail;
-        g.span = key.span;
-        g.cellX = key.cellX;
-        g.cellZ = key.cellZ;
-        g.centre = (lo + hi) * 0.5f;
-        g.radius = glm::length(hi - lo) * 0.5f;
-        groups.push_back(g);
-      }
-    }
+    flush();
   }
 
   void draw(RenderFrame& frame, const Vec3& eye, const Vec3& ahead, float farthest, bool cull) const {
