@@ -151,7 +151,7 @@ TEST_F(PlacedInTheGame, TheCaveLevelsLastBerriesLieInsideTheCave) {
   open(11);
   play({beginPlay(), then([&] {
     const Vec3 inside = object("CaveInside")->transform().position();
-    GameObject* lastBerries = inLevel(11, "FoodCheckpoint5");
+    GameObject* lastBerries = inLevel(11, "FoodCheckpoint6");
     ASSERT_NE(lastBerries, nullptr);
     const Vec3 last = lastBerries->transform().position();
     EXPECT_LT(glm::distance(inside, last), 1.5f);

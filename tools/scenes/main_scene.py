@@ -47,7 +47,7 @@ SPAWNS = {
     10: ((20.0, 4.0), facing((20, 4), (104, 20))),        # the clearing's east side
     11: ((62.0, -50.0), facing((62, -50), (96, -56))),    # past the arch
     12: ((-6.0, -12.0), facing((-6, -12), (-62, -66))),   # on the farm path
-    13: ((-3.0, -2.0), facing((-3, -2), (-8, 28))),       # at home
+    13: ((-13.0, -3.0), facing((-13, -3), (-26, 8))),     # beside the burrow, the way west ahead
     14: ((40.0, -40.0), facing((40, -40), (88, -78))),    # under the arch, the hills ahead
 }
 
@@ -239,7 +239,7 @@ def level3():
     attackers = obj("Attackers", [], [
         scorpion("l3scorpion0", -72, 128, speed=2, damage=5, wait=1.5, hunts="l3rabbit", detect=80, yaw=165),
         scorpion("l3scorpion1", -4, 108, speed=2, damage=5, wait=1.5, hunts="l3rabbit", detect=80, yaw=225),
-        scorpion("l3scorpion2", -82, 66, active=False, detect=40, yaw=90)], id="l3attackers", active=False)
+        scorpion("l3scorpion2", -96, 42, active=False, detect=40, yaw=60)], id="l3attackers", active=False)
     return [rabbit, attackers, enemy_trail("Trail3")]
 
 
@@ -361,7 +361,7 @@ def level8():
     return family_kids("l8", 8, 1) + [
         scorpion("l8scorpion0", 100, -70, yaw=315),
         scorpion("l8scorpion1", cx, cz, yaw=jw.CAVE_YAW, detect=120, active=False),
-        scorpion("l8scorpion2", 64, -114, yaw=20), enemy_trail("Trail8")]
+        scorpion("l8scorpion2", 58, -132, yaw=20), enemy_trail("Trail8")]
 
 
 def level10():
@@ -375,9 +375,10 @@ def level10():
 def level11():
     # The kid plays alone on the hills: berries round the rocks, the last inside the cave.
     ix, iz = jw.CAVE_INSIDE
+    fx, fz = jw.CAVE_FRONT  # before the mouth: the way in
     return food_chain("l11", [("Berries", "berries", 96.0, -56.0), ("Berries", "berries", 116.0, -72.0),
                               ("Berries", "berries", 128.0, -96.0), ("Berries", "berries", 72.0, -100.0),
-                              ("Berries", "berries", ix, iz)],
+                              ("Berries", "berries", fx, fz), ("Berries", "berries", ix, iz)],
                       main_model="kidModel")
 
 
@@ -836,9 +837,10 @@ def cave_passage():
         x, z = xz
         return obj(name, id=id, position=[x, ground(x, z) + 0.05, z], rotation=[0, facing, 0])
     def gate(name, id, xz, to, off, on, active=True):
+        # As wide as the mouth, which is 10 m across.
         x, z = xz
         return obj(name, [{"type": "IntoCave", "fields": {"GM": GM, "PosObject": to, "OffItems": off, "OnItems": on}},
-                          {"type": "BoxCollider", "fields": {"isTrigger": True, "size": [5.5, 3.0, 1.4],
+                          {"type": "BoxCollider", "fields": {"isTrigger": True, "size": [10.6, 3.0, 1.4],
                                                              "center": [0, 1.5, 0]}}],
                    id=id, active=active, position=[x, ground(x, z), z], rotation=[0, yaw, 0])
     back = (jw.CAVE[0] + math.sin(math.radians(yaw)) * 1.4, jw.CAVE[1] + math.cos(math.radians(yaw)) * 1.4)
