@@ -3,7 +3,9 @@
 // the data folder whenever the game syncs a file (see web/durable.js).
 //
 // Address parameters: ?autoplay (the test bot plays), ?scene=NAME,
-// ?frames=N, ?seconds=S, ?offline, ?render-scale=S.
+// ?frames=N, ?seconds=S (the run then ends with its drawn frames per second
+// in the console), ?offline, ?render-scale=S, ?trace (what the player sees,
+// written to /trace.jsonl in the page's memory; the browser test reads it).
 var Module = typeof Module !== 'undefined' ? Module : {};
 (function () {
   var params = new URLSearchParams(typeof location !== 'undefined' ? location.search : '');
@@ -12,26 +14,37 @@ var Module = typeof Module !== 'undefined' ? Module : {};
   ['scene', 'frames', 'seconds', 'render-scale'].forEach(function (k) {
     if (params.has(k)) args.push('--' + k, params.get(k));
   });
+  if (params.has('trace')) args.push('--trace', '/trace.jsonl');
   Module.arguments = args;
 
   // Syncs are asynchronous: one runs at a time, and a write made while one is
   // under way asks for another after it. The game keeps running meanwhile, so
   // a file it replaced in that time can fail a sync; the next one is tried
   // shortly after, a few times.
+  // Module.syncRequests counts the syncs asked for, Module.syncedRequests how
+  // many of them the last finished copy covers (the browser test waits on it).
   var syncing = false, again = false, failures = 0;
-  Module.persistData = function () {
+  Module.syncRequests = 0;
+  Module.syncedRequests = 0;
+  function sync() {
     if (syncing) { again = true; return; }
     syncing = true;
+    var covers = Module.syncRequests;
     FS.syncfs(false, function (err) {
       syncing = false;
       if (err) {
-        if (++failures <= 5) { setTimeout(Module.persistData, 50 * failures); return; }
+        if (++failures <= 5) { setTimeout(sync, 50 * failures); return; }
         console.warn('burrowtide: saving the data folder failed: ' + err);
+      } else {
+        Module.syncedRequests = covers;
       }
       failures = 0;
-      Module.savedSyncs = (Module.savedSyncs || 0) + (err ? 0 : 1);
-      if (again) { again = false; Module.persistData(); }
+      if (again) { again = false; sync(); }
     });
+  }
+  Module.persistData = function () {
+    Module.syncRequests++;
+    sync();
   };
 
   Module.preRun = Module.preRun || [];
