@@ -63,6 +63,8 @@ class Terrain : public Component {
   float cellSize() const { return size / float(cells); }
   // The render mesh in the object's space.
   const MeshData& mesh();
+  // Frees the render mesh once the renderer holds its own copy; mesh() makes it again.
+  void releaseMesh() { mesh_ = MeshData{}; }
 
   static void reflect(Reflector<Terrain>& r);
 

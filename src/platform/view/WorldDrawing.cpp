@@ -23,8 +23,10 @@ namespace bt {
 namespace {
 
 // The ground in square pieces, so the renderer's view test drops what is
-// behind the camera or beyond the fog instead of shading the whole field.
-std::vector<MeshData> terrainPieces(const MeshData& whole, float pieceSize) {
+// behind the camera or beyond the fog instead of shading the whole field. Each
+// piece is handed on as it is cut, so only one is held at a time.
+template <class Use>
+void forEachTerrainPiece(const MeshData& whole, float pieceSize, Use&& use) {
   std::map<std::pair<int, int>, std::vector<std::size_t>> trianglesOf;
   for (std::size_t i = 0; i + 2 < whole.indices.size(); i += 3) {
     const Vec3 c = (whole.vertices[whole.indices[i]].position + whole.vertices[whole.indices[i + 1]].position +
@@ -36,8 +38,6 @@ std::vector<MeshData> terrainPieces(const MeshData& whole, float pieceSize) {
   std::vector<std::uint32_t> slot(whole.vertices.size());
   std::vector<std::uint32_t> writtenBy(whole.vertices.size(), 0);
   std::uint32_t pieceNo = 0;
-  std::vector<MeshData> out;
-  out.reserve(trianglesOf.size());
   for (const auto& [key, triangles] : trianglesOf) {
     ++pieceNo;
     MeshData piece;
@@ -54,9 +54,8 @@ std::vector<MeshData> terrainPieces(const MeshData& whole, float pieceSize) {
         piece.indices.push_back(slot[v]);
       }
     }
-    out.push_back(std::move(piece));
+    use(piece);
   }
-  return out;
 }
 
 struct TerrainMeshes {
@@ -81,7 +80,9 @@ struct TerrainMeshes {
       auto it = entries.find(t);
       if (it == entries.end()) {
         Entry e{t->ref<Terrain>(), {}};
-        for (const MeshData& piece : terrainPieces(t->mesh(), kPiece)) e.meshes.push_back(r.createMesh(piece));
+        forEachTerrainPiece(t->mesh(), kPiece, [&](const MeshData& piece) { e.meshes.push_back(r.createMesh(piece)); });
+        // The GPU has it now; the terrain makes it again if ever asked.
+        t->releaseMesh();
         it = entries.emplace(t, std::move(e)).first;
       }
       const Mat4 at = glm::translate(Mat4(1.0f), t->transform().position());
