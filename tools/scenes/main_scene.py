@@ -604,7 +604,7 @@ def cameras():
                 [obj("IntroEnd", [{"type": "LastCamera", "fields": {"Gm": GM}}]),
                  obj("IntroSwap", [{"type": "FirstSceneCameraOnOf", "fields": {
                      "OnObject": "freeTallyCanvas", "OffObject": "introCam", "OffTime": 5.2}}])],
-                id="introCam", active=False, position=[30, 38, -40], rotation=[24, facing((30, -40), (-40, 60)), 0])
+                id="introCam", active=False, position=[20, 14, -18], rotation=[16, facing((20, -18), (-30, 40)), 0])
     return [main, cut, intro]
 
 
