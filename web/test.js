@@ -5,6 +5,7 @@
 // browser's storage and still there after a reload, and saves a screenshot.
 //
 //   node web/test.js --dir build-web [--shot FILE] [--chromium PATH]
+//   node web/test.js --dir build-web --bench SECONDS   (drawn fps of level 0 only)
 //
 // The page's state comes from the game's trace (?trace): the scene, the level
 // and every shown panel's buttons with their rectangles, which is where the
@@ -18,7 +19,7 @@ const path = require('path');
 const puppeteer = require('puppeteer-core');
 
 function options() {
-  const o = { dir: 'build-web', shot: '', chromium: process.env.CHROMIUM || '/usr/bin/chromium', limit: 600 };
+  const o = { dir: 'build-web', shot: '', chromium: process.env.CHROMIUM || '/usr/bin/chromium', limit: 600, bench: '' };
   const a = process.argv.slice(2);
   for (let i = 0; i < a.length; i += 2) {
     const k = a[i].replace(/^--/, '');
@@ -166,6 +167,15 @@ async function main() {
     await page.setViewport({ width: 960, height: 540, hasTouch: true, isLandscape: true });
     game = new GamePage(page);
 
+    if (opt.bench) {
+      await game.open(url + `?scene=MainScene&seconds=${Number(opt.bench)}`);
+      const line = await until('the run to end', Number(opt.bench) + 120, async () => {
+        game.failIfAborted();
+        return game.has(/frames drawn in/);
+      });
+      console.log('level 0 in the browser: ' + line.replace(/^\[info\] /, ''));
+      return;
+    }
     await game.open(url + '?trace&autoplay');
     await until('the game to start', 60, async () => { game.failIfAborted(); return game.has(/started in scene/); });
     say('page loaded and the game started');
