@@ -20,6 +20,71 @@
 #include "platform/world/Model.h"
 
 namespace bt {
+
+MeshData coarseGroundPiece(const MeshData& fine, const GroundGrid& grid, float sampleEvery, float skirt) {
+  MeshData out;
+  out.name = fine.name + " (fogged)";
+  if (fine.vertices.empty() || grid.cells <= 0 || grid.heights.size() < std::size_t(grid.cells + 1) * std::size_t(grid.cells + 1)) {
+    return out;
+  }
+  const float step = grid.size / float(grid.cells);
+  const float half = grid.size * 0.5f;
+  Vec3 lo(fine.vertices[0].position), hi(lo);
+  Vec4 colour(0.0f);
+  for (const Vertex& v : fine.vertices) {
+    lo = glm::min(lo, v.position);
+    hi = glm::max(hi, v.position);
+    colour += v.color;
+  }
+  colour /= float(fine.vertices.size());
+  const auto index = [&](float at) { return std::clamp(int(std::lround((at + half) / step)), 0, grid.cells); };
+  // The piece's own first and last grid lines, so neighbours share every edge sample.
+  const auto lines = [&](float a, float b) {
+    const int first = index(a), last = index(b);
+    const int every = std::max(1, int(std::lround(sampleEvery / step)));
+    std::vector<int> v{first};
+    for (int c = first + every; c < last; c += every) v.push_back(c);
+    if (last > first) v.push_back(last);
+    return v;
+  };
+  const std::vector<int> cols = lines(lo.x, hi.x), rows = lines(lo.z, hi.z);
+  if (cols.size() < 2 || rows.size() < 2) return out;
+  const auto n = std::size_t(grid.cells + 1);
+  const auto at = [&](int r, int c) {
+    return Vec3(-half + float(c) * step, grid.heights[std::size_t(r) * n + std::size_t(c)], -half + float(r) * step);
+  };
+  auto tri = [&](Vec3 a, Vec3 b, Vec3 c) {
+    const Vec3 cr = glm::cross(b - a, c - a);
+    const float len = glm::length(cr);
+    const Vec3 nrm = len > 0.0f ? cr / len : Vec3(0, 1, 0);
+    const auto base = std::uint32_t(out.vertices.size());
+    for (const Vec3& p : {a, b, c}) out.vertices.push_back(Vertex{p, nrm, colour, Vec2(p.x, p.z) / 8.0f});
+    out.indices.insert(out.indices.end(), {base, base + 1, base + 2});
+  };
+  for (std::size_t i = 0; i + 1 < rows.size(); ++i) {
+    for (std::size_t j = 0; j + 1 < cols.size(); ++j) {
+      // Counter-clockwise seen from above, as the fine ground.
+      const Vec3 p00 = at(rows[i], cols[j]), p01 = at(rows[i], cols[j + 1]);
+      const Vec3 p10 = at(rows[i + 1], cols[j]), p11 = at(rows[i + 1], cols[j + 1]);
+      tri(p00, p10, p01);
+      tri(p11, p01, p10);
+    }
+  }
+  // Skirts hang from the outline: where a fine neighbour dips between two coarse
+  // samples, no sliver of sky shows through.
+  const Vec3 down(0.0f, -skirt, 0.0f);
+  auto wall = [&](Vec3 a, Vec3 b) { tri(a, a + down, b); tri(b, a + down, b + down); };
+  for (std::size_t j = 0; j + 1 < cols.size(); ++j) {
+    wall(at(rows.front(), cols[j + 1]), at(rows.front(), cols[j]));
+    wall(at(rows.back(), cols[j]), at(rows.back(), cols[j + 1]));
+  }
+  for (std::size_t i = 0; i + 1 < rows.size(); ++i) {
+    wall(at(rows[i], cols.front()), at(rows[i + 1], cols.front()));
+    wall(at(rows[i + 1], cols.back()), at(rows[i], cols.back()));
+  }
+  return out;
+}
+
 namespace {
 
 // The ground in square pieces, so the renderer's view test drops what is
@@ -58,11 +123,20 @@ void forEachTerrainPiece(const MeshData& whole, float pieceSize, Use&& use) {
   }
 }
 
+// Beyond the linear fog's end the ground is all fog colour and only its outline
+// against the sky shows; most of the field's triangles are there, so those pieces
+// draw a version sampled every kFoggedSample metres.
 struct TerrainMeshes {
   static constexpr float kPiece = 16.0f;  // metres
+  static constexpr float kFoggedSample = 8.0f;
+  static constexpr float kSkirt = 2.0f;
+  struct Piece {
+    MeshHandle fine{}, fogged{};
+    Vec2 lo{0.0f}, hi{0.0f};  // footprint, terrain space
+  };
   struct Entry {
     Ref<Terrain> owner;
-    std::vector<MeshHandle> meshes;
+    std::vector<Piece> pieces;
   };
   std::map<const Terrain*, Entry> entries;
 
@@ -70,7 +144,10 @@ struct TerrainMeshes {
     IRenderer& r = view.renderer();
     for (auto it = entries.begin(); it != entries.end();) {
       if (!it->second.owner) {
-        for (MeshHandle h : it->second.meshes) r.destroyMesh(h);
+        for (const Piece& p : it->second.pieces) {
+          r.destroyMesh(p.fine);
+          if (p.fogged.valid()) r.destroyMesh(p.fogged);
+        }
         it = entries.erase(it);
       } else {
         ++it;
@@ -80,13 +157,38 @@ struct TerrainMeshes {
       auto it = entries.find(t);
       if (it == entries.end()) {
         Entry e{t->ref<Terrain>(), {}};
-        forEachTerrainPiece(t->mesh(), kPiece, [&](const MeshData& piece) { e.meshes.push_back(r.createMesh(piece)); });
+        const GroundGrid grid{t->heights(), t->cells, t->size};
+        forEachTerrainPiece(t->mesh(), kPiece, [&](const MeshData& piece) {
+          Piece p;
+          p.fine = r.createMesh(piece);
+          const MeshData fogged = coarseGroundPiece(piece, grid, kFoggedSample, kSkirt);
+          if (!fogged.indices.empty() && fogged.indices.size() < piece.indices.size()) p.fogged = r.createMesh(fogged);
+          p.lo = Vec2(piece.vertices[0].position.x, piece.vertices[0].position.z);
+          p.hi = p.lo;
+          for (const Vertex& v : piece.vertices) {
+            p.lo = glm::min(p.lo, Vec2(v.position.x, v.position.z));
+            p.hi = glm::max(p.hi, Vec2(v.position.x, v.position.z));
+          }
+          e.pieces.push_back(p);
+        });
         // The GPU has it now; the terrain makes it again if ever asked.
         t->releaseMesh();
         it = entries.emplace(t, std::move(e)).first;
       }
-      const Mat4 at = glm::translate(Mat4(1.0f), t->transform().position());
-      for (MeshHandle h : it->second.meshes) frame.opaque.push_back(MeshDraw{h, at, {}, Vec4(1.0f), false});
+      const Vec3 origin = t->transform().position();
+      const Mat4 at = glm::translate(Mat4(1.0f), origin);
+      // Fully fogged only when the fog is linear and ends; distance on the ground
+      // plane is never more than the shader's distance from the eye.
+      const bool fogEnds = frame.camera && frame.fog.mode == FogMode::Linear;
+      const Vec2 eye = frame.camera ? Vec2(frame.camera->position.x - origin.x, frame.camera->position.z - origin.z) : Vec2(0.0f);
+      for (const Piece& p : it->second.pieces) {
+        MeshHandle h = p.fine;
+        if (fogEnds && p.fogged.valid()) {
+          const Vec2 d = glm::max(glm::max(p.lo - eye, eye - p.hi), Vec2(0.0f));
+          if (glm::dot(d, d) > frame.fog.end * frame.fog.end) h = p.fogged;
+        }
+        frame.opaque.push_back(MeshDraw{h, at, {}, Vec4(1.0f), false});
+      }
     }
   }
 };

@@ -4,11 +4,26 @@
 // released when their component goes.
 
 #include <string>
+#include <vector>
 
 #include "platform/core/Math.h"
+#include "platform/render/MeshData.h"
 
 namespace bt {
 class SceneRenderer;
+
+// The ground's height samples, as a Terrain keeps them: (cells + 1)^2 row-major,
+// rows along z, the grid centred on the terrain's origin, size metres a side.
+struct GroundGrid {
+  const std::vector<float>& heights;
+  int cells = 0;
+  float size = 0.0f;
+};
+// A piece of ground (as cut from the terrain's mesh) resampled every sampleEvery
+// metres over the same footprint, its first and last grid lines kept, with skirts
+// hanging skirt metres from its outline, in the piece's mean colour. Empty when
+// the grid is unusable.
+MeshData coarseGroundPiece(const MeshData& fine, const GroundGrid& grid, float sampleEvery, float skirt);
 
 // The name of a model's far version ("tree" -> "tree_far", "models/tree.glb" -> "models/tree_far.glb").
 std::string farModelName(const std::string& name);

@@ -45,3 +45,63 @@ TEST(SceneryLod, SwitchesOnTheAreasNearestEdgeNotItsCentre) {
 
 }  // namespace
 }  // namespace bt::test
+
+namespace bt::test {
+namespace {
+
+// A 4 x 4 cell grid (2 m cells, 8 m a side) with a bump, and the fine piece of it
+// that covers one 4 m corner the way the terrain's mesh does.
+struct SmallGround {
+  std::vector<float> heights;
+  MeshData fine;
+  SmallGround() {
+    for (int r = 0; r <= 4; ++r) {
+      for (int c = 0; c <= 4; ++c) heights.push_back(float(r * 10 + c));
+    }
+    for (int r = 0; r < 2; ++r) {
+      for (int c = 0; c < 2; ++c) {
+        for (int k = 0; k < 6; ++k) {
+          const int rr = r + (k == 1 || k == 3 || k == 5 ? 1 : 0), cc = c + (k >= 2 && k <= 4 ? 1 : 0);
+          fine.vertices.push_back(Vertex{Vec3(-4.0f + 2.0f * float(cc), heights[std::size_t(rr * 5 + cc)], -4.0f + 2.0f * float(rr)),
+                                         Vec3(0, 1, 0), Vec4(0.2f, 0.6f, 0.2f, 1.0f), Vec2(0.0f)});
+          fine.indices.push_back(std::uint32_t(fine.indices.size()));
+        }
+      }
+    }
+  }
+};
+
+TEST(CoarseGroundPiece, KeepsTheFootprintAndItsGridHeightsInFewerTriangles) {
+  SmallGround g;
+  const MeshData coarse = coarseGroundPiece(g.fine, GroundGrid{g.heights, 4, 8.0f}, 4.0f, 1.0f);
+  // One quad on top (2 triangles) and one wall segment per side (8).
+  ASSERT_EQ(coarse.indices.size(), 3u * 10u);
+  Vec3 lo(1e9f), hi(-1e9f);
+  for (const Vertex& v : coarse.vertices) {
+    lo = glm::min(lo, v.position);
+    hi = glm::max(hi, v.position);
+    EXPECT_NEAR(v.color.g, 0.6f, 1e-5f);
+  }
+  EXPECT_EQ(Vec2(lo.x, lo.z), Vec2(-4.0f, -4.0f));
+  EXPECT_EQ(Vec2(hi.x, hi.z), Vec2(0.0f, 0.0f));
+  EXPECT_FLOAT_EQ(hi.y, 22.0f);        // the corner sample at row 2, column 2
+  EXPECT_FLOAT_EQ(lo.y, 0.0f - 1.0f);  // the skirt under the lowest corner
+  for (std::size_t i = 0; i < 6; i += 3) {
+    // The top faces up, as the fine ground does (the walls face out).
+    EXPECT_GT(coarse.vertices[coarse.indices[i]].normal.y, 0.0f);
+  }
+}
+
+TEST(CoarseGroundPiece, SamplesTheLastLineWhenTheStepDoesNotDivideThePiece) {
+  SmallGround g;
+  // Every 3 m on a 2 m grid rounds to every other line, up to the piece's edge.
+  const MeshData coarse = coarseGroundPiece(g.fine, GroundGrid{g.heights, 4, 8.0f}, 3.0f, 1.0f);
+  float maxX = -1e9f;
+  for (const Vertex& v : coarse.vertices) maxX = std::max(maxX, v.position.x);
+  EXPECT_FLOAT_EQ(maxX, 0.0f);
+  EXPECT_TRUE(coarseGroundPiece(g.fine, GroundGrid{g.heights, 5, 8.0f}, 4.0f, 1.0f).indices.empty());  // too few samples
+  EXPECT_TRUE(coarseGroundPiece(MeshData{}, GroundGrid{g.heights, 4, 8.0f}, 4.0f, 1.0f).indices.empty());
+}
+
+}  // namespace
+}  // namespace bt::test
