@@ -17,6 +17,8 @@ endforeach()
 # since the game catches a few (JSON, file system).
 add_compile_options(-fexceptions)
 add_link_options(-fexceptions)
+# The web toolchain's coroutines are std::experimental's (platform/core/Coroutine.h).
+add_compile_options(-Wno-deprecated-experimental-coroutine)
 
 add_library(Threads::Threads INTERFACE IMPORTED)
 
