@@ -76,7 +76,9 @@ function(bt_web_page target)
   set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS
     ${PROJECT_SOURCE_DIR}/web/durable.js ${PROJECT_SOURCE_DIR}/web/pre.js
     ${PROJECT_SOURCE_DIR}/cmake/web-asyncify.json)
-  add_custom_command(TARGET ${target} POST_BUILD
-    COMMAND ${CMAKE_COMMAND} -E copy_if_different ${PROJECT_SOURCE_DIR}/web/index.html
-            $<TARGET_FILE_DIR:${target}>/index.html)
+  add_custom_command(OUTPUT ${PROJECT_BINARY_DIR}/index.html
+    COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_SOURCE_DIR}/web/index.html ${PROJECT_BINARY_DIR}/index.html
+    DEPENDS ${PROJECT_SOURCE_DIR}/web/index.html)
+  add_custom_target(${target}_page DEPENDS ${PROJECT_BINARY_DIR}/index.html)
+  add_dependencies(${target} ${target}_page)
 endfunction()
