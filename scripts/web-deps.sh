@@ -21,8 +21,12 @@ if [ "$(id -u)" -eq 0 ]; then
 elif command -v sudo >/dev/null 2>&1; then
   SUDO=(sudo)
 else
-  SUDO=(false)
+  SUDO=(no_root)
 fi
+no_root() {
+  echo "error: '$*' needs root, and neither root nor sudo is available; run it as root and this again" >&2
+  exit 1
+}
 export DEBIAN_FRONTEND=noninteractive
 
 missing=()
