@@ -241,13 +241,13 @@ TREES = ["tree_jungle", "tree_jungle", "tree_palm", "tree_broadleaf"]
 def vegetation():
     out = []
     for i, box in enumerate(JUNGLE_BOXES):
-        out.append(box_scatter(f"Trees{i}", TREES, 1 / 300, 3 + i, 7.0, box, keep_off=2.5, scale=(0.9, 1.5)))
-        out.append(box_scatter(f"Bushes{i}", ["bush_a", "bush_b"], 1 / 400, 5 + i, 3.0, box, keep_off=1.0,
+        out.append(box_scatter(f"Trees{i}", TREES, 1 / 380, 3 + i, 7.0, box, keep_off=2.5, scale=(0.9, 1.5)))
+        out.append(box_scatter(f"Bushes{i}", ["bush_a", "bush_b"], 1 / 560, 5 + i, 3.0, box, keep_off=1.0,
                                scale=(0.9, 1.6)))
     out += [
-        box_scatter("ForestTrees", ["tree_jungle", "tree_broadleaf", "tree_jungle"], 1 / 110, 21, 5.0, FOREST_BOX,
+        box_scatter("ForestTrees", ["tree_jungle", "tree_broadleaf", "tree_jungle"], 1 / 130, 21, 5.0, FOREST_BOX,
                     keep_off=2.0, scale=(1.1, 1.8)),
-        box_scatter("ForestBushes", ["bush_a", "bush_b"], 1 / 150, 22, 3.0, FOREST_BOX, keep_off=0.8,
+        box_scatter("ForestBushes", ["bush_a", "bush_b"], 1 / 220, 22, 3.0, FOREST_BOX, keep_off=0.8,
                     scale=(1.0, 1.8)),
         box_scatter("ForestMushrooms", ["mushroom"], 1 / 160, 23, 2.0, FOREST_BOX, keep_off=0.4, scale=(1.2, 2.2)),
         box_scatter("MeadowGrass", ["grass_tuft", "grass_tuft", "flowers"], 1 / 13, 31, 0.9, MEADOW_BOX, keep_off=0.2,
