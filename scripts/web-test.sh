@@ -7,7 +7,7 @@ cd "$(dirname "$0")/.."
 BUILD_DIR=${BUILD_DIR:-build-web}
 BUILD_DIR="$BUILD_DIR" ./scripts/web.sh build
 if [ ! -d web/node_modules/puppeteer-core ]; then
-  (cd web && npm install --no-audit --no-fund)
+  (cd web && npm ci --no-audit --no-fund)
 fi
 command -v sqlite3 >/dev/null || { echo "error: the sqlite3 tool is missing (scripts/install-deps.sh)" >&2; exit 1; }
 node web/test.js --dir "$BUILD_DIR" "$@"
