@@ -302,9 +302,10 @@ def landmarks():
     side = (math.cos(along), -math.sin(along))
     pillars = [prop(f"ArchPillar{i}", None, ax + side[0] * s * 4.2, az + side[1] * s * 4.2, yaw=math.degrees(along) + 15 * s,
                     scale=[2.6, 5.2, 2.6], prefab="rock_b", dy=-0.3) for i, s in enumerate((-1, 1))]
-    top_y = max(height(ax + side[0] * s * 4.2, az + side[1] * s * 4.2) for s in (-1, 1)) + 4.9
-    lintel = {"name": "ArchTop", "position": [ax, top_y, az], "rotation": [0, math.degrees(along) + 90, 8],
-              "scale": [6.4, 3.2, 3.0], "components": [{"type": "Model", "fields": {"model": "rock_c"}}]}
+    # The lintel's long side spans the two pillars, resting a little into their tops.
+    top_y = max(height(ax + side[0] * s * 4.2, az + side[1] * s * 4.2) for s in (-1, 1)) + 4.3
+    lintel = {"name": "ArchTop", "position": [ax, top_y, az], "rotation": [0, math.degrees(along), 6],
+              "scale": [7.2, 3.6, 3.2], "components": [{"type": "Model", "fields": {"model": "rock_c"}}]}
     boulders = [prop(f"Boulder{i}", None, x, z, yaw=i * 47, scale=s, prefab="rock_b", dy=-0.2)
                 for i, (x, z, s) in enumerate([(88, -70, 4.0), (132, -80, 5.0), (96, -128, 4.5), (140, -126, 6.0),
                                                (118, -60, 3.5), (80, -110, 4.0)])]

@@ -169,6 +169,7 @@ def level2():
     # North past the big tree, east along the loop path, a drink at the pond's north shore.
     return food_chain("l2", [("Berries", "berries", -12.0, 59.0), ("Apple", "apple", 20.0, 65.0),
                              ("Carrot", "carrot", 48.0, 74.0), ("Berries", "berries", 40.0, 102.0),
+                             ("Apple", "apple", 14.0, 124.0),
                              ("Water", None, 63.5, 57.0)])
 
 
@@ -213,9 +214,10 @@ def scorpion(id, x, z, *, health=100, speed=4, damage=8, wait=1.2, hunts="player
 
 
 def level1():
-    # Two weak scorpions by the stream above the pond: the first lesson in biting back.
+    # Weak scorpions by the stream above the pond and beyond it: the first lesson in biting back.
     return [scorpion("l1scorpion0", 47, 124, health=50, speed=3, damage=5, wait=1.5, yaw=200),
             scorpion("l1scorpion1", 124, 128, health=50, speed=3, damage=5, wait=1.5, yaw=260),
+            scorpion("l1scorpion2", 140, 62, health=50, speed=3, damage=5, wait=1.5, yaw=300),
             hints("l1"), enemy_trail("Trail1"), tutorial_spot("TutorialSpot1", -20.0, -24.0)]
 
 
@@ -245,7 +247,7 @@ def level3():
 
 def level9():
     # Hunted through the dense forest.
-    spots = [(-80, 92), (-112, 118), (-136, 76), (-100, 140), (-56, 132)]
+    spots = [(-80, 92), (-112, 118), (-144, 58), (-118, 144), (-56, 132)]
     return [scorpion(f"l9scorpion{i}", x, z) for i, (x, z) in enumerate(spots)] + [enemy_trail("Trail9")]
 
 
@@ -338,9 +340,9 @@ def level6():
     hx, hz = jw.HOME
     kids = [kid("l6kid0", hx + 2.5, hz + 3.0, follow=False, y=0.4, yaw=40),
             kid("l6kid1", hx + 0.5, hz + 3.5, follow=False, y=0.4, yaw=10)]
-    scorpions = [scorpion("l6scorpion0", -90, -70, speed=2, damage=4, wait=1.5, hunts="l6kid0", yaw=45, detect=120),
-                 scorpion("l6scorpion1", 80, -60, speed=2, damage=4, wait=1.5, hunts="l6kid1", yaw=300, detect=120),
-                 scorpion("l6scorpion2", -30, 100, speed=2, damage=4, wait=1.5, hunts="l6kid1", yaw=180, detect=120)]
+    scorpions = [scorpion("l6scorpion0", -108, -88, speed=2, damage=4, wait=1.5, hunts="l6kid0", yaw=45, detect=120),
+                 scorpion("l6scorpion1", 100, -62, speed=2, damage=4, wait=1.5, hunts="l6kid1", yaw=300, detect=120),
+                 scorpion("l6scorpion2", -40, 118, speed=2, damage=4, wait=1.5, hunts="l6kid1", yaw=180, detect=120)]
     return kids + scorpions + [enemy_trail("Trail6")]
 
 
@@ -477,7 +479,7 @@ LEVEL_CONTENT = {0: level0, 1: level1, 2: level2, 3: level3, 4: level4, 5: level
                  9: level9, 10: level10, 11: level11, 12: level12, 13: level13, 14: level14}
 # Level 8's second entry is the one that joins when one death is left. The free level counts every
 # chicken and one more, so a hunt there never ends free play.
-QUESTS = {1: ["l1scorpion0", "l1scorpion1"], 3: ["l3scorpion0", "l3scorpion1", "l3scorpion2"],
+QUESTS = {1: ["l1scorpion0", "l1scorpion1", "l1scorpion2"], 3: ["l3scorpion0", "l3scorpion1", "l3scorpion2"],
           6: [f"l6scorpion{i}" for i in range(3)], 8: [f"l8scorpion{i}" for i in range(3)],
           9: [f"l9scorpion{i}" for i in range(5)], 12: [c[0] for c in CHICKENS],
           14: [f"l14scorpion{i}" for i in range(4)], 15: free_quest()}
