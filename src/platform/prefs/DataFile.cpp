@@ -40,6 +40,8 @@ bool writeAll(int fd, std::string_view bytes) {
   return true;
 }
 
+}  // namespace
+
 std::string utcStamp() {
   const std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
   std::tm tm{};
@@ -48,8 +50,6 @@ std::string utcStamp() {
   std::strftime(buffer, sizeof buffer, "%Y%m%dT%H%M%SZ", &tm);
   return buffer;
 }
-
-}  // namespace
 
 ReadResult readRegular(const fs::path& file, std::size_t maxBytes) {
   ReadResult r;

@@ -39,4 +39,7 @@ struct ReadResult {
 // free name. Returns the new path, or nothing with why set.
 std::optional<std::filesystem::path> setAside(const std::filesystem::path& file, std::string& why);
 
+// Now in UTC as "YYYYMMDDTHHMMSSZ": the stamp of a set-aside file's name.
+[[nodiscard]] std::string utcStamp();
+
 }  // namespace bt::datafile

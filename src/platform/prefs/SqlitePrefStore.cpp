@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/log/Log.h"
+#include "platform/prefs/DataFile.h"
 
 namespace bt {
 namespace fs = std::filesystem;
@@ -287,15 +288,6 @@ bool readSnapshot(const fs::path& file, prefs_detail::PrefMap& cache) {
   return ok;
 }
 
-std::string utcStamp() {
-  const std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
-  std::tm tm{};
-  gmtime_r(&now, &tm);
-  char buffer[32];
-  std::strftime(buffer, sizeof buffer, "%Y%m%dT%H%M%SZ", &tm);
-  return buffer;
-}
-
 fs::path withSuffix(const fs::path& p, std::string_view suffix) {
   fs::path out = p;
   out += std::string(suffix);
@@ -304,7 +296,7 @@ fs::path withSuffix(const fs::path& p, std::string_view suffix) {
 
 // Renames the file (and its sidecars) to a name no earlier damaged copy uses.
 std::optional<fs::path> moveAside(const fs::path& file, std::string& why) {
-  const fs::path base = withSuffix(file, ".damaged-" + utcStamp());
+  const fs::path base = withSuffix(file, ".damaged-" + datafile::utcStamp());
   fs::path target = base;
   for (int n = 2; present(target); ++n) target = withSuffix(base, "-" + std::to_string(n));
 
