@@ -7,10 +7,6 @@
 #include "level/CLProgress.h"
 #include "level/PrefKeys.h"
 #include "missions/TriggerScript.h"
-#if __has_include("player/PlayerActive.h")
-#include "player/PlayerActive.h"
-#define BT_HAVE_PLAYER_ACTIVE 1
-#endif
 #include "platform/camera/FollowCamera.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/World.h"
@@ -21,6 +17,7 @@
 #include "platform/system/LinkOpener.h"
 #include "platform/ui/Button.h"
 #include "platform/world/AnimatorComponent.h"
+#include "player/PlayerActive.h"
 
 namespace bt {
 
@@ -580,14 +577,9 @@ void GameManager::AfterFirstCamera() {
 namespace {
 // The success camera travels with the active character as its first child.
 Transform* successCamera(GameObject& gm) {
-#ifndef BT_HAVE_PLAYER_ACTIVE
-  (void)gm;
-  return nullptr;
-#else
   auto* active = gm.getComponent<PlayerActive>();
   Transform* player = active ? active->activeplayer.get() : nullptr;
   return player ? player->child(0) : nullptr;
-#endif
 }
 }  // namespace
 
