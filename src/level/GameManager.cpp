@@ -3,29 +3,21 @@
 #include <cmath>
 
 #include "ads/AdvertManager.h"
-#include "boot/AdLoad.h"
 #include "level/CLProgress.h"
+#include "level/GameManagerParts.h"
 #include "level/PrefKeys.h"
 #include "missions/TriggerScript.h"
-#include "platform/camera/FollowCamera.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/World.h"
 #include "platform/input/InputKit.h"
-#include "platform/log/Log.h"
-#include "platform/scene/AudioSource.h"
 #include "platform/services/AnalyticsService.h"
-#include "platform/system/LinkOpener.h"
 #include "platform/ui/Button.h"
-#include "platform/world/AnimatorComponent.h"
-#include "player/PlayerActive.h"
 
 namespace bt {
 
 GameManager* GameManager::Instance = nullptr;
 
 namespace {
-constexpr const char* kStoreLink = "market://details?id=com.pellwick.burrowtide";
-
 const char* const kInfoTexts[15] = {
     "Eat food and understand controls for better experience.",
     "Learn how to protect yourself.",
@@ -43,29 +35,9 @@ const char* const kInfoTexts[15] = {
     "Pick some food and show to your parents.",
     "Find Enemies and kill them before they attack on you",
 };
-
-void setActive(const Ref<GameObject>& o, bool on) {
-  if (GameObject* g = o.get()) g->setActive(on);
-}
-template <class C>
-void setObjectActive(const Ref<C>& c, bool on) {
-  if (C* p = c.get()) p->gameObject().setActive(on);
-}
-AdvertManager* ads() { return AdvertManager::instance.get(); }
-
-void logAnalytics(World& world, const char* standardName, int id) {
-  if (auto* a = world.service<AnalyticsService>()) a->logEvent(std::string(standardName) + std::to_string(id));
-}
-
-// A component on an object by its registered type name: for companions of
-// other subsystems that this controller only switches or feeds.
-Component* componentNamed(GameObject& o, std::string_view typeName) {
-  for (const auto& c : o.components()) {
-    if (c->typeInfo() && c->typeInfo()->name == typeName) return c.get();
-  }
-  return nullptr;
-}
 }  // namespace
+
+using namespace gm_detail;
 
 void GameManager::reflect(Reflector<GameManager>& r) {
   r.field("ID", &GameManager::ID)
@@ -375,223 +347,6 @@ void GameManager::SuccessNext() { world().loadScene("Loading"); }
 void GameManager::Freemode() {
   prefsOf(world()).setInt(keys::Mode, 1);
   world().loadScene("Loading");
-}
-
-// ---------------------------------------------------------------- panels
-
-void GameManager::ButtonClickSound() {
-  if (!ButtonSound || prefsOf(world()).getInt(keys::Sound) != 0) return;
-  if (auto* source = gameObject().getComponent<AudioSource>()) source->PlayOneShot(ButtonSound, 0.5f);
-}
-
-void GameManager::InfoOK() {
-  controlGiven_ = true;
-  world().setTimeScale(1.0f);
-  ButtonClickSound();
-  HideInfoBox();
-  ShowCanvas();
-  if (ID == 3) {
-    if (!OnObjectStartLevl.empty()) setActive(OnObjectStartLevl[0], true);
-    if (!OffObjectStartLevl.empty()) setActive(OffObjectStartLevl[0], false);
-  }
-  if (ID == 11 || ID == 12) {
-    if (Camera* cam = MainCamera.get()) {
-      if (auto* follow = cam->gameObject().getComponent<FollowCamera>()) {
-        follow->distance = 5.0f;
-        follow->maxDistance = 12.0f;
-        follow->minDistance = 4.0f;
-        follow->targetHeight = 1.5f;
-      }
-    }
-  }
-}
-
-void GameManager::HideInfoBox() { setObjectActive(InfoBox, false); }
-
-void GameManager::Pause() {
-  ButtonClickSound();
-  if (auto* a = ads()) a->ShowSettingBanner();
-  Ref<GameManager> self = ref<GameManager>();
-  auto complete = [self] {
-    GameManager* gm = self.get();
-    if (!gm) return;
-    setObjectActive(gm->PauseBox, true);
-    gm->HideCanvas();
-    if (auto* a = ads()) a->ShowInterstitial();
-  };
-  if (AdLoad* panel = AdLoad::Instance()) {
-    panel->ShowPanel(complete, false);
-  } else {
-    complete();  // no ad-wait panel in this scene: open at once
-  }
-}
-
-void GameManager::Resume() {
-  world().setTimeScale(1.0f);
-  if (auto* a = ads()) a->HideSettingBanner();
-  ButtonClickSound();
-  setObjectActive(PauseBox, false);
-  ShowCanvas();
-  world().setTimeScale(1.0f);
-}
-
-void GameManager::ShowSetting() {
-  ButtonClickSound();
-  Ref<GameManager> self = ref<GameManager>();
-  auto complete = [self] {
-    GameManager* gm = self.get();
-    if (!gm) return;
-    gm->HideCanvas();
-    setObjectActive(gm->SettingBox, true);
-    if (auto* a = ads()) a->ShowSettingBanner();
-  };
-  if (AdLoad* panel = AdLoad::Instance()) {
-    panel->ShowPanel(complete, false);
-  } else {
-    complete();
-  }
-}
-
-void GameManager::ConfirmSetting() {
-  if (auto* a = ads()) a->HideSettingBanner();
-  setObjectActive(SettingBox, false);
-  world().setTimeScale(1.0f);
-  ButtonClickSound();
-  ShowCanvas();
-  world().setTimeScale(1.0f);
-}
-
-void GameManager::Home() {
-  ButtonClickSound();
-  world().loadScene("splash");
-}
-
-void GameManager::Restart() {
-  ButtonClickSound();
-  world().loadScene("MainScene");
-}
-
-void GameManager::SuccessRestart() {
-  ButtonClickSound();
-  if (auto* a = ads()) a->ShowInterstitial();
-  if (auto* p = gameObject().getComponent<CLProgress>()) p->UpdateLevel(key, ID - 1);
-  world().loadScene("MainScene");
-}
-
-void GameManager::SkipWindow() {
-  if (Image* failed = FailedBox.get(); failed && failed->enabled()) failed->gameObject().setActive(false);
-  setObjectActive(SkipBox, true);
-  HideCanvas();
-  if (Canvas* c = RCCCanvas.get()) c->setEnabled(false);
-}
-
-void GameManager::SkipYes() {
-  ButtonClickSound();
-  setObjectActive(SkipBox, false);
-}
-
-void GameManager::SkipNO() {
-  ButtonClickSound();
-  setObjectActive(SkipBox, false);
-  ShowFailedBox();
-}
-
-void GameManager::RateUs() {
-  ButtonClickSound();
-  if (auto* opener = world().service<LinkOpener>()) opener->open(kStoreLink);
-}
-
-void GameManager::NoRate() { ButtonClickSound(); }
-void GameManager::DialogueCheck() { ButtonClickSound(); }
-void GameManager::NotAvilableOff() { setObjectActive(VideoNotAvailPopup, false); }
-void GameManager::FadeImageFalse() { setObjectActive(FadeImage, false); }
-
-void GameManager::TutorialFun(int) {
-  ButtonClickSound();
-  if (Canvas* c = TutorialCanvas.get()) {
-    if (Transform* panel = c->transform().child(2)) panel->gameObject().setActive(false);
-  }
-  prefsOf(world()).setInt(keys::Tutorial, 1);
-  world().setTimeScale(1.0f);
-}
-
-// ---------------------------------------------------------------- cameras
-
-const StartCutScene* GameManager::cutScene() const {
-  if (ID < 0 || std::size_t(ID) >= CutSceneNo.size()) return nullptr;
-  return &CutSceneNo[std::size_t(ID)];
-}
-
-void GameManager::f_StartCutScene() {
-  setObjectActive(MainCamera, false);
-  setObjectActive(CutSceneCam, true);
-  StartScene = true;
-  const StartCutScene* r = cutScene();
-  Camera* cam = CutSceneCam.get();
-  if (r && cam) {
-    if (Transform* s = r->StartPoint.get()) {
-      cam->transform().setPosition(s->position());
-      cam->transform().setRotation(s->rotation());
-    }
-    cam->transform().translate(cam->transform().forward() * world().deltaTime());
-  }
-  // A level without a flight record still reaches its info panel.
-  Invoke("ShowInfoBox", r ? r->TimeOfScene : 3.0f);
-}
-
-void GameManager::flightStep() {
-  const StartCutScene* r = cutScene();
-  Camera* cam = CutSceneCam.get();
-  if (!r || !cam) return;
-  Transform* target = r->TargetPoint.get();
-  if (!target) return;
-  const Vec3 from = cam->transform().position();
-  const Vec3 to = target->position();
-  const float maxStep = 2.0f * world().deltaTime();
-  const Vec3 d = to - from;
-  const float dist = glm::length(d);
-  cam->transform().setPosition(dist <= maxStep ? to : from + d / dist * maxStep);
-}
-
-void GameManager::ShowInfoBox() {
-  StartScene = false;
-  setObjectActive(MainCamera, true);
-  setObjectActive(CutSceneCam, false);
-  setObjectActive(InfoBox, true);
-  if (Image* map = MiniMap.get()) {
-    if (auto* animator = map->gameObject().getComponent<AnimatorComponent>()) animator->SetBool("mapshow", true);
-  }
-}
-
-void GameManager::OnFiestCamera() {
-  setObjectActive(FirstCamCutScene, true);
-  prefsOf(world()).setInt(keys::StartScene, 1);
-}
-
-void GameManager::AfterFirstCamera() {
-  LoadLevel();
-  f_StartCutScene();
-  HideCanvas();
-}
-
-namespace {
-// The success camera travels with the active character as its first child.
-Transform* successCamera(GameObject& gm) {
-  auto* active = gm.getComponent<PlayerActive>();
-  Transform* player = active ? active->activeplayer.get() : nullptr;
-  return player ? player->child(0) : nullptr;
-}
-}  // namespace
-
-void GameManager::OnSuccessCam() {
-  if (Transform* cam = successCamera(gameObject())) cam->gameObject().setActive(true);
-  setObjectActive(MainCamera, false);
-  HideCanvas();
-}
-
-void GameManager::OffSuccessCam() {
-  if (Transform* cam = successCamera(gameObject())) cam->gameObject().setActive(false);
-  setObjectActive(MainCamera, true);
 }
 
 }  // namespace bt
