@@ -51,8 +51,11 @@ Rect parentRectOf(const GameObject& object) {
   }
   const GameObject& po = p->gameObject();
   if (auto* c = po.getComponent<Canvas>()) {
-    // A nested canvas's own rect transform, if any, still lays it out.
-    if (auto* rt = po.getComponent<RectTransform>(); rt && po.transform().parent()) return rt->rect();
+    // A nested screen canvas's own rect transform, if any, still lays it out. A
+    // world-space canvas is its own space wherever it hangs (over a creature's head).
+    if (auto* rt = po.getComponent<RectTransform>(); rt && po.transform().parent() && !c->worldSpace) {
+      return rt->rect();
+    }
     return c->area();
   }
   if (auto* rt = po.getComponent<RectTransform>()) return rt->rect();

@@ -90,28 +90,36 @@ TEST_F(ViewFixture, ContributorsAddContentAndAMissingSpriteDrawsAPlainQuad) {
   EXPECT_TRUE(logs.contains("missing texture ui/no_such_sprite.png", LogLevel::Warning));
 }
 
+// A sign standing alone, or hanging over a holder's head (a health bar), is
+// drawn centred where it stands.
 TEST_F(ViewFixture, AWorldSpaceCanvasIsDrawnWhereItStandsAndNotWhenBehindTheCamera) {
-  ASSERT_TRUE(world->loadSceneFromText(R"({"objects": [
-    {"name": "Sign", "position": [0, 0, 10], "components": [
+  const std::string sign = R"({"name": "Sign", "position": [0, 0, 10], "components": [
        {"type": "Canvas", "fields": {"worldSpace": true, "worldSize": [1, 0.25]}}, {"type": "RectTransform", "fields": {"sizeDelta": [100, 25]}} ],
      "children": [ {"name": "Bar", "components": [
        {"type": "RectTransform", "fields": {"anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0]}},
-       {"type": "Image", "fields": {"filled": true, "fillAmount": 0.5, "color": "#00ff00"}} ]} ]}
-  ]})"));
-  CameraView cam;  // at the origin looking down -Z: the sign behind it
-  cam.view = glm::lookAt(Vec3(0.0f), Vec3(0, 0, -1), kUp);
-  view->setCameraProvider([&cam] { return cam; });
-  EXPECT_TRUE(view->buildFrame().ui.empty());
-  cam.view = glm::lookAt(Vec3(0.0f), Vec3(0, 0, 1), kUp);  // now facing it
-  const RenderFrame& f = view->buildFrame();
-  ASSERT_EQ(f.ui.size(), 1u);
-  const auto& bar = std::get<UiImage>(f.ui[0]);
-  // Centred on the screen, one metre wide at ten metres with a 60 degree field of view.
-  const float metre = 720.0f / (2.0f * 10.0f * std::tan(glm::radians(30.0f)));
-  EXPECT_NEAR(bar.rect.x + bar.rect.width * 0.5f, 640.0f, 1.0f);
-  EXPECT_NEAR(bar.rect.width, metre, 1.0f);
-  EXPECT_FLOAT_EQ(bar.fillAmount, 0.5f);
-  EXPECT_FLOAT_EQ(bar.color.g, 1.0f);
+       {"type": "Image", "fields": {"filled": true, "fillAmount": 0.5, "color": "#00ff00"}} ]} ]})";
+  const std::string alone = R"({"objects": [)" + sign + "]}";
+  std::string held = sign;
+  held.replace(held.find("[0, 0, 10]"), 10, "[0, 1, 0]");
+  const std::string overAHead = R"({"objects": [{"name": "Holder", "position": [0, -1, 10], "children": [)" + held + "]}]}";
+  for (const std::string& scene : {alone, overAHead}) {
+    ASSERT_TRUE(world->loadSceneFromText(scene));
+    CameraView cam;  // at the origin looking down -Z: the sign behind it
+    cam.view = glm::lookAt(Vec3(0.0f), Vec3(0, 0, -1), kUp);
+    view->setCameraProvider([&cam] { return cam; });
+    EXPECT_TRUE(view->buildFrame().ui.empty());
+    cam.view = glm::lookAt(Vec3(0.0f), Vec3(0, 0, 1), kUp);  // now facing it
+    const RenderFrame& f = view->buildFrame();
+    ASSERT_EQ(f.ui.size(), 1u);
+    const auto& bar = std::get<UiImage>(f.ui[0]);
+    // Centred on the screen, one metre wide at ten metres with a 60 degree field of view.
+    const float metre = 720.0f / (2.0f * 10.0f * std::tan(glm::radians(30.0f)));
+    EXPECT_NEAR(bar.rect.x + bar.rect.width * 0.5f, 640.0f, 1.0f) << scene;
+    EXPECT_NEAR(bar.rect.y + bar.rect.height * 0.5f, 360.0f, 1.0f) << scene;
+    EXPECT_NEAR(bar.rect.width, metre, 1.0f);
+    EXPECT_FLOAT_EQ(bar.fillAmount, 0.5f);
+    EXPECT_FLOAT_EQ(bar.color.g, 1.0f);
+  }
 }
 
 }  // namespace
