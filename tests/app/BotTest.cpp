@@ -29,24 +29,28 @@ Options botOptions(const std::filesystem::path& dir) {
   return o;
 }
 
-class BotWins : public ::testing::TestWithParam<int> {};
-
 // A level is a place to spend a while in, not a sprint past the spawn, and never an ordeal.
 constexpr double kShortestLevelSeconds = 45.0;
 constexpr double kLongestLevelSeconds = 240.0;
+
+// The bot wins the stored level, taking neither too little nor too much game time.
+void playsToAWinInTime(const std::filesystem::path& dir) {
+  Game game(botOptions(dir), assets());
+  ASSERT_EQ(game.run(), 0);
+  const double took = game.world().time().time;
+  EXPECT_GE(took, kShortestLevelSeconds);
+  EXPECT_LE(took, kLongestLevelSeconds);
+}
+
+class BotWins : public ::testing::TestWithParam<int> {};
 
 TEST_P(BotWins, StoredLevelIsWonAndTheStoreShowsIt) {
   const int level = GetParam();
   const test::TempDir temp("bt-bot");
   const auto& dir = temp.path();
   SqlitePrefStore::open(dir)->setInt("Level", level);
-  {
-    Game game(botOptions(dir), assets());
-    ASSERT_EQ(game.run(), 0);
-    const double took = game.world().time().time;
-    EXPECT_GE(took, kShortestLevelSeconds);
-    EXPECT_LE(took, kLongestLevelSeconds);
-  }
+  playsToAWinInTime(dir);
+  if (::testing::Test::HasFatalFailure()) return;
   auto store = SqlitePrefStore::open(dir);
   EXPECT_EQ(store->getInt("Level"), level + 1);
   EXPECT_EQ(store->getInt("SavedLevel"), level + 1);
@@ -65,13 +69,8 @@ TEST(BotWinsFreePlay, ClearingEveryDenWinsAndStoresLevelSixteen) {
     store->setInt("mode", 1);
     store->setInt("modelock", 1);
   }
-  {
-    Game game(botOptions(dir), assets());
-    ASSERT_EQ(game.run(), 0);
-    const double took = game.world().time().time;
-    EXPECT_GE(took, kShortestLevelSeconds);
-    EXPECT_LE(took, kLongestLevelSeconds);
-  }
+  playsToAWinInTime(dir);
+  if (::testing::Test::HasFatalFailure()) return;
   auto store = SqlitePrefStore::open(dir);
   EXPECT_EQ(store->getInt("Level"), 16);
   EXPECT_EQ(store->getInt("TotalMoney"), 200);

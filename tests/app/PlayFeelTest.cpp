@@ -287,7 +287,9 @@ TEST_F(PlayFeel, KeyboardAndMouseMoveAndTurnTheWayTheScreenShows) {
     ASSERT_EQ(j["viewport"].size(), 2u);
     if (j["inputGated"] == true && j["pointerCaptured"] == false) sawGatedFlight = true;
     if (j["inputGated"] == false && j["pointerCaptured"] == true) sawCapturedPlay = true;
-    if (!j["viewProj"].is_null()) EXPECT_EQ(j["viewProj"].size(), 16u);
+    if (!j["viewProj"].is_null()) {
+      EXPECT_EQ(j["viewProj"].size(), 16u);
+    }
   }
   EXPECT_TRUE(sawGatedFlight);
   EXPECT_TRUE(sawCapturedPlay);

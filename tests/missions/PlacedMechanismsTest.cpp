@@ -207,7 +207,9 @@ TEST_F(PlacedInTheGame, TheSkipButtonOpensTheSkipPanelWhoseAnswersPassOrFail) {
           then([&] {
             EXPECT_EQ(shown("SuccessBox"), c.passes);
             EXPECT_EQ(shown("FailedBox"), !c.passes);
-            if (!c.passes) EXPECT_NEAR(now() - answeredAt, 3.0, 0.1);
+            if (!c.passes) {
+              EXPECT_NEAR(now() - answeredAt, 3.0, 0.1);
+            }
           }),
           wait(2.0)});
     EXPECT_EQ(SqlitePrefStore::open(dir.path())->getInt("Level"), c.passes ? 3 : 2);

@@ -85,6 +85,20 @@ TEST_F(Eating, APressWhileEatingIsIgnoredAndTheJoystickReturnsOnTime) {
 struct Attacking : GameWorldTest {
   Attacking() { types.add<FakeEnemyHealth>("HealthBehaviour"); }
 
+  // A fresh world with these objects, and one bite in it; the mate, if any, is never hurt.
+  void biteIn(const std::string& objects) {
+    world.reset();
+    kit.reset();
+    services.reset();
+    load(objects);
+    frames(2);
+    input().tapButton("Fire1");
+    frames(1);
+    if (GameObject* mate = find("Mate")) {
+      EXPECT_EQ(mate->getComponent<FakeEnemyHealth>()->hits, 0);
+    }
+  }
+
   // The biter faces +Z; its mouth is at (0, 1, 0.3). No floor: nothing else to meet.
   static std::string biter(const std::string& fields = "") {
     return R"({ "id": "biter", "name": "Biter", "tag": "Player", "components": [
@@ -150,17 +164,8 @@ TEST_F(Attacking, TheSweepReachesHitRangePlusTheRadiusAndTheFirstColliderMetDeci
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    world.reset();
-    kit.reset();
-    services.reset();
-    load(biter() + "," + c.targets);
-    frames(2);
-    input().tapButton("Fire1");
-    frames(1);
+    biteIn(biter() + "," + c.targets);
     EXPECT_EQ(health("Wolf").hits, c.wolfHits);
-    if (GameObject* mate = find("Mate")) {
-      EXPECT_EQ(mate->getComponent<FakeEnemyHealth>()->hits, 0);
-    }
     EXPECT_EQ(bite().lastHit().collider != nullptr, c.metSomething);
   }
 }
@@ -191,17 +196,8 @@ TEST_F(Attacking, OnlyWhatStandsAheadOfTheMouthAndIsNotFamilyCanShieldTheEnemy) 
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    world.reset();
-    kit.reset();
-    services.reset();
-    load(biter() + "," + wolf + "," + c.others);
-    frames(2);
-    input().tapButton("Fire1");
-    frames(1);
+    biteIn(biter() + "," + wolf + "," + c.others);
     EXPECT_EQ(health("Wolf").hits, c.wolfHits);
-    if (GameObject* mate = find("Mate")) {
-      EXPECT_EQ(mate->getComponent<FakeEnemyHealth>()->hits, 0);
-    }
     if (GameObject* fox = find("Fox")) {
       EXPECT_EQ(fox->getComponent<FakeEnemyHealth>()->hits, 1);
     }

@@ -10,6 +10,23 @@
 namespace bt {
 namespace {
 
+// Whether the triangle's bounds meet the sweep's box and it has an area; if so
+// `n` is its unit normal.
+bool facingInBox(const btVector3* v, const btVector3& boxMin, const btVector3& boxMax, btVector3& n) {
+  btVector3 lo = v[0];
+  btVector3 hi = v[0];
+  lo.setMin(v[1]);
+  lo.setMin(v[2]);
+  hi.setMax(v[1]);
+  hi.setMax(v[2]);
+  if (!TestAabbAgainstAabb2(lo, hi, boxMin, boxMax)) return false;
+  n = (v[1] - v[0]).cross(v[2] - v[0]);
+  const btScalar n2 = n.length2();
+  if (n2 < 1e-12f) return false;
+  n /= btSqrt(n2);
+  return true;
+}
+
 // The swept shape as a segment with a radius, in the terrain's frame: the
 // exact core of a capsule or sphere, a bounding sphere for anything else.
 struct SweptCore {
@@ -49,19 +66,10 @@ struct TriangleSweep : btTriangleCallback {
         reach(k.radius + t.getCollisionShape()->getMargin() + 1e-3f) {}
 
   void processTriangle(btVector3* v, int partId, int triangleIndex) override {
-    btVector3 lo = v[0];
-    btVector3 hi = v[0];
-    lo.setMin(v[1]);
-    lo.setMin(v[2]);
-    hi.setMax(v[1]);
-    hi.setMax(v[2]);
-    if (!TestAabbAgainstAabb2(lo, hi, boxMin, boxMax)) return;
+    btVector3 n;
+    if (!facingInBox(v, boxMin, boxMax, n)) return;
     // A triangle whose plane the swept core stays clear of cannot be met
     // (signed distance is linear in the motion, so the four ends bound it).
-    btVector3 n = (v[1] - v[0]).cross(v[2] - v[0]);
-    const btScalar n2 = n.length2();
-    if (n2 < 1e-12f) return;
-    n /= btSqrt(n2);
     btScalar dMin = BT_LARGE_FLOAT;
     btScalar dMax = -BT_LARGE_FLOAT;
     for (const btVector3& p : core.points) {
@@ -170,17 +178,8 @@ struct SphereTriangleSweep : btTriangleCallback {
   }
 
   void processTriangle(btVector3* v, int partId, int triangleIndex) override {
-    btVector3 lo = v[0];
-    btVector3 hi = v[0];
-    lo.setMin(v[1]);
-    lo.setMin(v[2]);
-    hi.setMax(v[1]);
-    hi.setMax(v[2]);
-    if (!TestAabbAgainstAabb2(lo, hi, boxMin, boxMax)) return;
-    btVector3 n = (v[1] - v[0]).cross(v[2] - v[0]);
-    const btScalar n2 = n.length2();
-    if (n2 < 1e-12f) return;
-    n /= btSqrt(n2);
+    btVector3 n;
+    if (!facingInBox(v, boxMin, boxMax, n)) return;
     const btScalar s0 = n.dot(start - v[0]);
     const btScalar s1 = s0 + n.dot(motion);
     if ((s0 > radius && s1 > radius) || (s0 < -radius && s1 < -radius)) return;

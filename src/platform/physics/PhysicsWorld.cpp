@@ -24,6 +24,16 @@ bool acceptsForQuery(const btCollisionObject* o, const QueryFilter& filter) {
          std::find(filter.alsoIgnore.begin(), filter.alsoIgnore.end(), c->id()) == filter.alsoIgnore.end();
 }
 
+// The filter, then the caller's own say (when it gave one).
+bool acceptsForQuery(const btCollisionObject* o, const QueryFilter& filter, const QueryAccept& accept) {
+  if (!acceptsForQuery(o, filter)) return false;
+  if (!accept) return true;
+  const Collider* c = colliderOf(o);
+  btVector3 lo, hi;
+  o->getCollisionShape()->getAabb(o->getWorldTransform(), lo, hi);
+  return accept(QueryCandidate{c->id(), c->tag, c->userValue, c->character.has_value(), c->layers, toGlm(lo), toGlm(hi)});
+}
+
 struct RayCallback : btCollisionWorld::ClosestRayResultCallback {
   RayCallback(const btVector3& from, const btVector3& to, const QueryFilter& f)
       : ClosestRayResultCallback(from, to), filter(f) {}
@@ -34,21 +44,23 @@ struct RayCallback : btCollisionWorld::ClosestRayResultCallback {
 };
 
 struct SweepCallback : btCollisionWorld::ClosestConvexResultCallback {
-  SweepCallback(const btVector3& from, const btVector3& to, const QueryFilter& f)
-      : ClosestConvexResultCallback(from, to), filter(f) {}
+  SweepCallback(const btVector3& from, const btVector3& to, const QueryFilter& f, const QueryAccept& a)
+      : ClosestConvexResultCallback(from, to), filter(f), accept(a) {}
   bool needsCollision(btBroadphaseProxy* proxy) const override {
     const auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
-    return acceptsForQuery(o, filter) && !deferral.defer(o);
+    return acceptsForQuery(o, filter, accept) && !deferral.defer(o);
   }
-  QueryFilter filter;
+  const QueryFilter& filter;
+  const QueryAccept& accept;
   HeightfieldDeferral deferral;
 };
 
 // Keeps the deepest overlap of a probe object with the accepted colliders.
 struct OverlapCallback : btCollisionWorld::ContactResultCallback {
-  OverlapCallback(const btCollisionObject* p, const QueryFilter& f) : probe(p), filter(f) {}
+  OverlapCallback(const btCollisionObject* p, const QueryFilter& f, const QueryAccept& a)
+      : probe(p), filter(f), accept(a) {}
   bool needsCollision(btBroadphaseProxy* proxy) const override {
-    return acceptsForQuery(static_cast<const btCollisionObject*>(proxy->m_clientObject), filter);
+    return acceptsForQuery(static_cast<const btCollisionObject*>(proxy->m_clientObject), filter, accept);
   }
   btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* a, int, int,
                            const btCollisionObjectWrapper* b, int, int) override {
@@ -67,7 +79,8 @@ struct OverlapCallback : btCollisionWorld::ContactResultCallback {
     return 0;
   }
   const btCollisionObject* probe;
-  QueryFilter filter;
+  const QueryFilter& filter;
+  const QueryAccept& accept;
   bool found = false;
   btScalar depth = std::numeric_limits<btScalar>::max();
   const btCollisionObject* hit = nullptr;
@@ -493,6 +506,12 @@ std::optional<QueryHit> PhysicsWorld::raycast(const glm::vec3& origin, const glm
 
 std::optional<QueryHit> PhysicsWorld::sphereCast(const glm::vec3& origin, float radius, const glm::vec3& direction,
                                                  float maxDistance, const QueryFilter& filter) const {
+  return sphereCast(origin, radius, direction, maxDistance, filter, QueryAccept{});
+}
+
+std::optional<QueryHit> PhysicsWorld::sphereCast(const glm::vec3& origin, float radius, const glm::vec3& direction,
+                                                 float maxDistance, const QueryFilter& filter,
+                                                 const QueryAccept& accept) const {
   if (!(radius > 0) || !finite(origin)) return std::nullopt;
   btSphereShape sphere(radius);
   btTransform start(btQuaternion::getIdentity(), toBt(origin));
@@ -500,7 +519,7 @@ std::optional<QueryHit> PhysicsWorld::sphereCast(const glm::vec3& origin, float 
   btCollisionObject probe;
   probe.setCollisionShape(&sphere);
   probe.setWorldTransform(start);
-  OverlapCallback overlap(&probe, filter);
+  OverlapCallback overlap(&probe, filter, accept);
   impl_->world.contactTest(&probe, overlap);
   const float len = glm::length(direction);
   if (overlap.found) {
@@ -513,7 +532,7 @@ std::optional<QueryHit> PhysicsWorld::sphereCast(const glm::vec3& origin, float 
   if (!(len > 1e-8f) || !(maxDistance > 0) || !std::isfinite(len)) return std::nullopt;
   const glm::vec3 dir = direction / len;
   btTransform end(btQuaternion::getIdentity(), toBt(origin + dir * maxDistance));
-  SweepCallback cb(start.getOrigin(), end.getOrigin(), filter);
+  SweepCallback cb(start.getOrigin(), end.getOrigin(), filter, accept);
   convexSweep(impl_->world, sphere, start, end, cb, cb.deferral);
   if (!cb.hasHit()) return std::nullopt;
   return makeHit(*colliderOf(cb.m_hitCollisionObject), cb.m_hitPointWorld, cb.m_hitNormalWorld,
