@@ -298,6 +298,7 @@ struct GlRenderer::Impl {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     atlasTextures.emplace(font.id, tex);
+    fonts.releaseAtlas(font);  // the driver keeps its own copy
     return tex;
   }
 

@@ -97,6 +97,11 @@ ClipId SdlAudioDevice::loadClip(const std::string& path) {
     log::error("audio: can't load " + path + ": " + Mix_GetError());
     return {};
   }
+  // The mixer keeps its whole conversion buffer, which for our 22 kHz mono
+  // clips is many times the samples it holds (40 MB for the music).
+  if (c->allocated && c->alen > 0) {
+    if (void* fitted = SDL_realloc(c->abuf, c->alen)) c->abuf = static_cast<Uint8*>(fitted);
+  }
   chunks_.push_back(c);
   const ClipId id{static_cast<std::uint32_t>(chunks_.size())};
   byPath_.emplace(path, id);

@@ -173,8 +173,19 @@ std::string buildShape(Collider& c, const ColliderShape& shape) {
 
 }  // namespace
 
+namespace {
+// Bullet's default pools hold 4096 contacts and pair algorithms (about 4 MB),
+// far more than a level touches at once; an overflow falls back to the heap.
+btDefaultCollisionConstructionInfo poolSizes() {
+  btDefaultCollisionConstructionInfo info;
+  info.m_defaultMaxPersistentManifoldPoolSize = 512;
+  info.m_defaultMaxCollisionAlgorithmPoolSize = 512;
+  return info;
+}
+}  // namespace
+
 PhysicsWorld::Impl::Impl(const PhysicsWorldSettings& s)
-    : settings(s), dispatcher(&configuration), world(&dispatcher, &broadphase, &configuration) {
+    : settings(s), configuration(poolSizes()), dispatcher(&configuration), world(&dispatcher, &broadphase, &configuration) {
   broadphase.getOverlappingPairCache()->setInternalGhostPairCallback(&ghostPairCallback);
 }
 

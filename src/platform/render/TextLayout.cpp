@@ -175,8 +175,8 @@ const BakedFont* FontLibrary::baked(FontHandle font, bool bold, float pixelSize)
   ranges[2].chardata_for_range = extra.data();
 
   bool packed = false;
-  for (int size = 256; size <= 4096 && !packed; size *= 2) {
-    const int w = size, h = px * oversample > 64 ? size : size / 2 + size / 4;
+  for (int size = 128; size <= 4096 && !packed; size *= 2) {
+    const int w = size, h = size;
     b.atlas.assign(static_cast<std::size_t>(w) * h, 0);
     stbtt_pack_context pc;
     if (!stbtt_PackBegin(&pc, b.atlas.data(), w, h, 0, 1, nullptr)) break;
@@ -188,6 +188,16 @@ const BakedFont* FontLibrary::baked(FontHandle font, bool bold, float pixelSize)
   }
   if (!packed) {
     log::warning("font: glyphs didn't fit an atlas at " + std::to_string(px) + " px");
+  } else {
+    // Rows fill from the top: the empty rows below the last glyph need not be
+    // kept here or uploaded (a few dozen sizes are baked ahead of play).
+    int used = 1;
+    for (const auto& r : ranges) {
+      for (int i = 0; i < r.num_chars; ++i) used = std::max(used, int(r.chardata_for_range[i].y1) + 1);
+    }
+    b.atlasHeight = std::min(b.atlasHeight, used);
+    b.atlas.resize(static_cast<std::size_t>(b.atlasWidth) * b.atlasHeight);
+    b.atlas.shrink_to_fit();
   }
 
   auto addRange = [&](const stbtt_pack_range& r) {
@@ -292,6 +302,12 @@ TextLayout FontLibrary::layout(std::string_view utf8, const TextStyle& style) {
   for (const auto& l : out.lines) out.size.x = std::max(out.size.x, l.width);
   out.size.y = font->lineHeight * static_cast<float>(out.lines.size());
   return out;
+}
+
+void FontLibrary::releaseAtlas(const BakedFont& font) {
+  // The library owns every baked face; the const view is what callers hold.
+  auto& atlas = const_cast<BakedFont&>(font).atlas;
+  std::vector<std::uint8_t>().swap(atlas);
 }
 
 }  // namespace bt

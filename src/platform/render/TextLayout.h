@@ -35,7 +35,7 @@ struct BakedFont {
   float lineHeight = 0;
   int atlasWidth = 0;
   int atlasHeight = 0;
-  std::vector<std::uint8_t> atlas;  // coverage, rows top to bottom
+  std::vector<std::uint8_t> atlas;  // coverage, rows top to bottom; empty once released
   std::map<std::uint32_t, BakedGlyph> glyphs;
   const void* face = nullptr;       // the font it came from (kerning lookups)
   float scale = 0;                  // font units -> pixels
@@ -83,6 +83,10 @@ class FontLibrary {
   [[nodiscard]] glm::vec2 measure(std::string_view utf8, const TextStyle& style) {
     return layout(utf8, style).size;
   }
+
+  // Frees a baked face's atlas pixels once a renderer holds its own copy; the
+  // glyphs and metrics stay, so layout goes on working.
+  void releaseAtlas(const BakedFont& font);
 
   // Atlases baked so far (each pixel size of each face is one).
   [[nodiscard]] std::size_t bakedCount() const { return bakeCount_; }
