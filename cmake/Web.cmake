@@ -46,7 +46,8 @@ bt_web_library(SDL2::SDL2 INCLUDES "${BT_WEB_PREFIX}/include/SDL2;${BT_WEB_PREFI
 bt_web_library(SDL2_mixer::SDL2_mixer INCLUDES "${BT_WEB_PREFIX}/include/SDL2"
   LIBS "${BT_WEB_PREFIX}/lib/libSDL2_mixer.a;SDL2::SDL2")
 bt_web_library(PkgConfig::EPOXY INCLUDES "${PROJECT_SOURCE_DIR}/src/device/web/include")
-# Detour has no web build here: the navigation seam supplies its own mesh.
+# No Detour library here: the navigation runs in the browser's Recast module
+# (web/nav.js, loaded from recast/ beside the page).
 add_library(bt_recast INTERFACE)
 
 # The game as the page's script: index.js and index.wasm, the assets and the
@@ -81,4 +82,5 @@ function(bt_web_page target)
     DEPENDS ${PROJECT_SOURCE_DIR}/web/index.html)
   add_custom_target(${target}_page DEPENDS ${PROJECT_BINARY_DIR}/index.html)
   add_dependencies(${target} ${target}_page)
+  bt_nav_recast_module(${target} ${PROJECT_BINARY_DIR})
 endfunction()

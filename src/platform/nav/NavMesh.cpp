@@ -14,44 +14,17 @@
 #include <thread>
 
 #include "platform/log/Log.h"
+#include "platform/nav/NavBakePlan.h"
 #include "platform/nav/NavMeshImpl.h"
 
 namespace bt {
 namespace {
 
 constexpr unsigned short kWalkFlag = 1;
-constexpr int kMaxVertsPerPoly = 6;  // DT_VERTS_PER_POLYGON
-constexpr std::uint32_t kMagic = 0x564e5442;  // "BTNV"
-constexpr std::uint32_t kFormatVersion = 1;
 // Bounds on what a loaded file may ask Detour to allocate, far above any bake
 // of ours; Detour's 32-bit references hold 22 bits for tiles and polygons.
 constexpr int kMaxLoadedTiles = 1 << 16;
 constexpr int kMaxLoadedPolys = 1 << 22;
-
-// FNV-1a: the cache key only has to tell inputs apart, not resist anyone.
-class Hasher {
- public:
-  void bytes(const void* data, std::size_t size) {
-    const auto* p = static_cast<const std::uint8_t*>(data);
-    for (std::size_t i = 0; i < size; ++i) {
-      h_ = (h_ ^ p[i]) * 0x100000001b3ull;
-    }
-  }
-  template <typename T>
-  void value(const T& v) {
-    bytes(&v, sizeof v);
-  }
-  [[nodiscard]] std::uint64_t result() const { return h_; }
-
- private:
-  std::uint64_t h_ = 0xcbf29ce484222325ull;
-};
-
-std::uint64_t checksum(std::span<const std::uint8_t> data) {
-  Hasher h;
-  h.bytes(data.data(), data.size());
-  return h.result();
-}
 
 struct TileData {
   unsigned char* data = nullptr;  // dtAlloc'ed; owned by the nav mesh once added
@@ -232,40 +205,6 @@ TileData buildTile(const BakeInput& in, const std::vector<int>& tris, int tx, in
     out.error = "creating the tile data failed";
   }
   return out;
-}
-
-std::string validate(const NavGeometry& geometry, const NavMeshSettings& s) {
-  if (geometry.indices.empty() || geometry.indices.size() % 3 != 0) {
-    return "the geometry has no triangles (or an index count that is not a multiple of 3)";
-  }
-  if (geometry.vertices.size() > static_cast<std::size_t>(std::numeric_limits<int>::max() / 3)) {
-    return "the geometry has too many vertices";
-  }
-  for (std::uint32_t i : geometry.indices) {
-    if (i >= geometry.vertices.size()) {
-      return "index " + std::to_string(i) + " is out of range (" +
-             std::to_string(geometry.vertices.size()) + " vertices)";
-    }
-  }
-  for (const glm::vec3& v : geometry.vertices) {
-    if (!std::isfinite(v.x) || !std::isfinite(v.y) || !std::isfinite(v.z)) {
-      return "the geometry has a non-finite vertex";
-    }
-  }
-  if (!(s.cellSize > 0.0f) || !(s.cellHeight > 0.0f) || !(s.agentHeight > 0.0f) ||
-      !(s.agentRadius >= 0.0f) || !(s.maxClimb >= 0.0f) ||
-      !(s.maxSlopeDegrees >= 0.0f && s.maxSlopeDegrees < 90.0f) || s.tileSize < 0 ||
-      !(s.queryExtents.x > 0.0f && s.queryExtents.y > 0.0f && s.queryExtents.z > 0.0f)) {
-    return "the settings are out of range";
-  }
-  if (s.tileSize > 0 && s.tileSize < 16) return "the tile size is below 16 cells";
-  return {};
-}
-
-int log2Ceil(unsigned v) {
-  int bits = 0;
-  while ((1u << bits) < v) ++bits;
-  return bits;
 }
 
 std::size_t align4(std::size_t n) { return (n + 3) & ~std::size_t{3}; }
@@ -497,108 +436,42 @@ NavMesh::~NavMesh() = default;
 
 std::unique_ptr<NavMesh> NavMesh::bake(const NavGeometry& geometry, const NavMeshSettings& s) {
   const auto started = std::chrono::steady_clock::now();
-  if (std::string problem = validate(geometry, s); !problem.empty()) {
-    log::error("nav: can't bake: " + problem);
-    return nullptr;
-  }
+  const std::optional<navplan::BakePlan> plan = navplan::plan(geometry, s);
+  if (!plan) return nullptr;
 
   BakeInput in;
   in.settings = s;
   in.verts = &geometry.vertices.front().x;
   in.vertCount = static_cast<int>(geometry.vertices.size());
-  float bmin[3];
-  float bmax[3];
-  rcCalcBounds(in.verts, in.vertCount, bmin, bmax);
-  bmin[1] -= 0.5f * s.cellHeight;
-  bmax[1] += s.cellHeight;
-  // Flat-on geometry (a lone wall) must still span at least one cell.
-  bmax[0] = std::max(bmax[0], bmin[0] + s.cellSize);
-  bmax[2] = std::max(bmax[2], bmin[2] + s.cellSize);
-
+  const float* bmin = plan->bmin;
+  const navplan::CellConfig& c = plan->cell;
   rcConfig& cfg = in.base;
-  cfg.cs = s.cellSize;
-  cfg.ch = s.cellHeight;
-  cfg.walkableSlopeAngle = s.maxSlopeDegrees;
-  // Settings are usually whole multiples of the cell (0.4 / 0.1): keep float
-  // noise from rounding them a cell the wrong way.
-  const auto cellsUp = [](float v, float cell) { return static_cast<int>(std::ceil(v / cell - 1e-3f)); };
-  const auto cellsDown = [](float v, float cell) { return static_cast<int>(std::floor(v / cell + 1e-3f)); };
-  cfg.walkableHeight = cellsUp(s.agentHeight, cfg.ch);
-  cfg.walkableClimb = cellsDown(s.maxClimb, cfg.ch);
-  cfg.walkableRadius = cellsUp(s.agentRadius, cfg.cs);
-  cfg.maxEdgeLen = static_cast<int>(s.maxEdgeLength / cfg.cs);
-  cfg.maxSimplificationError = s.maxEdgeError;
-  cfg.minRegionArea = static_cast<int>(s.minRegionArea / (cfg.cs * cfg.cs));
-  cfg.mergeRegionArea = static_cast<int>(s.mergeRegionArea / (cfg.cs * cfg.cs));
-  cfg.maxVertsPerPoly = kMaxVertsPerPoly;
-  cfg.detailSampleDist = s.detailSampleDistance < 0.9f ? 0.0f : cfg.cs * s.detailSampleDistance;
-  cfg.detailSampleMaxError = cfg.ch * s.detailMaxError;
-  cfg.tileSize = s.tileSize;
-  // Tiles see a little past their edges so erosion and regions agree across seams.
-  cfg.borderSize = s.tileSize > 0 ? cfg.walkableRadius + 3 : 0;
-
-  int gridW = 0;
-  int gridH = 0;
-  rcCalcGridSize(bmin, bmax, cfg.cs, &gridW, &gridH);
-  const int tilesX = s.tileSize > 0 ? (gridW + s.tileSize - 1) / s.tileSize : 1;
-  const int tilesZ = s.tileSize > 0 ? (gridH + s.tileSize - 1) / s.tileSize : 1;
-  const float tileWorld = s.tileSize > 0 ? static_cast<float>(s.tileSize) * cfg.cs : 0.0f;
-  // 32-bit polygon refs: tile bits + polygon bits may not exceed 22.
-  constexpr long long kMaxTiles = 1 << 14;
-  const long long wantedTiles = static_cast<long long>(tilesX) * tilesZ;
-  if (gridW <= 0 || gridH <= 0 || wantedTiles > kMaxTiles) {
-    log::error("nav: can't bake: " + std::to_string(wantedTiles) +
-               " tiles is too many; raise the tile size or the cell size");
-    return nullptr;
-  }
-  if (s.tileSize == 0 && static_cast<long long>(gridW) * gridH > 4096LL * 4096LL) {
-    log::error("nav: can't bake: a single tile of " + std::to_string(gridW) + " x " +
-               std::to_string(gridH) + " cells is too big; use tiles");
-    return nullptr;
-  }
-  const int tileBits = log2Ceil(static_cast<unsigned>(wantedTiles));
-
-  // Triangles go to every tile whose padded box their footprint touches.
-  const std::size_t tileCount = static_cast<std::size_t>(tilesX) * static_cast<std::size_t>(tilesZ);
-  std::vector<std::vector<int>> buckets(tileCount);
-  const float pad = static_cast<float>(cfg.borderSize) * cfg.cs;
-  for (std::size_t t = 0; t + 2 < geometry.indices.size(); t += 3) {
-    const glm::vec3& a = geometry.vertices[geometry.indices[t]];
-    const glm::vec3& b = geometry.vertices[geometry.indices[t + 1]];
-    const glm::vec3& c = geometry.vertices[geometry.indices[t + 2]];
-    int x0 = 0, x1 = 0, z0 = 0, z1 = 0;
-    if (s.tileSize > 0) {
-      const auto cell = [&](float v, float origin) {
-        return static_cast<int>(std::floor((v - origin) / tileWorld));
-      };
-      x0 = std::clamp(cell(std::min({a.x, b.x, c.x}) - pad, bmin[0]), 0, tilesX - 1);
-      x1 = std::clamp(cell(std::max({a.x, b.x, c.x}) + pad, bmin[0]), 0, tilesX - 1);
-      z0 = std::clamp(cell(std::min({a.z, b.z, c.z}) - pad, bmin[2]), 0, tilesZ - 1);
-      z1 = std::clamp(cell(std::max({a.z, b.z, c.z}) + pad, bmin[2]), 0, tilesZ - 1);
-    }
-    for (int z = z0; z <= z1; ++z) {
-      for (int x = x0; x <= x1; ++x) {
-        auto& bucket = buckets[static_cast<std::size_t>(z * tilesX + x)];
-        bucket.insert(bucket.end(), {static_cast<int>(geometry.indices[t]),
-                                     static_cast<int>(geometry.indices[t + 1]),
-                                     static_cast<int>(geometry.indices[t + 2])});
-      }
-    }
-  }
+  cfg.cs = c.cs;
+  cfg.ch = c.ch;
+  cfg.walkableSlopeAngle = c.walkableSlopeAngle;
+  cfg.walkableHeight = c.walkableHeight;
+  cfg.walkableClimb = c.walkableClimb;
+  cfg.walkableRadius = c.walkableRadius;
+  cfg.maxEdgeLen = c.maxEdgeLen;
+  cfg.maxSimplificationError = c.maxSimplificationError;
+  cfg.minRegionArea = c.minRegionArea;
+  cfg.mergeRegionArea = c.mergeRegionArea;
+  cfg.maxVertsPerPoly = c.maxVertsPerPoly;
+  cfg.detailSampleDist = c.detailSampleDist;
+  cfg.detailSampleMaxError = c.detailSampleMaxError;
+  cfg.tileSize = c.tileSize;
+  cfg.borderSize = c.borderSize;
+  const std::size_t tileCount = plan->tileCount();
+  const int tilesX = plan->tilesX;
 
   std::vector<TileData> tiles(tileCount);
   const auto buildOne = [&](std::size_t i) {
     const int tx = static_cast<int>(i) % tilesX;
     const int tz = static_cast<int>(i) / tilesX;
-    float tmin[3] = {bmin[0], bmin[1], bmin[2]};
-    float tmax[3] = {bmax[0], bmax[1], bmax[2]};
-    if (s.tileSize > 0) {
-      tmin[0] = bmin[0] + static_cast<float>(tx) * tileWorld;
-      tmin[2] = bmin[2] + static_cast<float>(tz) * tileWorld;
-      tmax[0] = tmin[0] + tileWorld;
-      tmax[2] = tmin[2] + tileWorld;
-    }
-    tiles[i] = buildTile(in, buckets[i], tx, tz, tmin, tmax);
+    float tmin[3];
+    float tmax[3];
+    plan->tileBounds(i, tmin, tmax);
+    tiles[i] = buildTile(in, plan->buckets[i], tx, tz, tmin, tmax);
   };
   unsigned threads = s.threads > 0 ? static_cast<unsigned>(s.threads)
                                    : std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
@@ -621,10 +494,10 @@ std::unique_ptr<NavMesh> NavMesh::bake(const NavGeometry& geometry, const NavMes
   impl->mesh = dtAllocNavMesh();
   dtNavMeshParams params{};
   rcVcopy(params.orig, bmin);
-  params.tileWidth = s.tileSize > 0 ? tileWorld : bmax[0] - bmin[0];
-  params.tileHeight = s.tileSize > 0 ? tileWorld : bmax[2] - bmin[2];
-  params.maxTiles = 1 << tileBits;
-  params.maxPolys = 1 << (22 - tileBits);
+  params.tileWidth = plan->tileWidth;
+  params.tileHeight = plan->tileHeight;
+  params.maxTiles = plan->maxTiles;
+  params.maxPolys = plan->maxPolys;
   bool ok = impl->mesh && dtStatusSucceed(impl->mesh->init(&params));
   std::string error = ok ? "" : "out of memory for the nav mesh";
   for (std::size_t i = 0; i < tileCount; ++i) {
@@ -663,31 +536,6 @@ std::unique_ptr<NavMesh> NavMesh::bake(const NavGeometry& geometry, const NavMes
   return std::unique_ptr<NavMesh>(new NavMesh(std::move(impl)));
 }
 
-std::uint64_t NavMesh::cacheKey(const NavGeometry& geometry, const NavMeshSettings& s) {
-  Hasher h;
-  h.value(kFormatVersion);
-  h.value(static_cast<std::uint64_t>(geometry.vertices.size()));
-  h.bytes(geometry.vertices.data(), geometry.vertices.size() * sizeof(glm::vec3));
-  h.value(static_cast<std::uint64_t>(geometry.indices.size()));
-  h.bytes(geometry.indices.data(), geometry.indices.size() * sizeof(std::uint32_t));
-  // Field by field: padding bytes must not leak into the key.
-  h.value(s.cellSize);
-  h.value(s.cellHeight);
-  h.value(s.agentRadius);
-  h.value(s.agentHeight);
-  h.value(s.maxClimb);
-  h.value(s.maxSlopeDegrees);
-  h.value(s.minRegionArea);
-  h.value(s.mergeRegionArea);
-  h.value(s.maxEdgeLength);
-  h.value(s.maxEdgeError);
-  h.value(s.detailSampleDistance);
-  h.value(s.detailMaxError);
-  h.value(s.tileSize);
-  h.value(static_cast<std::uint8_t>(s.partition));
-  return h.result();
-}
-
 std::vector<std::uint8_t> NavMesh::serialize() const {
   const dtNavMesh& nav = *impl_->mesh;
   Writer payload;
@@ -704,53 +552,20 @@ std::vector<std::uint8_t> NavMesh::serialize() const {
     payload.value(static_cast<std::uint32_t>(tile->dataSize));
     payload.bytes(tile->data, static_cast<std::size_t>(tile->dataSize));
   }
-  Writer out;
-  out.value(kMagic);
-  out.value(kFormatVersion);
-  out.value(impl_->key);
-  out.value(static_cast<std::uint64_t>(payload.out.size()));
-  out.value(checksum(payload.out));
-  out.bytes(payload.out.data(), payload.out.size());
-  return std::move(out.out);
+  return navplan::wrap(impl_->key, payload.out);
 }
 
 std::unique_ptr<NavMesh> NavMesh::load(std::span<const std::uint8_t> bytes, std::uint64_t expectedKey,
                                        glm::vec3 queryExtents) {
   const auto started = std::chrono::steady_clock::now();
-  Reader r(bytes);
-  std::uint32_t magic = 0;
-  std::uint32_t version = 0;
-  std::uint64_t key = 0;
-  std::uint64_t size = 0;
-  std::uint64_t sum = 0;
-  if (!r.value(magic) || magic != kMagic || !r.value(version)) {
-    log::error("nav: cached mesh is not a nav mesh file");
-    return nullptr;
-  }
-  if (version != kFormatVersion) {
-    log::warning("nav: cached mesh has format " + std::to_string(version) + ", expected " +
-                 std::to_string(kFormatVersion));
-    return nullptr;
-  }
-  if (!r.value(key) || !r.value(size) || !r.value(sum) || size != r.left()) {
-    log::error("nav: cached mesh is truncated");
-    return nullptr;
-  }
-  if (key != expectedKey) {
-    log::warning("nav: cached mesh was baked from other geometry or settings");
-    return nullptr;
-  }
-  const std::span<const std::uint8_t> payload = r.take(static_cast<std::size_t>(size));
-  if (checksum(payload) != sum) {
-    log::error("nav: cached mesh is damaged (checksum mismatch)");
-    return nullptr;
-  }
+  const auto payload = navplan::unwrap(bytes, expectedKey);
+  if (!payload) return nullptr;
 
-  Reader p(payload);
+  Reader p(*payload);
   dtNavMeshParams params{};
   std::uint32_t count = 0;
   auto impl = std::make_unique<Impl>();
-  impl->key = key;
+  impl->key = expectedKey;
   impl->extents = queryExtents;
   impl->mesh = dtAllocNavMesh();
   if (!p.value(params) || !p.value(count) || params.maxTiles <= 0 || params.maxPolys <= 0 ||
@@ -867,11 +682,5 @@ std::vector<glm::vec3> NavMesh::debugTriangles() const {
 const NavMeshStats& NavMesh::stats() const { return impl_->stats; }
 std::uint64_t NavMesh::key() const { return impl_->key; }
 glm::vec3 NavMesh::queryExtents() const { return impl_->extents; }
-
-float polylineLength(std::span<const glm::vec3> points) {
-  float sum = 0.0f;
-  for (std::size_t i = 1; i < points.size(); ++i) sum += glm::distance(points[i - 1], points[i]);
-  return sum;
-}
 
 }  // namespace bt

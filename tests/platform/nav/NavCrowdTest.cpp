@@ -1,0 +1,135 @@
+#include "platform/nav/NavCrowd.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "NavTestScenes.h"
+
+namespace bt {
+namespace {
+
+using test::addBlock;
+using test::addFloor;
+using test::Footprint;
+
+constexpr Footprint kWall{-6.0f, -0.25f, 6.0f, 0.25f};
+const glm::vec3 kSouth{0.0f, 0.0f, -5.0f};
+const glm::vec3 kNorth{0.0f, 0.0f, 5.0f};
+constexpr float kStep = 1.0f / 60.0f;
+
+// The wall floor of the mesh tests.
+class NavCrowdTest : public testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    NavGeometry g;
+    addFloor(g, -10, -10, 10, 10);
+    addBlock(g, kWall.x0, kWall.z0, kWall.x1, kWall.z1, 2.0f);
+    NavMeshSettings s;
+    s.tileSize = 32;
+    mesh_ = NavMesh::bake(g, s).release();
+  }
+  static void TearDownTestSuite() {
+    delete mesh_;
+    mesh_ = nullptr;
+  }
+  void SetUp() override { ASSERT_NE(mesh_, nullptr); }
+
+  static const NavMesh& mesh() { return *mesh_; }
+  static NavMesh* mesh_;
+};
+
+NavMesh* NavCrowdTest::mesh_ = nullptr;
+
+TEST_F(NavCrowdTest, AgentWalksAroundTheWallToItsTarget) {
+  NavCrowd crowd(mesh());
+  const NavCrowdHandle a = crowd.add(kSouth, {.speed = 4.0f});
+  ASSERT_TRUE(a.isSet());
+  ASSERT_TRUE(crowd.setTarget(a, kNorth));
+  float t = 0.0f;
+  glm::vec3 before = *crowd.position(a);
+  while (t < 20.0f && glm::distance(*crowd.position(a), kNorth) > 0.3f) {
+    crowd.update(kStep);
+    t += kStep;
+    const glm::vec3 p = *crowd.position(a);
+    EXPECT_FALSE(kWall.contains(p)) << "t=" << t;
+    EXPECT_FALSE(test::segmentCrosses(before, p, kWall)) << "t=" << t;
+    EXPECT_LE(glm::distance(before, p), 4.0f * kStep + 1e-3f) << "too fast at t=" << t;
+    before = p;
+  }
+  EXPECT_LT(glm::distance(*crowd.position(a), kNorth), 0.3f);
+  // Around an end of the wall and back: well over the 10 m straight line.
+  EXPECT_GT(t, 10.0f / 4.0f);
+  EXPECT_LT(t, 20.0f);
+}
+
+TEST_F(NavCrowdTest, AgentsWalkingHeadOnKeepApart) {
+  NavCrowd crowd(mesh());
+  const glm::vec3 west{-8.0f, 0.0f, -5.0f};
+  const glm::vec3 east{8.0f, 0.0f, -5.0f};
+  const NavCrowdHandle a = crowd.add(west, {.radius = 0.5f, .speed = 3.0f});
+  const NavCrowdHandle b = crowd.add(east, {.radius = 0.5f, .speed = 3.0f});
+  ASSERT_TRUE(a.isSet() && b.isSet());
+  ASSERT_TRUE(crowd.setTarget(a, east));
+  ASSERT_TRUE(crowd.setTarget(b, west));
+  float closest = 100.0f;
+  for (int i = 0; i < 8 * 60; ++i) {
+    crowd.update(kStep);
+    closest = std::min(closest, glm::distance(*crowd.position(a), *crowd.position(b)));
+  }
+  EXPECT_GT(closest, 0.7f) << "two 0.5 m agents passed through each other";
+  EXPECT_LT(glm::distance(*crowd.position(a), east), 1.0f);
+  EXPECT_LT(glm::distance(*crowd.position(b), west), 1.0f);
+}
+
+TEST_F(NavCrowdTest, StopHaltsAndAnOffMeshTargetStops) {
+  NavCrowd crowd(mesh());
+  const NavCrowdHandle a = crowd.add(kSouth + glm::vec3(-5.0f, 0.0f, 0.0f), {.speed = 3.0f});
+  ASSERT_TRUE(a.isSet());
+  ASSERT_TRUE(crowd.setTarget(a, kSouth + glm::vec3(5.0f, 0.0f, 0.0f)));
+  for (int i = 0; i < 30; ++i) crowd.update(kStep);
+  EXPECT_GT(glm::length(crowd.velocity(a)), 2.5f);
+
+  // Braking is bound by the acceleration: 3 m/s at 40 m/s^2 takes five frames.
+  crowd.stop(a);
+  for (int i = 0; i < 6; ++i) crowd.update(kStep);
+  EXPECT_LT(glm::length(crowd.velocity(a)), 0.05f);
+
+  ASSERT_TRUE(crowd.setTarget(a, kSouth + glm::vec3(5.0f, 0.0f, 0.0f)));
+  for (int i = 0; i < 30; ++i) crowd.update(kStep);
+  EXPECT_FALSE(crowd.setTarget(a, {50.0f, 0.0f, 0.0f}));
+  for (int i = 0; i < 6; ++i) crowd.update(kStep);
+  EXPECT_LT(glm::length(crowd.velocity(a)), 0.05f);
+
+  crowd.setSpeed(a, 1.0f);
+  ASSERT_TRUE(crowd.setTarget(a, kSouth + glm::vec3(-5.0f, 0.0f, 0.0f)));
+  for (int i = 0; i < 60; ++i) crowd.update(kStep);
+  EXPECT_NEAR(glm::length(crowd.velocity(a)), 1.0f, 0.05f);
+}
+
+TEST_F(NavCrowdTest, HandlesOfRemovedAgentsReadAsAbsent) {
+  NavCrowd crowd(mesh(), {.maxAgents = 2});
+  EXPECT_FALSE(crowd.add({50.0f, 0.0f, 0.0f}, {}).isSet()) << "off the mesh";
+  const NavCrowdHandle a = crowd.add(kSouth, {});
+  const NavCrowdHandle b = crowd.add(kNorth, {});
+  ASSERT_TRUE(a.isSet() && b.isSet());
+  EXPECT_FALSE(crowd.add(kSouth + glm::vec3(2.0f, 0.0f, 0.0f), {}).isSet()) << "the crowd is full";
+  EXPECT_LT(glm::distance(*crowd.position(a), kSouth), 0.05f);
+
+  crowd.remove(a);
+  EXPECT_FALSE(crowd.contains(a));
+  EXPECT_FALSE(crowd.position(a).has_value());
+  EXPECT_EQ(crowd.velocity(a), glm::vec3(0.0f));
+  EXPECT_FALSE(crowd.setTarget(a, kNorth));
+  crowd.remove(a);
+  const NavCrowdHandle c = crowd.add(kSouth, {});
+  ASSERT_TRUE(c.isSet());
+  EXPECT_EQ(c.index, a.index) << "the slot is reused";
+  EXPECT_FALSE(crowd.contains(a)) << "a stale handle does not name the new agent";
+  EXPECT_TRUE(crowd.contains(c));
+  EXPECT_TRUE(crowd.contains(b));
+  EXPECT_FALSE(crowd.contains(NavCrowdHandle{}));
+}
+
+}  // namespace
+}  // namespace bt
