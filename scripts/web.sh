@@ -6,6 +6,12 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/web-deps.sh
+# The Recast module the game navigates with (and the browser test's driver)
+# come from web/node_modules, installed from the lock file when it is missing
+# or older than the lock file.
+if [ ! -f web/node_modules/.package-lock.json ] || [ web/package-lock.json -nt web/node_modules/.package-lock.json ]; then
+  (cd web && npm ci --no-audit --no-fund)
+fi
 BUILD_DIR=${BUILD_DIR:-build-web}
 JOBS=${JOBS:-$(nproc)}
 # Node (run by emscripten) finds acorn and the like among Debian's modules.

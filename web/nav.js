@@ -59,6 +59,22 @@ mergeInto(LibraryManager.library, {
       BtNav.straightFlags = new R.UnsignedCharArray();
       BtNav.straightRefs = new R.UnsignedIntArray();
       BtNav.END = R.DT_STRAIGHTPATH_END;
+      // For the browser test: where the walkers are (Module.navWalkers()).
+      Module['navWalkers'] = BtNav.walkers;
+    },
+
+    // Every crowd agent's and path agent's position, crowd agents first.
+    walkers: function () {
+      var out = [];
+      BtNav.crowds.forEach(function (c) {
+        if (!c) return;
+        for (var i = 0; i < c.crowd.getAgentCount(); ++i) {
+          var a = c.crowd.getAgent(i);
+          if (a.get_active()) out.push([a.get_npos(0), a.get_npos(1), a.get_npos(2)]);
+        }
+      });
+      BtNav.agents.forEach(function (a) { if (a) out.push(a.pos.slice()); });
+      return out;
     },
 
     // --- helpers ---
