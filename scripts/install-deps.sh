@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build, the game and the tests need.
+# Installs the Debian packages the build, the game and the tests need (the
+# web build's toolchain and the browser of its test too).
 # Only missing packages are installed: apt-get as root, sudo otherwise.
 set -euo pipefail
 
@@ -11,7 +12,10 @@ PACKAGES=(
   libsqlite3-dev sqlite3 libglm-dev fonts-dejavu-core
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
+  emscripten chromium nodejs dpkg-dev python3 tcl
 )
+# npm may come with nodejs (as from NodeSource) or on its own (Debian's).
+command -v npm >/dev/null 2>&1 || PACKAGES+=(npm)
 
 missing=()
 for p in "${PACKAGES[@]}"; do

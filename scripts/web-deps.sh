@@ -144,8 +144,13 @@ link_headers() {
 
 mkdir -p "$CACHE"
 link_headers
+# SDL2's configure runs its checks one at a time (minutes): SQLite and Bullet
+# build meanwhile. The source packages are fetched first, one apt at a time.
+for pkg in libsdl2 libsdl2-mixer; do fetch "$pkg" >/dev/null; done
+(build_sdl2 && build_mixer) &
+sdl_pid=$!
+trap 'kill "$sdl_pid" 2>/dev/null || true' EXIT
 build_sqlite
 build_bullet
-build_mixer_after_sdl() { build_sdl2; build_mixer; }
-build_mixer_after_sdl
+wait "$sdl_pid"
 echo "web libraries ready in $PREFIX"
