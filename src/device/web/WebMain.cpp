@@ -4,6 +4,8 @@
 
 #include <iostream>
 
+#include <emscripten.h>
+
 #include "app/CommandLine.h"
 #include "app/Game.h"
 
@@ -14,6 +16,12 @@ int main(int argc, char** argv) {
     std::cerr << "burrowtide: " << parsed.error << "\n" << bt::usage();
     return 2;
   }
-  bt::Game game(parsed.options, "/assets");
-  return game.run();
+  int code = 0;
+  {
+    bt::Game game(parsed.options, "/assets");
+    code = game.run();
+  }
+  // The page stays open after the game (the menu's Exit, or a run's end): it tells the player.
+  EM_ASM({ if (Module.onGameEnded) Module.onGameEnded($0); }, code);
+  return code;
 }
