@@ -8,7 +8,8 @@ BUILD_DIR=${BUILD_DIR:-build-web-nav}
 JOBS=${JOBS:-$(nproc)}
 # The Recast module comes from web/node_modules, installed from the lock file.
 if [ ! -f web/node_modules/.package-lock.json ] || [ web/package-lock.json -nt web/node_modules/.package-lock.json ]; then
-  (cd web && npm ci --no-audit --no-fund)
+  # Cached packages first (still checked against the lock file's hashes); once more on a network hiccup.
+  (cd web && { npm ci --prefer-offline --no-audit --no-fund || { sleep 10; npm ci --prefer-offline --no-audit --no-fund; }; })
 fi
 [ -d /usr/src/googletest ] || { echo "error: /usr/src/googletest is missing (libgtest-dev; scripts/install-deps.sh)" >&2; exit 1; }
 # Node (run by emscripten) finds acorn and the like among Debian's modules.

@@ -10,7 +10,8 @@ cd "$(dirname "$0")/.."
 # come from web/node_modules, installed from the lock file when it is missing
 # or older than the lock file.
 if [ ! -f web/node_modules/.package-lock.json ] || [ web/package-lock.json -nt web/node_modules/.package-lock.json ]; then
-  (cd web && npm ci --no-audit --no-fund)
+  # Cached packages first (still checked against the lock file's hashes); once more on a network hiccup.
+  (cd web && { npm ci --prefer-offline --no-audit --no-fund || { sleep 10; npm ci --prefer-offline --no-audit --no-fund; }; })
 fi
 BUILD_DIR=${BUILD_DIR:-build-web}
 JOBS=${JOBS:-$(nproc)}
