@@ -6,6 +6,7 @@
 #include <cassert>
 #include <vector>
 
+#include "platform/nav/NavAgentMotion.h"
 #include "platform/nav/NavMeshImpl.h"
 
 namespace bt {
@@ -16,19 +17,9 @@ constexpr int kMaxStepCorners = 4;
 constexpr int kMaxCornersPerStep = 16;
 }  // namespace
 
-struct NavAgent::State {
+struct NavAgent::State : NavAgentMotion {
   NavMesh::Impl* mesh = nullptr;
-  NavAgentSettings settings;
   dtPathCorridor corridor;
-  bool onMesh = false;
-  bool moving = false;
-  bool arrived = false;
-  NavPathStatus status = NavPathStatus::None;
-  glm::vec3 pos{0.0f};
-  glm::vec3 end{0.0f};
-  glm::vec3 vel{0.0f};
-  glm::vec3 facing{0.0f, 0.0f, 1.0f};
-  float remaining = 0.0f;
 
   float distanceLeft() {
     glm::vec3 corners[kMaxDistanceCorners];
@@ -81,15 +72,8 @@ NavAgent::NavAgent(const NavMesh& mesh, const NavAgentSettings& settings)
 
 NavAgent::~NavAgent() = default;
 
-bool NavAgent::enabled() const { return s_->settings.enabled; }
-void NavAgent::setEnabled(bool enabled) {
-  s_->settings.enabled = enabled;
-  if (!enabled) s_->vel = glm::vec3(0.0f);
-}
-float NavAgent::speed() const { return s_->settings.speed; }
-void NavAgent::setSpeed(float metresPerSecond) { s_->settings.speed = std::max(0.0f, metresPerSecond); }
-float NavAgent::stoppingDistance() const { return s_->settings.stoppingDistance; }
-void NavAgent::setStoppingDistance(float metres) { s_->settings.stoppingDistance = std::max(0.0f, metres); }
+NavAgentMotion& NavAgent::motion() { return *s_; }
+const NavAgentMotion& NavAgent::motion() const { return *s_; }
 
 bool NavAgent::warp(glm::vec3 position) {
   glm::vec3 snapped{};
@@ -98,16 +82,9 @@ bool NavAgent::warp(glm::vec3 position) {
   s_->onMesh = true;
   s_->pos = snapped;
   s_->corridor.reset(ref, ptr(snapped));
-  s_->moving = false;
-  s_->arrived = false;
-  s_->status = NavPathStatus::None;
-  s_->remaining = 0.0f;
-  s_->vel = glm::vec3(0.0f);
-  s_->end = snapped;
+  s_->clearPath();
   return true;
 }
-
-bool NavAgent::isOnMesh() const { return s_->onMesh; }
 
 bool NavAgent::setDestination(glm::vec3 destination) {
   State& s = *s_;
@@ -135,10 +112,7 @@ bool NavAgent::setDestination(glm::vec3 destination) {
     end = closest;
   }
   s.corridor.setCorridor(ptr(end), polys.data(), n);
-  s.end = end;
-  s.status = partial ? NavPathStatus::Partial : NavPathStatus::Complete;
-  s.moving = true;
-  s.arrived = false;
+  s.startPath(end, partial ? NavPathStatus::Partial : NavPathStatus::Complete);
   s.remaining = s.distanceLeft();
   return true;
 }
@@ -146,18 +120,12 @@ bool NavAgent::setDestination(glm::vec3 destination) {
 void NavAgent::resetPath() {
   State& s = *s_;
   if (s.onMesh) s.corridor.reset(s.corridor.getFirstPoly(), ptr(s.pos));
-  s.moving = false;
-  s.arrived = false;
-  s.status = NavPathStatus::None;
-  s.remaining = 0.0f;
-  s.vel = glm::vec3(0.0f);
-  s.end = s.pos;
+  s.clearPath();
 }
 
 void NavAgent::update(float dt) {
   State& s = *s_;
-  s.vel = glm::vec3(0.0f);
-  if (!s.settings.enabled || !s.moving || !(dt > 0.0f)) return;
+  if (!s.beginStep(dt)) return;
   const glm::vec3 from = s.pos;
   const float stop = s.settings.stoppingDistance;
   float step = s.settings.speed * dt;
@@ -171,25 +139,9 @@ void NavAgent::update(float dt) {
   }
   s.advance(step);
   s.remaining = s.distanceLeft();
-  if (last || s.remaining <= stop) {
-    s.moving = false;
-    s.arrived = s.status == NavPathStatus::Complete;
-  }
-  const glm::vec3 moved = s.pos - from;
-  s.vel = moved / dt;
-  const glm::vec2 flat(moved.x, moved.z);
-  if (glm::dot(flat, flat) > 1e-12f) {
-    const glm::vec2 dir = glm::normalize(flat);
-    s.facing = glm::vec3(dir.x, 0.0f, dir.y);
-  }
+  s.endStep(from, dt, last || s.remaining <= stop);
 }
 
-glm::vec3 NavAgent::position() const { return s_->pos; }
-glm::vec3 NavAgent::pathEnd() const { return s_->end; }
-bool NavAgent::hasPath() const { return s_->moving; }
-NavPathStatus NavAgent::pathStatus() const { return s_->status; }
-bool NavAgent::arrived() const { return s_->arrived; }
-float NavAgent::remainingDistance() const { return s_->remaining; }
 glm::vec3 NavAgent::steeringTarget() const {
   if (!s_->moving) return s_->pos;
   glm::vec3 corners[kMaxStepCorners];
@@ -199,8 +151,5 @@ glm::vec3 NavAgent::steeringTarget() const {
                                          &s_->mesh->filter);
   return n > 0 ? corners[0] : s_->pos;
 }
-
-glm::vec3 NavAgent::velocity() const { return s_->vel; }
-glm::vec3 NavAgent::facing() const { return s_->facing; }
 
 }  // namespace bt

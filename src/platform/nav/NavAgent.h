@@ -19,6 +19,8 @@
 
 namespace bt {
 
+struct NavAgentMotion;
+
 struct NavAgentSettings {
   float speed = 3.5f;             // m/s along the path
   float stoppingDistance = 0.0f;  // stop this far (along the path) before the end
@@ -86,6 +88,10 @@ class NavAgent {
 
  private:
   struct State;
+  // The part of State both back ends keep alike (NavAgentMotion.h).
+  [[nodiscard]] NavAgentMotion& motion();
+  [[nodiscard]] const NavAgentMotion& motion() const;
+
   std::unique_ptr<State> s_;
 };
 

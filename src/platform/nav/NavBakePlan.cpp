@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <limits>
 
 #include "platform/log/Log.h"
@@ -75,29 +74,6 @@ int log2Ceil(unsigned v) {
 
 // The number of cells along one side of a box (rcCalcGridSize).
 int gridCells(float lo, float hi, float cell) { return static_cast<int>((hi - lo) / cell + 0.5f); }
-
-class Reader {
- public:
-  explicit Reader(std::span<const std::uint8_t> in) : in_(in) {}
-  template <typename T>
-  bool value(T& v) {
-    if (in_.size() - pos_ < sizeof v) return false;
-    std::memcpy(&v, in_.data() + pos_, sizeof v);
-    pos_ += sizeof v;
-    return true;
-  }
-  [[nodiscard]] std::span<const std::uint8_t> rest() const { return in_.subspan(pos_); }
-
- private:
-  std::span<const std::uint8_t> in_;
-  std::size_t pos_ = 0;
-};
-
-template <typename T>
-void append(std::vector<std::uint8_t>& out, const T& v) {
-  const auto* b = reinterpret_cast<const std::uint8_t*>(&v);
-  out.insert(out.end(), b, b + sizeof v);
-}
 
 }  // namespace
 
@@ -215,15 +191,15 @@ std::optional<BakePlan> plan(const NavGeometry& geometry, const NavMeshSettings&
 }
 
 std::vector<std::uint8_t> wrap(std::uint64_t key, std::span<const std::uint8_t> payload) {
-  std::vector<std::uint8_t> out;
-  out.reserve(payload.size() + 32);
-  append(out, kMagic);
-  append(out, kFormatVersion);
-  append(out, key);
-  append(out, static_cast<std::uint64_t>(payload.size()));
-  append(out, checksum(payload));
-  out.insert(out.end(), payload.begin(), payload.end());
-  return out;
+  Writer w;
+  w.out.reserve(payload.size() + 32);
+  w.value(kMagic);
+  w.value(kFormatVersion);
+  w.value(key);
+  w.value(static_cast<std::uint64_t>(payload.size()));
+  w.value(checksum(payload));
+  w.bytes(payload.data(), payload.size());
+  return std::move(w.out);
 }
 
 std::optional<std::span<const std::uint8_t>> unwrap(std::span<const std::uint8_t> bytes,
@@ -257,6 +233,22 @@ std::optional<std::span<const std::uint8_t>> unwrap(std::span<const std::uint8_t
     return std::nullopt;
   }
   return payload;
+}
+
+double millisecondsSince(std::chrono::steady_clock::time_point started) {
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
+}
+
+bool acceptBake(NavMeshStats& stats, const NavGeometry& geometry, std::chrono::steady_clock::time_point started) {
+  if (stats.polygons == 0) {
+    log::error("nav: bake failed: nothing in the geometry is walkable with these settings");
+    return false;
+  }
+  stats.bakeMilliseconds = millisecondsSince(started);
+  log::info("nav: baked " + std::to_string(stats.polygons) + " polygons in " + std::to_string(stats.tiles) +
+            " tiles from " + std::to_string(geometry.triangleCount()) + " triangles in " +
+            std::to_string(static_cast<int>(stats.bakeMilliseconds)) + " ms");
+  return true;
 }
 
 }  // namespace navplan

@@ -2,10 +2,12 @@
 // Internal to bt_nav: what both navigation back ends (Detour on the desktop,
 // the Recast module in the browser) share, so they bake the same tiles from
 // the same numbers and read and write the same cache files: the checks on the
-// input, the Recast configuration and tile grid, the cache key and the cache
-// file's envelope.
+// input, the Recast configuration and tile grid, the cache key, the cache
+// file's envelope and the bake's closing report.
 
+#include <chrono>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <span>
 #include <string>
@@ -65,5 +67,50 @@ struct BakePlan {
 // checksum agree; nothing (with the reason logged) otherwise.
 [[nodiscard]] std::optional<std::span<const std::uint8_t>> unwrap(std::span<const std::uint8_t> bytes,
                                                                    std::uint64_t expectedKey);
+
+// Reads values as they lay in memory; a read past the end fails and moves nothing.
+class Reader {
+ public:
+  explicit Reader(std::span<const std::uint8_t> in) : in_(in) {}
+  template <typename T>
+  bool value(T& v) {
+    if (in_.size() - pos_ < sizeof v) return false;
+    std::memcpy(&v, in_.data() + pos_, sizeof v);
+    pos_ += sizeof v;
+    return true;
+  }
+  // The next n bytes; empty when fewer are left.
+  std::span<const std::uint8_t> take(std::size_t n) {
+    if (in_.size() - pos_ < n) return {};
+    auto s = in_.subspan(pos_, n);
+    pos_ += n;
+    return s;
+  }
+  [[nodiscard]] std::span<const std::uint8_t> rest() const { return in_.subspan(pos_); }
+
+ private:
+  std::span<const std::uint8_t> in_;
+  std::size_t pos_ = 0;
+};
+
+class Writer {
+ public:
+  template <typename T>
+  void value(const T& v) {
+    bytes(&v, sizeof v);
+  }
+  void bytes(const void* p, std::size_t n) {
+    const auto* b = static_cast<const std::uint8_t*>(p);
+    out.insert(out.end(), b, b + n);
+  }
+  std::vector<std::uint8_t> out;
+};
+
+[[nodiscard]] double millisecondsSince(std::chrono::steady_clock::time_point started);
+
+// The end of a bake: refuses (logging why) a mesh with nothing walkable;
+// otherwise records the bake's time in `stats` and logs what was baked.
+[[nodiscard]] bool acceptBake(NavMeshStats& stats, const NavGeometry& geometry,
+                              std::chrono::steady_clock::time_point started);
 
 }  // namespace bt::navplan

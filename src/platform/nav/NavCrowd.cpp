@@ -3,8 +3,8 @@
 #include <DetourCrowd.h>
 
 #include <algorithm>
-#include <vector>
 
+#include "platform/nav/NavCrowdSlots.h"
 #include "platform/nav/NavMeshImpl.h"
 
 namespace bt {
@@ -13,15 +13,12 @@ struct NavCrowd::State {
   NavMesh::Impl* mesh = nullptr;
   dtCrowd* crowd = nullptr;
   float maxRadius = 1.0f;
-  std::vector<std::uint32_t> serials;
-  std::uint32_t nextSerial = 1;
+  NavCrowdSlots slots;
 
   ~State() { dtFreeCrowd(crowd); }
 
   [[nodiscard]] bool live(NavCrowdHandle h) const {
-    if (!crowd || h.index < 0 || h.index >= int(serials.size()) || serials[std::size_t(h.index)] != h.serial) {
-      return false;
-    }
+    if (!crowd || !slots.matches(h)) return false;
     const dtCrowdAgent* a = crowd->getAgent(h.index);
     return a && a->active;
   }
@@ -37,7 +34,7 @@ NavCrowd::NavCrowd(const NavMesh& mesh, const NavCrowdSettings& settings) : s_(s
     return;
   }
   *s_->crowd->getEditableFilter(0) = s_->mesh->filter;
-  s_->serials.assign(std::size_t(settings.maxAgents), 0);
+  s_->slots.assign(settings.maxAgents);
   // One avoidance set, of medium quality: enough for a handful of animals.
   dtObstacleAvoidanceParams avoid = *s_->crowd->getObstacleAvoidanceParams(0);
   avoid.velBias = 0.5f;
@@ -54,34 +51,33 @@ NavCrowdHandle NavCrowd::add(glm::vec3 position, const NavCrowdAgentSettings& se
   glm::vec3 snapped;
   // The crowd's own placement box is small (its radius); snap with the mesh's extents first.
   if (!s_->mesh->snap(position, &snapped)) return {};
+  const NavCrowdAgentSettings a = clampedAgentSettings(settings, s_->maxRadius);
   dtCrowdAgentParams p{};
-  p.radius = std::clamp(settings.radius, 0.05f, s_->maxRadius);
-  p.height = std::max(settings.height, 0.1f);
-  p.maxSpeed = std::max(settings.speed, 0.0f);
-  p.maxAcceleration = std::max(settings.acceleration, 0.0f);
+  p.radius = a.radius;
+  p.height = a.height;
+  p.maxSpeed = a.speed;
+  p.maxAcceleration = a.acceleration;
   p.collisionQueryRange = p.radius * 12.0f;
   p.pathOptimizationRange = p.radius * 30.0f;
-  p.separationWeight = settings.separationWeight;
+  p.separationWeight = a.separationWeight;
   p.updateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OBSTACLE_AVOIDANCE | DT_CROWD_SEPARATION |
                   DT_CROWD_OPTIMIZE_VIS | DT_CROWD_OPTIMIZE_TOPO;
   p.obstacleAvoidanceType = 0;
   p.queryFilterType = 0;
   const int index = s_->crowd->addAgent(ptr(snapped), &p);
   if (index < 0) return {};
-  const dtCrowdAgent* a = s_->crowd->getAgent(index);
-  if (!a || a->state == DT_CROWDAGENT_STATE_INVALID) {
+  const dtCrowdAgent* agent = s_->crowd->getAgent(index);
+  if (!agent || agent->state == DT_CROWDAGENT_STATE_INVALID) {
     s_->crowd->removeAgent(index);
     return {};
   }
-  const std::uint32_t serial = s_->nextSerial++;
-  s_->serials[std::size_t(index)] = serial;
-  return {index, serial};
+  return s_->slots.issue(index);
 }
 
 void NavCrowd::remove(NavCrowdHandle agent) {
   if (!s_->live(agent)) return;
   s_->crowd->removeAgent(agent.index);
-  s_->serials[std::size_t(agent.index)] = 0;
+  s_->slots.release(agent.index);
 }
 
 bool NavCrowd::contains(NavCrowdHandle agent) const { return s_->live(agent); }

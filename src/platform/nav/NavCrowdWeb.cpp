@@ -1,11 +1,9 @@
 // The crowd of the web build: a dtCrowd in the browser's Recast module
 // (web/nav.js), set up as the desktop's (NavCrowd.cpp) is.
 
-#include <algorithm>
-#include <vector>
-
 #include "platform/nav/NavBridge.h"
 #include "platform/nav/NavCrowd.h"
+#include "platform/nav/NavCrowdSlots.h"
 
 namespace bt {
 
@@ -13,16 +11,12 @@ struct NavCrowd::State {
   NavMesh::Impl* mesh = nullptr;
   int handle = 0;
   float maxRadius = 1.0f;
-  std::vector<std::uint32_t> serials;
-  std::uint32_t nextSerial = 1;
+  NavCrowdSlots slots;
 
   ~State() { bt_nav_crowd_free(handle); }
 
   [[nodiscard]] bool live(NavCrowdHandle h) const {
-    if (!handle || h.index < 0 || h.index >= int(serials.size()) || serials[std::size_t(h.index)] != h.serial) {
-      return false;
-    }
-    return bt_nav_crowd_active(handle, h.index) != 0;
+    return handle && slots.matches(h) && bt_nav_crowd_active(handle, h.index) != 0;
   }
 };
 
@@ -30,7 +24,7 @@ NavCrowd::NavCrowd(const NavMesh& mesh, const NavCrowdSettings& settings) : s_(s
   s_->mesh = mesh.impl_.get();
   s_->maxRadius = settings.maxAgentRadius;
   s_->handle = bt_nav_crowd_new(s_->mesh->handle, settings.maxAgents, settings.maxAgentRadius);
-  if (s_->handle) s_->serials.assign(std::size_t(settings.maxAgents), 0);
+  if (s_->handle) s_->slots.assign(settings.maxAgents);
 }
 
 NavCrowd::~NavCrowd() = default;
@@ -40,20 +34,17 @@ NavCrowdHandle NavCrowd::add(glm::vec3 position, const NavCrowdAgentSettings& se
   glm::vec3 snapped{};
   // The crowd's own placement box is small (its radius); snap with the mesh's extents first.
   if (!bt_nav_nearest(s_->mesh->handle, &position.x, &s_->mesh->extents.x, &snapped.x)) return {};
-  const float p[5] = {std::clamp(settings.radius, 0.05f, s_->maxRadius), std::max(settings.height, 0.1f),
-                      std::max(settings.speed, 0.0f), std::max(settings.acceleration, 0.0f),
-                      settings.separationWeight};
+  const NavCrowdAgentSettings a = clampedAgentSettings(settings, s_->maxRadius);
+  const float p[5] = {a.radius, a.height, a.speed, a.acceleration, a.separationWeight};
   const int index = bt_nav_crowd_add(s_->handle, &snapped.x, p);
   if (index < 0) return {};
-  const std::uint32_t serial = s_->nextSerial++;
-  s_->serials[std::size_t(index)] = serial;
-  return {index, serial};
+  return s_->slots.issue(index);
 }
 
 void NavCrowd::remove(NavCrowdHandle agent) {
   if (!s_->live(agent)) return;
   bt_nav_crowd_remove(s_->handle, agent.index);
-  s_->serials[std::size_t(agent.index)] = 0;
+  s_->slots.release(agent.index);
 }
 
 bool NavCrowd::contains(NavCrowdHandle agent) const { return s_->live(agent); }

@@ -295,42 +295,6 @@ bool polysFitRefs(const unsigned char* data, const dtNavMeshParams& params) {
   return h.polyCount <= params.maxPolys;
 }
 
-class Writer {
- public:
-  template <typename T>
-  void value(const T& v) {
-    bytes(&v, sizeof v);
-  }
-  void bytes(const void* p, std::size_t n) {
-    const auto* b = static_cast<const std::uint8_t*>(p);
-    out.insert(out.end(), b, b + n);
-  }
-  std::vector<std::uint8_t> out;
-};
-
-class Reader {
- public:
-  explicit Reader(std::span<const std::uint8_t> in) : in_(in) {}
-  template <typename T>
-  bool value(T& v) {
-    if (in_.size() - pos_ < sizeof v) return false;
-    std::memcpy(&v, in_.data() + pos_, sizeof v);
-    pos_ += sizeof v;
-    return true;
-  }
-  std::span<const std::uint8_t> take(std::size_t n) {
-    if (in_.size() - pos_ < n) return {};
-    auto s = in_.subspan(pos_, n);
-    pos_ += n;
-    return s;
-  }
-  [[nodiscard]] std::size_t left() const { return in_.size() - pos_; }
-
- private:
-  std::span<const std::uint8_t> in_;
-  std::size_t pos_ = 0;
-};
-
 }  // namespace
 
 // --- Impl ---
@@ -523,22 +487,13 @@ std::unique_ptr<NavMesh> NavMesh::bake(const NavGeometry& geometry, const NavMes
     log::error("nav: bake failed: out of memory for the query");
     return nullptr;
   }
-  if (impl->stats.polygons == 0) {
-    log::error("nav: bake failed: nothing in the geometry is walkable with these settings");
-    return nullptr;
-  }
-  impl->stats.bakeMilliseconds =
-      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
-  log::info("nav: baked " + std::to_string(impl->stats.polygons) + " polygons in " +
-            std::to_string(impl->stats.tiles) + " tiles from " +
-            std::to_string(geometry.triangleCount()) + " triangles in " +
-            std::to_string(static_cast<int>(impl->stats.bakeMilliseconds)) + " ms");
+  if (!navplan::acceptBake(impl->stats, geometry, started)) return nullptr;
   return std::unique_ptr<NavMesh>(new NavMesh(std::move(impl)));
 }
 
 std::vector<std::uint8_t> NavMesh::serialize() const {
   const dtNavMesh& nav = *impl_->mesh;
-  Writer payload;
+  navplan::Writer payload;
   payload.value(*nav.getParams());
   std::uint32_t count = 0;
   for (int t = 0; t < nav.getMaxTiles(); ++t) {
@@ -561,7 +516,7 @@ std::unique_ptr<NavMesh> NavMesh::load(std::span<const std::uint8_t> bytes, std:
   const auto payload = navplan::unwrap(bytes, expectedKey);
   if (!payload) return nullptr;
 
-  Reader p(*payload);
+  navplan::Reader p(*payload);
   dtNavMeshParams params{};
   std::uint32_t count = 0;
   auto impl = std::make_unique<Impl>();
@@ -600,8 +555,7 @@ std::unique_ptr<NavMesh> NavMesh::load(std::span<const std::uint8_t> bytes, std:
     log::error("nav: cached mesh holds no polygons");
     return nullptr;
   }
-  impl->stats.bakeMilliseconds =
-      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
+  impl->stats.bakeMilliseconds = navplan::millisecondsSince(started);
   return std::unique_ptr<NavMesh>(new NavMesh(std::move(impl)));
 }
 

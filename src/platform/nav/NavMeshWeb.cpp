@@ -86,16 +86,7 @@ std::unique_ptr<NavMesh> NavMesh::bake(const NavGeometry& geometry, const NavMes
   impl->extents = s.queryExtents;
   impl->key = cacheKey(geometry, s);
   setStats(impl->stats, counts);
-  if (impl->stats.polygons == 0) {
-    log::error("nav: bake failed: nothing in the geometry is walkable with these settings");
-    return nullptr;
-  }
-  impl->stats.bakeMilliseconds =
-      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
-  log::info("nav: baked " + std::to_string(impl->stats.polygons) + " polygons in " +
-            std::to_string(impl->stats.tiles) + " tiles from " +
-            std::to_string(geometry.triangleCount()) + " triangles in " +
-            std::to_string(static_cast<int>(impl->stats.bakeMilliseconds)) + " ms");
+  if (!navplan::acceptBake(impl->stats, geometry, started)) return nullptr;
   return std::unique_ptr<NavMesh>(new NavMesh(std::move(impl)));
 }
 
@@ -136,8 +127,7 @@ std::unique_ptr<NavMesh> NavMesh::load(std::span<const std::uint8_t> bytes, std:
   impl->key = expectedKey;
   impl->extents = queryExtents;
   setStats(impl->stats, counts);
-  impl->stats.bakeMilliseconds =
-      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
+  impl->stats.bakeMilliseconds = navplan::millisecondsSince(started);
   return std::unique_ptr<NavMesh>(new NavMesh(std::move(impl)));
 }
 
