@@ -4,39 +4,21 @@
 
 #include <algorithm>
 
-#include "NavTestScenes.h"
+#include "NavTestMesh.h"
 
 namespace bt {
 namespace {
 
-using test::addBlock;
-using test::addFloor;
 using test::Footprint;
+using test::kIsland;
+using test::kNorth;
+using test::kSouth;
+using test::kWall;
 
-constexpr Footprint kWall{-6.0f, -0.25f, 6.0f, 0.25f};
-const glm::vec3 kSouth{0.0f, 0.0f, -5.0f};
-const glm::vec3 kNorth{0.0f, 0.0f, 5.0f};
-const glm::vec3 kIsland{17.0f, 0.0f, 0.0f};
 constexpr float kStep = 1.0f / 60.0f;
 
-// The wall floor of the mesh tests, plus an island 4 m east of it.
-class NavAgentTest : public testing::Test {
+class NavAgentTest : public test::BakedMeshTest<test::islandScene> {
  protected:
-  static void SetUpTestSuite() {
-    NavGeometry g;
-    addFloor(g, -10, -10, 10, 10);
-    addBlock(g, kWall.x0, kWall.z0, kWall.x1, kWall.z1, 2.0f);
-    addFloor(g, 14, -4, 20, 4);
-    NavMeshSettings s;
-    s.tileSize = 32;
-    mesh_ = NavMesh::bake(g, s).release();
-  }
-  static void TearDownTestSuite() {
-    delete mesh_;
-    mesh_ = nullptr;
-  }
-  void SetUp() override { ASSERT_NE(mesh_, nullptr); }
-
   // Steps until the agent stops or the time runs out; returns the time taken.
   static float run(NavAgent& agent, float maxSeconds, float dt = kStep) {
     float t = 0.0f;
@@ -46,12 +28,7 @@ class NavAgentTest : public testing::Test {
     }
     return t;
   }
-
-  static const NavMesh& mesh() { return *mesh_; }
-  static NavMesh* mesh_;
 };
-
-NavMesh* NavAgentTest::mesh_ = nullptr;
 
 TEST_F(NavAgentTest, WalksAroundTheWallAndStopsAtTheDestination) {
   NavAgent agent(mesh(), {.speed = 4.0f});

@@ -4,42 +4,18 @@
 
 #include <algorithm>
 
-#include "NavTestScenes.h"
+#include "NavTestMesh.h"
 
 namespace bt {
 namespace {
 
-using test::addBlock;
-using test::addFloor;
-using test::Footprint;
+using test::kNorth;
+using test::kSouth;
+using test::kWall;
 
-constexpr Footprint kWall{-6.0f, -0.25f, 6.0f, 0.25f};
-const glm::vec3 kSouth{0.0f, 0.0f, -5.0f};
-const glm::vec3 kNorth{0.0f, 0.0f, 5.0f};
 constexpr float kStep = 1.0f / 60.0f;
 
-// The wall floor of the mesh tests.
-class NavCrowdTest : public testing::Test {
- protected:
-  static void SetUpTestSuite() {
-    NavGeometry g;
-    addFloor(g, -10, -10, 10, 10);
-    addBlock(g, kWall.x0, kWall.z0, kWall.x1, kWall.z1, 2.0f);
-    NavMeshSettings s;
-    s.tileSize = 32;
-    mesh_ = NavMesh::bake(g, s).release();
-  }
-  static void TearDownTestSuite() {
-    delete mesh_;
-    mesh_ = nullptr;
-  }
-  void SetUp() override { ASSERT_NE(mesh_, nullptr); }
-
-  static const NavMesh& mesh() { return *mesh_; }
-  static NavMesh* mesh_;
-};
-
-NavMesh* NavCrowdTest::mesh_ = nullptr;
+using NavCrowdTest = test::BakedMeshTest<test::wallScene>;
 
 TEST_F(NavCrowdTest, AgentWalksAroundTheWallToItsTarget) {
   NavCrowd crowd(mesh());

@@ -16,32 +16,13 @@ namespace {
 using test::addBlock;
 using test::addFloor;
 using test::Footprint;
+using test::islandScene;
+using test::kNorth;
+using test::kSouth;
+using test::kWall;
 using test::segmentCrosses;
-
-// A 20 x 20 m floor with a 12 m wall across its middle (z = -0.25 .. 0.25).
-constexpr Footprint kWall{-6.0f, -0.25f, 6.0f, 0.25f};
-const glm::vec3 kSouth{0.0f, 0.0f, -5.0f};
-const glm::vec3 kNorth{0.0f, 0.0f, 5.0f};
-
-NavGeometry wallScene() {
-  NavGeometry g;
-  addFloor(g, -10, -10, 10, 10);
-  addBlock(g, kWall.x0, kWall.z0, kWall.x1, kWall.z1, 2.0f);
-  return g;
-}
-
-// The floor of wallScene plus an island floor 4 m beyond its east edge.
-NavGeometry islandScene() {
-  NavGeometry g = wallScene();
-  addFloor(g, 14, -4, 20, 4);
-  return g;
-}
-
-NavMeshSettings smallTiles() {
-  NavMeshSettings s;
-  s.tileSize = 32;
-  return s;
-}
+using test::smallTiles;
+using test::wallScene;
 
 std::unique_ptr<NavMesh> bakeOrFail(const NavGeometry& g, const NavMeshSettings& s = {}) {
   auto mesh = NavMesh::bake(g, s);

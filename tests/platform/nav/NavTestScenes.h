@@ -10,6 +10,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "platform/nav/NavGeometry.h"
+#include "platform/nav/NavMesh.h"
 
 namespace bt::test {
 
@@ -34,6 +35,34 @@ struct Footprint {
     return p.x > x0 - margin && p.x < x1 + margin && p.z > z0 - margin && p.z < z1 + margin;
   }
 };
+
+// The wall floor: a 20 x 20 m floor with a 12 m wall across its middle
+// (z = -0.25 .. 0.25), and a spot on either side of the wall.
+inline constexpr Footprint kWall{-6.0f, -0.25f, 6.0f, 0.25f};
+inline constexpr glm::vec3 kSouth{0.0f, 0.0f, -5.0f};
+inline constexpr glm::vec3 kNorth{0.0f, 0.0f, 5.0f};
+// The middle of islandScene's island.
+inline constexpr glm::vec3 kIsland{17.0f, 0.0f, 0.0f};
+
+inline NavGeometry wallScene() {
+  NavGeometry g;
+  addFloor(g, -10, -10, 10, 10);
+  addBlock(g, kWall.x0, kWall.z0, kWall.x1, kWall.z1, 2.0f);
+  return g;
+}
+
+// The wall floor plus an island floor 4 m beyond its east edge.
+inline NavGeometry islandScene() {
+  NavGeometry g = wallScene();
+  addFloor(g, 14, -4, 20, 4);
+  return g;
+}
+
+inline NavMeshSettings smallTiles() {
+  NavMeshSettings s;
+  s.tileSize = 32;
+  return s;
+}
 
 // Gently rolling ground: a few metres of relief over tens of metres.
 inline float rollingHeight(float x, float z) {
