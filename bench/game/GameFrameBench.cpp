@@ -4,7 +4,7 @@
 // Per scene and level: fps of frames drawn (the renderer keeps the driver at most
 // a frame ahead and is finished before the clock is read), the 50th/95th/99th
 // percentile and worst frame in ms after the first, and the peak resident memory
-// of the run. "full" draws the 3D scene at full resolution, "auto" lets the render
+// of the run (each run is a process of its own, set up as the game's). "full" draws the 3D scene at full resolution, "auto" lets the render
 // scale follow the frame time. Two rasteriser threads, as on a small machine:
 //   LP_NUM_THREADS=2 taskset -c 0,1 bt_game_bench
 // Cold start: process start to the first main-menu frame (the splash screens wait
@@ -13,18 +13,24 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iomanip>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "app/Game.h"
+#include "app/HeapTuning.h"
 #include "platform/prefs/SqlitePrefStore.h"
 
 namespace {
@@ -64,7 +70,7 @@ struct Result {
   double peakMb = 0.0;
 };
 
-Result play(const Run& run) {
+Result playHere(const Run& run) {
   if (!std::getenv("DISPLAY")) setenv("SDL_VIDEODRIVER", "offscreen", 0);
   const fs::path dir = fs::temp_directory_path() / ("bt_game_bench_" + std::to_string(::getpid()));
   fs::remove_all(dir);
@@ -91,6 +97,74 @@ Result play(const Run& run) {
   r.peakMb = peakRssMb();
   fs::remove_all(dir);
   return r;
+}
+
+std::string encode(const Result& r) {
+  std::ostringstream out;
+  out << std::setprecision(17) << r.ok << ' ' << r.peakMb << ' ' << r.stats.frames << ' ' << r.stats.wallSeconds
+      << ' ' << r.stats.workSeconds << ' ' << r.stats.frameSeconds.size();
+  for (float f : r.stats.frameSeconds) out << ' ' << f;
+  out << ' ' << r.stats.sceneStarts.size();
+  for (const auto& [name, at] : r.stats.sceneStarts) out << ' ' << name << ' ' << at;
+  return out.str();
+}
+
+Result decode(const std::string& text) {
+  std::istringstream in(text);
+  Result r;
+  std::size_t n = 0;
+  in >> r.ok >> r.peakMb >> r.stats.frames >> r.stats.wallSeconds >> r.stats.workSeconds >> n;
+  r.stats.frameSeconds.resize(in ? n : 0);
+  for (float& f : r.stats.frameSeconds) in >> f;
+  in >> n;
+  for (std::size_t i = 0; in && i < n; ++i) {
+    std::pair<std::string, double> s;
+    if (in >> s.first >> s.second) r.stats.sceneStarts.push_back(s);
+  }
+  if (!in) r.ok = false;
+  return r;
+}
+
+// Each run is a process of its own, set up as the game's main() does: its peak
+// memory is its own (not the high-water mark of the runs before it), and no
+// driver state carries over. The parent never opens a window, so it forks
+// with one thread.
+Result play(const Run& run) {
+  int fds[2];
+  if (pipe(fds) != 0) return {};
+  std::fflush(nullptr);
+  const pid_t pid = fork();
+  if (pid < 0) {
+    close(fds[0]);
+    close(fds[1]);
+    return {};
+  }
+  if (pid == 0) {
+    close(fds[0]);
+    bt::padHeapForFrames();
+    const std::string out = encode(playHere(run));
+    std::size_t done = 0;
+    while (done < out.size()) {
+      const ssize_t n = write(fds[1], out.data() + done, out.size() - done);
+      if (n <= 0) _exit(1);
+      done += std::size_t(n);
+    }
+    _exit(0);
+  }
+  close(fds[1]);
+  std::string text;
+  char buf[1 << 14];
+  for (;;) {
+    const ssize_t n = read(fds[0], buf, sizeof buf);
+    if (n > 0) text.append(buf, std::size_t(n));
+    else if (n == 0 || errno != EINTR) break;
+  }
+  close(fds[0]);
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return {};
+  return decode(text);
 }
 
 double percentileMs(std::vector<float> v, double q) {
