@@ -41,6 +41,21 @@ TEST(RenderScaleTest, HitchesAndShortBurstsMoveNothing) {
   EXPECT_FLOAT_EQ(c.addFrame(-1.0), 1.0f);
 }
 
+TEST(RenderScaleTest, ACostHoveringAtTheLineLowersTheScaleWhenItIsOverMoreOftenThanNot) {
+  // Bursts of frames either side of the line, as on a busy machine: the
+  // smoothed cost crosses it back and forth.
+  const auto hover = [](double over, double under) {
+    RenderScaleControl c;
+    for (int burst = 0; burst < 40; ++burst) {
+      run(c, kBudget * over, 0.25);
+      run(c, kBudget * under, 0.15);
+    }
+    return c.scale();
+  };
+  EXPECT_LT(hover(1.0, 0.8), 1.0f) << "mostly over the line";
+  EXPECT_FLOAT_EQ(hover(0.8, 0.7), 1.0f) << "within the band throughout";
+}
+
 TEST(RenderScaleTest, ChangesAreSlowAndARiseTakenBackWaitsLongerNextTime) {
   RenderScaleControl c;
   // Over budget: one drop after about half a second, not one per frame.

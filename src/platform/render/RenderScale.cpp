@@ -31,7 +31,10 @@ float RenderScaleControl::addFrame(double seconds) {
     under_ += seconds;
     over_ = 0.0;
   } else {
-    over_ = under_ = 0.0;
+    // Hovering at the line: time over it counts until as much time is spent
+    // under it, so a cost that is over more often than not still lowers the scale.
+    over_ = std::max(0.0, over_ - seconds);
+    under_ = 0.0;
   }
   if (over_ >= settings_.lowerAfterSeconds && steps_ > minSteps_) {
     steps_ = std::max(minSteps_, steps_ - std::max(1, settings_.stepsDown));

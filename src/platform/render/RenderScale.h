@@ -16,8 +16,10 @@ struct RenderScaleSettings {
   float step = 0.05f;                  // every change is a whole number of steps
   int stepsDown = 2;                   // a drop is this many steps, a rise one
   double budgetSeconds = 1.0 / 60.0;   // the frame time aimed for
-  double lowerAbove = 0.92;            // of the budget, smoothed: lower when over this...
-  double lowerAfterSeconds = 0.5;      // ...for this long
+  // Of the budget, smoothed: lower when over this (with room for what the
+  // frame's measure leaves out: events, the swap's bookkeeping, a noisy host)...
+  double lowerAbove = 0.85;
+  double lowerAfterSeconds = 0.5;      // ...for this long, net of the time back under it
   double raiseBelow = 0.6;             // raise when under this...
   double raiseAfterSeconds = 3.0;      // ...for this long (doubled after a rise taken back)
   double longestRaiseWaitSeconds = 30.0;
