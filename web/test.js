@@ -1,7 +1,8 @@
 #!/usr/bin/env node
 // The browser test of the web build: boots the page in the system's Chromium
 // (software WebGL), dismisses the daily reward and taps Play with a finger,
-// lets the test bot play level 0 to its win, checks the win is in the
+// lets the test bot play level 0 to its win (with a walker moving on the
+// browser's navigation mesh meanwhile), checks the win is in the
 // browser's storage and still there after a reload, and saves a screenshot.
 //
 //   node web/test.js --dir build-web [--shot FILE] [--chromium PATH]
@@ -197,9 +198,22 @@ async function main() {
     // The run ends with the win, so the screenshot is taken while the success
     // panel is up, in the second before the progress is written.
     let shot = false;
+    // Navigation in the page: some walker on the mesh covers ground between two looks.
+    let walked = 0, lastWalkers = null, lastLook = 0;
     const won = await until('the bot to win level 0', Number(opt.limit), async () => {
       game.failIfAborted();
       await game.dismissAd();
+      if (Date.now() - lastLook >= 1000) {
+        lastLook = Date.now();
+        const now = await page.evaluate(() => (Module.navWalkers ? Module.navWalkers() : []));
+        if (lastWalkers) {
+          for (const p of now) {
+            const d = Math.min(...lastWalkers.map((q) => Math.hypot(p[0] - q[0], p[2] - q[2])), Infinity);
+            if (d !== Infinity) walked = Math.max(walked, d);
+          }
+        }
+        lastWalkers = now;
+      }
       const t = await game.trace();
       if (!shot && t && t.panels.some((p) => p.name === 'SuccessBox')) {
         await page.screenshot({ path: opt.shot });
@@ -210,6 +224,8 @@ async function main() {
     });
     say(won);
     if (!shot) throw new Error('the success panel was never seen before the win');
+    if (!(walked > 1.0)) throw new Error('no walker moved on the navigation mesh during the level');
+    say(`a walker on the navigation mesh moved up to ${walked.toFixed(1)} m between two looks a second apart`);
     // The win's commit syncs the data folder to IndexedDB; wait for that copy to finish.
     const asked = await page.evaluate(() => Module.syncRequests);
     if (!asked) throw new Error('the game never synced its data folder');
