@@ -147,7 +147,7 @@ link_headers
 # SDL2's configure runs its checks one at a time (minutes): SQLite and Bullet
 # build meanwhile. The source packages are fetched first, one apt at a time.
 for pkg in libsdl2 libsdl2-mixer; do fetch "$pkg" >/dev/null; done
-(build_sdl2 && build_mixer) &
+(build_sdl2; build_mixer) &  # errexit holds in the subshell: a failed step stops it
 sdl_pid=$!
 trap 'kill "$sdl_pid" 2>/dev/null || true' EXIT
 build_sqlite
