@@ -9,6 +9,11 @@
 #include "app/CommandLine.h"
 #include "app/Game.h"
 
+// The page stays open after the game (the menu's Exit, or a run's end): it tells the player.
+EM_JS(void, tellPageTheGameEnded, (int code), {
+  if (Module.onGameEnded) Module.onGameEnded(code);
+});
+
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
   bt::ParsedOptions parsed = bt::parseCommandLine(args);
@@ -21,7 +26,6 @@ int main(int argc, char** argv) {
     bt::Game game(parsed.options, "/assets");
     code = game.run();
   }
-  // The page stays open after the game (the menu's Exit, or a run's end): it tells the player.
-  EM_ASM({ if (Module.onGameEnded) Module.onGameEnded($0); }, code);
+  tellPageTheGameEnded(code);
   return code;
 }

@@ -47,7 +47,10 @@ void GameObject::setTag(std::string tag) {
 Component& GameObject::attach(std::unique_ptr<Component> c) {
   c->gameObject_ = this;
   c->serial_ = world_->nextSerial_++;
-  if (!c->typeInfo_) c->typeInfo_ = world_->types().find(std::type_index(typeid(*c)));
+  if (!c->typeInfo_) {
+    const Component& made = *c;
+    c->typeInfo_ = world_->types().find(std::type_index(typeid(made)));
+  }
   components_.push_back(std::move(c));
   ++world_->layoutVersion_;
   Component& added = *components_.back();

@@ -8,7 +8,7 @@
 
 namespace bt {
 
-WorldServices::WorldServices(World& world, const WorldServicesSettings& settings) : world_(&world) {
+WorldServices::WorldServices(World& world, const WorldServicesSettings& settings) {
   ModelLoadSettings modelSettings;
   modelSettings.loadImages = settings.loadImages;
   models_ = std::make_unique<ModelLibrary>(settings.assetDir, modelSettings);

@@ -79,7 +79,6 @@ class WorldServices {
   AnimationSystem& animation() { return *animation_; }
 
  private:
-  World* world_;
   std::unique_ptr<ModelLibrary> models_;
   std::unique_ptr<Physics> physics_;
   std::unique_ptr<Navigation> navigation_;
