@@ -4,27 +4,17 @@
 // (the panels' and the ad overlay's), as the trace reports them.
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <memory>
 #include <sstream>
 
-#include "app/Game.h"
-#include "app/Services.h"
 #include "level/PrefKeys.h"
-#include "platform/audio/NullAudioDevice.h"
-#include "platform/prefs/MemoryPrefStore.h"
 #include "platform/services/LocalServices.h"
 #include "platform/ui/UiPanel.h"
 #include "platform/ui/UiSystem.h"
-#include "support/TempDir.h"
+#include "support/ServicedWorld.h"
 
 namespace bt::test {
 namespace {
-
-std::filesystem::path assets() {
-  const char* a = std::getenv("BT_ASSET_DIR");
-  return a ? a : BT_TEST_ASSET_DIR;
-}
 
 bool overlaps(const Rect& a, const OverlayRect& b) {
   return a.w > 0 && a.h > 0 && a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
@@ -36,34 +26,8 @@ std::string str(const Rect& r) {
   return s.str();
 }
 
-struct BannerLayout : ::testing::TestWithParam<const char*> {
-  TypeRegistry types;
-  MemoryPrefStore prefs;
-  ScreenInfo screen;
-  NullAudioDevice audio;
-  Options options;
-  TempDir dataTemp{"bt-banner-layout"};
-  std::unique_ptr<World> world;
-  std::unique_ptr<UiSystem> ui;
-  std::unique_ptr<ServiceContext> services;
-
-  BannerLayout() {
-    registerAllComponents(types);
-    options.headless = true;
-    world = std::make_unique<World>(WorldSettings{assets(), &types});
-    world->setService<PrefStore>(&prefs);
-    world->setService<ScreenInfo>(&screen);
-    world->setService<IAudioDevice>(&audio);
-    ui = std::make_unique<UiSystem>(*world);
-    world->setService<UiSystem>(ui.get());
-    services = std::make_unique<ServiceContext>(ServiceContext{*world, options, dataTemp.path(), assets(), {}});
-    installServices(*services);
-    EXPECT_TRUE(world->loadSceneTable("scenes/scenes.json"));
-  }
-  ~BannerLayout() override {
-    world.reset();
-    while (!services->keepAlive.empty()) services->keepAlive.pop_back();
-  }
+struct BannerLayout : ::testing::TestWithParam<const char*>, ServicedWorld {
+  BannerLayout() : ServicedWorld("bt-banner-layout") {}
   void frames(int n) {
     for (int i = 0; i < n; ++i) world->step(1.0 / 60.0);
   }

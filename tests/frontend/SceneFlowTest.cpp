@@ -4,68 +4,22 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <filesystem>
 
-#include "app/Game.h"
-#include "app/Services.h"
 #include "frontend/DailyReward.h"
 #include "frontend/LevelSelection.h"
 #include "level/PrefKeys.h"
-#include "platform/audio/NullAudioDevice.h"
 #include "platform/input/InputKit.h"
-#include "platform/prefs/MemoryPrefStore.h"
 #include "platform/scene/Material.h"
 #include "platform/services/Clock.h"
 #include "platform/ui/Graphics.h"
 #include "platform/ui/UiSystem.h"
-#include "support/TempDir.h"
+#include "support/ServicedWorld.h"
 
 namespace bt::test {
 namespace {
 
-std::filesystem::path assets() {
-  const char* a = std::getenv("BT_ASSET_DIR");
-  return a ? a : BT_TEST_ASSET_DIR;
-}
-
-struct RealScenes : ::testing::Test {
-  TypeRegistry types;
-  MemoryPrefStore prefs;
-  ScreenInfo screen;
-  NullAudioDevice audio;
-  Options options;
-  TempDir dataTemp{"bt-frontend-flow"};
-  std::filesystem::path dataDir = dataTemp.path();
-  std::unique_ptr<World> world;
-  std::unique_ptr<UiSystem> ui;
-  std::unique_ptr<ServiceContext> services;
-
-  RealScenes() {
-    registerAllComponents(types);
-    options.headless = true;
-    start();
-  }
-  // The game closed and opened again: a new world and services, the same saved store.
-  void restart() {
-    world.reset();
-    while (!services->keepAlive.empty()) services->keepAlive.pop_back();
-    start();
-  }
-  void start() {
-    world = std::make_unique<World>(WorldSettings{assets(), &types});
-    world->setService<PrefStore>(&prefs);
-    world->setService<ScreenInfo>(&screen);
-    world->setService<IAudioDevice>(&audio);
-    ui = std::make_unique<UiSystem>(*world);
-    world->setService<UiSystem>(ui.get());
-    services = std::make_unique<ServiceContext>(ServiceContext{*world, options, dataDir, assets(), {}});
-    installServices(*services);
-    EXPECT_TRUE(world->loadSceneTable("scenes/scenes.json"));
-  }
-  ~RealScenes() override {
-    world.reset();
-    while (!services->keepAlive.empty()) services->keepAlive.pop_back();
-  }
+struct RealScenes : ::testing::Test, ServicedWorld {
+  RealScenes() : ServicedWorld("bt-frontend-flow") {}
   // The daily reward is not due today, so its panel stays out of the way.
   void rewardCollectedToday() {
     const auto now = world->service<Clock>() ? world->service<Clock>()->now() : std::chrono::system_clock::now();

@@ -1,0 +1,76 @@
+#pragma once
+// The game's real scenes with its services, over an in-memory store and a
+// temporary data folder: what the front-end tests drive with taps and frames.
+// A fixture derives from a gtest fixture and from this.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string_view>
+
+#include "app/CommandLine.h"
+#include "app/Game.h"
+#include "app/Services.h"
+#include "platform/audio/NullAudioDevice.h"
+#include "platform/prefs/MemoryPrefStore.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/UiSystem.h"
+#include "support/TempDir.h"
+
+namespace bt::test {
+
+inline std::filesystem::path testAssets() {
+  const char* a = std::getenv("BT_ASSET_DIR");
+  return a ? a : BT_TEST_ASSET_DIR;
+}
+
+struct ServicedWorld {
+  TypeRegistry types;
+  MemoryPrefStore prefs;
+  ScreenInfo screen;
+  NullAudioDevice audio;
+  Options options;
+  TempDir dataTemp;
+  std::unique_ptr<World> world;
+  std::unique_ptr<UiSystem> ui;
+  std::unique_ptr<ServiceContext> services;
+
+  explicit ServicedWorld(std::string_view tempPrefix) : dataTemp(tempPrefix) {
+    registerAllComponents(types);
+    options.headless = true;
+    start();
+  }
+  ~ServicedWorld() { stop(); }
+  ServicedWorld(const ServicedWorld&) = delete;
+  ServicedWorld& operator=(const ServicedWorld&) = delete;
+
+  // The game closed and opened again: a new world and services, the same saved store.
+  void restart() {
+    stop();
+    start();
+  }
+
+ private:
+  void start() {
+    world = std::make_unique<World>(WorldSettings{testAssets(), &types});
+    world->setService<PrefStore>(&prefs);
+    world->setService<ScreenInfo>(&screen);
+    world->setService<IAudioDevice>(&audio);
+    ui = std::make_unique<UiSystem>(*world);
+    world->setService<UiSystem>(ui.get());
+    services = std::make_unique<ServiceContext>(ServiceContext{*world, options, dataTemp.path(), testAssets(), {}});
+    installServices(*services);
+    EXPECT_TRUE(world->loadSceneTable("scenes/scenes.json"));
+  }
+  // The world goes before the services it holds pointers to.
+  void stop() {
+    world.reset();
+    if (services) {
+      while (!services->keepAlive.empty()) services->keepAlive.pop_back();
+    }
+  }
+};
+
+}  // namespace bt::test
