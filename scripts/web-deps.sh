@@ -76,37 +76,37 @@ fetch() {
 CMAKE_COMMON=(-G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_SHARED_LIBS=OFF
   -DCMAKE_INSTALL_PREFIX="$PREFIX" -DCMAKE_PREFIX_PATH="$PREFIX" -DCMAKE_FIND_ROOT_PATH="$PREFIX")
 
+# cmake_lib <library it installs> <source package> <build folder> <its options...>:
+# configures, builds and installs one CMake library, unless it is there already.
+cmake_lib() {
+  local lib=$1 pkg=$2 dir=$CACHE/build/$3 s
+  shift 3
+  [ -f "$PREFIX/lib/$lib" ] && return
+  s=$(fetch "$pkg")
+  emcmake cmake -S "$s" -B "$dir" "${CMAKE_COMMON[@]}" "$@"
+  cmake --build "$dir" -j "$JOBS"
+  cmake --install "$dir"
+}
+
 build_sdl2() {
-  [ -f "$PREFIX/lib/libSDL2.a" ] && return
-  local s; s=$(fetch libsdl2)
-  emcmake cmake -S "$s" -B "$CACHE/build/sdl2" "${CMAKE_COMMON[@]}" \
+  cmake_lib libSDL2.a libsdl2 sdl2 \
     -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF -DSDL_THREADS=OFF -DSDL_PTHREADS=OFF
-  cmake --build "$CACHE/build/sdl2" -j "$JOBS"
-  cmake --install "$CACHE/build/sdl2"
 }
 
 build_mixer() {
-  [ -f "$PREFIX/lib/libSDL2_mixer.a" ] && return
-  local s; s=$(fetch libsdl2-mixer)
-  emcmake cmake -S "$s" -B "$CACHE/build/mixer" "${CMAKE_COMMON[@]}" \
+  cmake_lib libSDL2_mixer.a libsdl2-mixer mixer \
     -DSDL2_DIR="$PREFIX/lib/cmake/SDL2" -DSDL2MIXER_VENDORED=OFF -DSDL2MIXER_SAMPLES=OFF \
     -DSDL2MIXER_WAVE=ON -DSDL2MIXER_OPUS=OFF -DSDL2MIXER_FLAC=OFF -DSDL2MIXER_MOD=OFF \
     -DSDL2MIXER_MIDI=OFF -DSDL2MIXER_MP3=OFF -DSDL2MIXER_VORBIS=OFF -DSDL2MIXER_WAVPACK=OFF \
     -DSDL2MIXER_CMD=OFF -DSDL2MIXER_DEPS_SHARED=OFF
-  cmake --build "$CACHE/build/mixer" -j "$JOBS"
-  cmake --install "$CACHE/build/mixer"
 }
 
 build_bullet() {
-  [ -f "$PREFIX/lib/libBulletDynamics.a" ] && return
-  local s; s=$(fetch bullet)
-  emcmake cmake -S "$s" -B "$CACHE/build/bullet" "${CMAKE_COMMON[@]}" \
+  cmake_lib libBulletDynamics.a bullet bullet \
     -DBUILD_DEMOS=OFF -DBUILD_EXTRAS=OFF -DBUILD_UNIT_TESTS=OFF -DBUILD_CPU_DEMOS=OFF \
     -DBUILD_BULLET2_DEMOS=OFF -DBUILD_OPENGL3_DEMOS=OFF -DBUILD_PYBULLET=OFF \
     -DBUILD_ENET=OFF -DBUILD_CLSOCKET=OFF -DBUILD_BULLET3=OFF -DINSTALL_LIBS=ON \
     -DUSE_GRAPHICAL_BENCHMARK=OFF -DBULLET2_MULTITHREADING=OFF
-  cmake --build "$CACHE/build/bullet" -j "$JOBS"
-  cmake --install "$CACHE/build/bullet"
 }
 
 # SQLite's source tree makes its one-file amalgamation with a native tool run
