@@ -258,7 +258,10 @@ struct GlRenderer::Impl {
     sceneSize = {0, 0};
   }
 
-  // The offscreen target the scaled scene is drawn into; false when the driver refuses it.
+  // The offscreen target the scaled scene is drawn into, the size of the whole
+  // output so that a change of scale draws into a corner of it rather than
+  // reallocating (which drains the driver and costs a frame several times over
+  // on a software rasteriser); false when the driver refuses it.
   bool ensureSceneTarget(glm::ivec2 size) {
     if (sceneTargetFailed) return false;
     if (sceneFbo && size == sceneSize) return true;
@@ -855,10 +858,14 @@ void GlRenderer::render(const RenderFrame& frame) {
   const float scale = std::clamp(r.settings.renderScale, 0.25f, 1.0f);
   const glm::ivec2 scaled =
       glm::max(glm::ivec2(glm::round(glm::vec2(r.viewport) * scale)), glm::ivec2(1));
-  if (frame.camera && scaled != r.viewport && r.ensureSceneTarget(scaled)) {
+  if (frame.camera && scaled != r.viewport && r.ensureSceneTarget(r.viewport)) {
     glBindFramebuffer(GL_FRAMEBUFFER, r.sceneFbo);
     glViewport(0, 0, scaled.x, scaled.y);
+    // The corner drawn, and a texel's border that the scaling filter may read.
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(0, 0, std::min(scaled.x + 1, r.viewport.x), std::min(scaled.y + 1, r.viewport.y));
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glDisable(GL_SCISSOR_TEST);
     r.drawScene(frame, stats_);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, r.sceneFbo);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
@@ -935,33 +942,45 @@ void GlRenderer::warmUp(const WarmUpRequest& request) {
   }
   quad.indices = {0, 1, 2, 0, 2, 3};
   const MeshHandle mesh = createMesh(quad);
-  ImageData img;
-  img.width = img.height = 4;
-  img.rgba.assign(4 * 4 * 4, 255);
-  const TextureHandle tex = createTexture(img);
+  // The driver builds its texture code (mipmap generation included) apart for
+  // sides that are a power of two and sides that are not: art comes in both.
+  std::vector<TextureHandle> texs;
+  for (const glm::ivec2 size : {glm::ivec2(4, 4), glm::ivec2(4, 3), glm::ivec2(3, 4), glm::ivec2(3, 3)}) {
+    ImageData img;
+    img.width = size.x;
+    img.height = size.y;
+    img.rgba.assign(std::size_t(size.x) * std::size_t(size.y) * 4, 255);
+    texs.push_back(createTexture(img));
+  }
 
   RenderFrame f;
   f.fog.mode = FogMode::Linear;
   const glm::mat4 in = glm::translate(glm::mat4(1.0f), glm::vec3(0, 0, -3));
   for (bool twoSided : {false, true}) {
     f.opaque.push_back(MeshDraw{mesh, in, {}, glm::vec4(1.0f), twoSided});
-    f.opaque.push_back(MeshDraw{mesh, in, tex, glm::vec4(1.0f), twoSided});
     f.transparent.push_back(TransparentDraw{mesh, in, {}, glm::vec4(1.0f), 0.5f, twoSided});
-    f.transparent.push_back(TransparentDraw{mesh, in, tex, glm::vec4(1.0f), 0.5f, twoSided});
+    for (TextureHandle tex : texs) {
+      f.opaque.push_back(MeshDraw{mesh, in, tex, glm::vec4(1.0f), twoSided});
+      f.transparent.push_back(TransparentDraw{mesh, in, tex, glm::vec4(1.0f), 0.5f, twoSided});
+    }
   }
   for (ParticleBlend blend : {ParticleBlend::Alpha, ParticleBlend::Additive}) {
-    for (TextureHandle t : {TextureHandle{}, tex}) {
+    f.particles.push_back(ParticleBatch{blend, {}, {Particle{glm::vec3(0, 0, -3), 1.0f}, Particle{glm::vec3(0, 0, -2.5f), 1.0f}}});
+    for (TextureHandle t : texs) {
       f.particles.push_back(ParticleBatch{blend, t, {Particle{glm::vec3(0, 0, -3), 1.0f}, Particle{glm::vec3(0, 0, -2.5f), 1.0f}}});
     }
   }
   UiImage plain;
   plain.rect = {0, 0, 32, 32};
-  UiImage textured = plain;
-  textured.texture = tex;
-  UiImage filled = textured;
-  filled.fill = FillMethod::Radial;
-  filled.fillAmount = 0.5f;
-  f.ui.insert(f.ui.end(), {plain, textured, filled, UiClip{UiRect{0, 0, 16, 16}}, plain, UiClip{}});
+  f.ui.insert(f.ui.end(), {plain, UiClip{UiRect{0, 0, 16, 16}}, plain, UiClip{}});
+  for (TextureHandle tex : texs) {
+    UiImage textured = plain;
+    textured.texture = tex;
+    UiImage filled = textured;
+    filled.fill = FillMethod::Radial;
+    filled.fillAmount = 0.5f;
+    f.ui.insert(f.ui.end(), {textured, filled, UiClip{UiRect{0, 0, 16, 16}}, textured, UiClip{}});
+  }
   UiText text;
   text.rect = {0, 0, 64, 32};
   text.text = "Warm";
@@ -988,7 +1007,7 @@ void GlRenderer::warmUp(const WarmUpRequest& request) {
   glFinish();
   stats_ = kept;
   destroyMesh(mesh);
-  destroyTexture(tex);
+  for (TextureHandle tex : texs) destroyTexture(tex);
 }
 
 void GlRenderer::framePresented(double workSeconds) {

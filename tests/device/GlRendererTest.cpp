@@ -535,16 +535,24 @@ TEST_F(DeviceGlRendererTest, ReducedRenderScaleFillsTheScreenAndKeepsTheUiSharp)
   const ImageData full = draw(f);
   renderer_->setRenderScale(0.5f);
   const ImageData half = draw(f);
+  renderer_->setRenderScale(0.75f);
+  const ImageData threeQuarters = draw(f);
+  // Back down: nothing of the larger frame may show through.
+  renderer_->setRenderScale(0.5f);
+  const ImageData halfAgain = draw(f);
   renderer_->setRenderScale(1.0f);
-  ASSERT_EQ(half.width, kWidth);
-  ASSERT_EQ(half.height, kHeight);
+  EXPECT_EQ(halfAgain.rgba, half.rgba);
   // The scaled-up scene covers everything: no clear colour anywhere.
   const glm::ivec3 clear = bytes(f.clearColor);
-  int cleared = 0;
-  for (int y = 0; y < half.height; y += 3) {
-    for (int x = 0; x < half.width; x += 3) cleared += near(pixel(half, x, y), clear, 1);
+  for (const ImageData* scaled : {&half, &threeQuarters}) {
+    ASSERT_EQ(scaled->width, kWidth);
+    ASSERT_EQ(scaled->height, kHeight);
+    int cleared = 0;
+    for (int y = 0; y < scaled->height; y += 3) {
+      for (int x = 0; x < scaled->width; x += 3) cleared += near(pixel(*scaled, x, y), clear, 1);
+    }
+    EXPECT_LT(cleared, 50);
   }
-  EXPECT_LT(cleared, 50);
   // UI pixels are identical to the full-size frame; the scene differs.
   const UiRect t = demo::DemoScene::kTitle;
   int uiDiff = 0;
