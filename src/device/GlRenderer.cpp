@@ -192,14 +192,14 @@ struct GlRenderer::Impl {
     const std::string textured = header + "#define TEXTURED 1\n";
     const std::string cutout = textured + "#define CUTOUT 1\n";
     const std::string fill = header + "#define FILL 1\n";
-    const auto meshFs = {glsl::kFogFunction, glsl::kMeshFragment};
-    if (!link(meshPlain, header, {glsl::kMeshVertex}, meshFs, "mesh") ||
-        !link(meshTextured, textured, {glsl::kMeshVertex}, meshFs, "textured mesh") ||
-        !link(meshCutout, cutout, {glsl::kMeshVertex}, meshFs, "cut-out mesh") ||
+    const auto meshVs = {glsl::kFogFunction, glsl::kMeshVertex};
+    if (!link(meshPlain, header, meshVs, {glsl::kMeshFragment}, "mesh") ||
+        !link(meshTextured, textured, meshVs, {glsl::kMeshFragment}, "textured mesh") ||
+        !link(meshCutout, cutout, meshVs, {glsl::kMeshFragment}, "cut-out mesh") ||
         !link(uiFill, fill, {glsl::kUiVertex}, {glsl::kUiFragment}, "ui fill") ||
         !link(sky, header, {glsl::kSkyVertex}, {glsl::kSkyFragment}, "sky") ||
-        !link(particle, header, {glsl::kParticleVertex},
-              {glsl::kFogFunction, glsl::kParticleFragment}, "particle") ||
+        !link(particle, header, {glsl::kFogFunction, glsl::kParticleVertex},
+              {glsl::kParticleFragment}, "particle") ||
         !link(ui, header, {glsl::kUiVertex}, {glsl::kUiFragment}, "ui")) {
       return false;
     }
@@ -561,6 +561,9 @@ struct GlRenderer::Impl {
     const UiRect& r = img.rect;
     if (r.width <= 0.0f || r.height <= 0.0f) return;
     if (img.fill != FillMethod::None && img.fillAmount <= 0.0f) return;
+    // Clear images (touch areas, faded-out hints) change no pixel, yet would
+    // cost a blend of every pixel they cover: the look area is most of the screen.
+    if (img.color.a <= 0.0f) return;
     const GlTexture* t = textures.get(img.texture);
     const GLuint tex = t ? t->id : white;
     const glm::vec4 params{0.0f, static_cast<float>(static_cast<int>(img.fill)),
@@ -604,7 +607,7 @@ struct GlRenderer::Impl {
   }
 
   void addText(const UiText& text, const std::optional<UiRect>& clip) {
-    if (text.text.empty()) return;
+    if (text.text.empty() || text.color.a <= 0.0f) return;
     TextStyle style;
     style.font = text.font;
     style.pixelSize = text.pixelSize;

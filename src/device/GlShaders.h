@@ -8,7 +8,7 @@ inline constexpr const char* kDesktopHeader = "#version 330 core\n";
 inline constexpr const char* kEsHeader =
     "#version 300 es\nprecision highp float;\nprecision highp int;\n";
 
-// Fog shared by meshes and particles, one formula for every mode (the renderer sets the
+// Fog shared by meshes and particles (per vertex), one formula for every mode (the renderer sets the
 // terms): llvmpipe runs both sides of a branch, so a switch on the mode would cost all
 // of them. uFog = (linear scale, linear offset, exp term, exp-squared term).
 inline constexpr const char* kFogFunction = R"(
@@ -21,8 +21,9 @@ float fogAmount(float dist) {
 }
 )";
 
-// The normal is made unit length per vertex only: on llvmpipe every per-pixel
+// Light and fog are worked out per vertex: on llvmpipe every per-pixel
 // instruction shows in the frame time, and flat low-poly faces look the same.
+// Both sides are lit, as faces drawn two-sided show their back.
 inline constexpr const char* kMeshVertex = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
@@ -32,67 +33,74 @@ uniform mat4 uModel;
 uniform mat4 uViewProj;
 uniform mat3 uNormalMat;
 uniform vec3 uCamPos;
-out vec3 vFromEye;
-out vec3 vNormal;
-out vec4 vColor;
+uniform vec4 uTint;
+uniform vec3 uToSun;
+uniform vec3 uSunColor;
+uniform vec3 uAmbient;
+out vec3 vLitFront;
+out vec3 vLitBack;
+out float vAlpha;
+out float vFog;
 out vec2 vUv;
+vec3 light(vec3 n) {
+  // Sky light from above is a little stronger than the bounce from below.
+  return uAmbient * (0.8 + 0.2 * n.y) + uSunColor * max(dot(n, uToSun), 0.0);
+}
 void main() {
   vec4 wp = uModel * vec4(aPos, 1.0);
-  vFromEye = wp.xyz - uCamPos;
-  vNormal = normalize(uNormalMat * aNormal);
-  vColor = aColor;
+  vec3 n = normalize(uNormalMat * aNormal);
+  vec4 base = aColor * uTint;
+  vLitFront = base.rgb * light(n);
+  vLitBack = base.rgb * light(-n);
+  vAlpha = base.a;
+  vFog = fogAmount(length(wp.xyz - uCamPos));
   vUv = aUv;
   gl_Position = uViewProj * wp;
 }
 )";
 
 inline constexpr const char* kMeshFragment = R"(
-in vec3 vFromEye;
-in vec3 vNormal;
-in vec4 vColor;
+in vec3 vLitFront;
+in vec3 vLitBack;
+in float vAlpha;
+in float vFog;
 in vec2 vUv;
 uniform sampler2D uTex;
-uniform vec4 uTint;
 uniform float uAlpha;
 uniform float uCutoff;
-uniform vec3 uToSun;
-uniform vec3 uSunColor;
-uniform vec3 uAmbient;
+uniform vec3 uFogColor;
 out vec4 fragColor;
 void main() {
-  vec4 base = vColor * uTint;
+  vec4 c = vec4(gl_FrontFacing ? vLitFront : vLitBack, vAlpha);
 #ifdef TEXTURED
-  base *= texture(uTex, vUv);
+  c *= texture(uTex, vUv);
 #endif
 #ifdef CUTOUT
   // Only the cut-out variant discards: a discard anywhere in a shader stops the
   // rasteriser from skipping hidden pixels before shading them.
-  if (base.a < uCutoff) discard;
+  if (c.a < uCutoff) discard;
 #endif
-  vec3 n = gl_FrontFacing ? vNormal : -vNormal;
-  float diffuse = max(dot(n, uToSun), 0.0);
-  // Sky light from above is a little stronger than the bounce from below.
-  vec3 ambient = uAmbient * (0.8 + 0.2 * n.y);
-  vec3 lit = base.rgb * (ambient + uSunColor * diffuse);
-  lit = mix(lit, uFogColor, fogAmount(length(vFromEye)));
-  fragColor = vec4(lit, base.a * uAlpha);
+  fragColor = vec4(mix(c.rgb, uFogColor, vFog), c.a * uAlpha);
 }
 )";
 
 inline constexpr const char* kSkyVertex = R"(
 layout(location = 0) in vec2 aPos;
-out vec2 vNdc;
+uniform mat4 uInvViewProj;
+uniform vec3 uCamPos;
+out vec3 vRay;
 void main() {
-  vNdc = aPos;
+  // The point under this corner, less the eye, both scaled by its w: linear
+  // across the screen, so the pixels only normalise it.
+  vec4 p = uInvViewProj * vec4(aPos, 0.5, 1.0);
+  vRay = p.xyz - uCamPos * p.w;
   // On the far plane: drawn after the opaque scene, only uncovered pixels pass the depth test.
   gl_Position = vec4(aPos, 1.0, 1.0);
 }
 )";
 
 inline constexpr const char* kSkyFragment = R"(
-in vec2 vNdc;
-uniform mat4 uInvViewProj;
-uniform vec3 uCamPos;
+in vec3 vRay;
 uniform vec3 uTop;
 uniform vec3 uHorizon;
 uniform float uExponent;
@@ -100,8 +108,7 @@ uniform float uFogBlend;
 uniform vec3 uFogColor;
 out vec4 fragColor;
 void main() {
-  vec4 p = uInvViewProj * vec4(vNdc, 0.5, 1.0);
-  vec3 dir = normalize(p.xyz / p.w - uCamPos);
+  vec3 dir = normalize(vRay);
   float h = clamp(dir.y, 0.0, 1.0);
   vec3 c = mix(uHorizon, uTop, pow(h, uExponent));
   // Fogged scenery must melt into the sky at the horizon, not end at a hard line.
@@ -115,13 +122,14 @@ layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec2 aUv;
 layout(location = 2) in vec4 aColor;
 uniform mat4 uViewProj;
+uniform vec3 uCamPos;
 out vec2 vUv;
 out vec4 vColor;
-out vec3 vWorldPos;
+out float vFog;
 void main() {
   vUv = aUv;
   vColor = aColor;
-  vWorldPos = aPos;
+  vFog = fogAmount(length(aPos - uCamPos));
   gl_Position = uViewProj * vec4(aPos, 1.0);
 }
 )";
@@ -129,11 +137,11 @@ void main() {
 inline constexpr const char* kParticleFragment = R"(
 in vec2 vUv;
 in vec4 vColor;
-in vec3 vWorldPos;
+in float vFog;
 uniform sampler2D uTex;
 uniform int uUseTex;
 uniform int uAdditive;
-uniform vec3 uCamPos;
+uniform vec3 uFogColor;
 out vec4 fragColor;
 void main() {
   vec4 c = vColor;
@@ -144,9 +152,8 @@ void main() {
     c.a *= 1.0 - smoothstep(0.5, 1.0, r);
   }
   if (c.a <= 0.004) discard;
-  float f = fogAmount(length(vWorldPos - uCamPos));
-  if (uAdditive == 1) c.a *= 1.0 - f;
-  else c.rgb = mix(c.rgb, uFogColor, f);
+  if (uAdditive == 1) c.a *= 1.0 - vFog;
+  else c.rgb = mix(c.rgb, uFogColor, vFog);
   fragColor = c;
 }
 )";

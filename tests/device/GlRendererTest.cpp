@@ -441,8 +441,9 @@ TEST_F(DeviceGlRendererTest, OpaqueDepthAndLinearFog) {
   c = pixel(draw(f), kWidth / 2, kHeight / 2);
   EXPECT_TRUE(near(c, {0, 255, 0}, 2)) << c.r << " " << c.g << " " << c.b;
 
-  // Halfway through the fog: an even mix.
-  f.opaque[0].world = glm::scale(glm::translate(glm::mat4(1.0f), {0, 0, -15}), glm::vec3(5));
+  // Halfway through the fog: an even mix. Fog is worked out at the corners of
+  // a face, so the face is small against its distance, as the game's are.
+  f.opaque[0].world = glm::translate(glm::mat4(1.0f), {0, 0, -15});
   c = pixel(draw(f), kWidth / 2, kHeight / 2);
   EXPECT_NEAR(c.r, 128, 4);
   EXPECT_NEAR(c.g, 128, 4);
