@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/core/GameObject.h"
+#include "platform/core/World.h"
 
 namespace bt {
 
@@ -12,6 +13,7 @@ Ref<Transform> Transform::ref() const {
 
 void Transform::markDirty() {
   ++version_;
+  ++owner_->world_->poseVersion_;
   if (dirty_) {
     // Children of a dirty transform are dirty already, but their versions must move.
     for (Transform* c : children_) c->markDirty();

@@ -125,6 +125,10 @@ class World {
   // per-frame lookups (map marks, hints, the bot) cost a map lookup.
   const std::vector<GameObject*>& objectsWithTag(std::string_view tag) const;
   std::vector<GameObject*> rootObjects() const;
+  // Bumped by any change of any transform, and of any tag: whoever mirrors
+  // poses or tags (the collision world) skips its scan while neither moved.
+  std::uint64_t poseVersion() const { return poseVersion_; }
+  std::uint64_t tagVersion() const { return tagVersion_; }
   GameObject* findObject(std::string_view name) const;  // first active object with this name
 
   // First active, enabled instance in creation order, or null.
@@ -184,6 +188,7 @@ class World {
  private:
   friend class GameObject;
   friend class Component;
+  friend class Transform;
   friend class SceneLoader;
   friend void detail::scheduleResume(const std::shared_ptr<detail::RoutineState>&, double, bool);
 
@@ -273,6 +278,7 @@ class World {
   };
   mutable std::map<std::string, TagList, std::less<>> tagLists_;
   std::uint64_t tagVersion_ = 1;  // bumped whenever a tag changes
+  std::uint64_t poseVersion_ = 1;  // bumped whenever a transform changes
 };
 
 template <class T>

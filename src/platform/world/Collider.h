@@ -79,8 +79,10 @@ class Collider : public Component {
   virtual ColliderId create(Physics& physics);
   // Pushes a transform change into the collision world.
   virtual void syncPose();
-  // Pushes a tag change; true when the transform moved since the last sync.
-  bool syncTagAndSeeIfMoved();
+  // Pushes a change of the object's tag.
+  void syncTag();
+  // True when the transform moved since the last sync.
+  bool seeIfMoved();
 
   Physics* physics_ = nullptr;
   ColliderId id_;

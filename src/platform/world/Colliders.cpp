@@ -36,6 +36,8 @@ void Collider::onEnable() {
     rebuild();
   } else {
     physics_->collisionWorld().setEnabled(id_, true);
+    // It missed what changed while it was off.
+    syncTag();
     syncPose();
   }
 }
@@ -86,12 +88,16 @@ ColliderId Collider::create(Physics& physics) {
   return physics.collisionWorld().createCollider(s);
 }
 
-bool Collider::syncTagAndSeeIfMoved() {
-  if (!live_ || !id_.isValid()) return false;
+void Collider::syncTag() {
+  if (!live_ || !id_.isValid()) return;
   if (gameObject().tag() != syncedTag_) {
     syncedTag_ = gameObject().tag();
     physics_->collisionWorld().setTag(id_, syncedTag_);
   }
+}
+
+bool Collider::seeIfMoved() {
+  if (!live_ || !id_.isValid()) return false;
   const unsigned v = transform().version();
   if (v == syncedVersion_) return false;
   syncedVersion_ = v;
@@ -99,7 +105,7 @@ bool Collider::syncTagAndSeeIfMoved() {
 }
 
 void Collider::syncPose() {
-  if (!syncTagAndSeeIfMoved()) return;
+  if (!seeIfMoved()) return;
   if (!sameScale(transform().lossyScale(), builtScale_)) {
     rebuild();
     return;
@@ -351,7 +357,7 @@ ColliderId CharacterController::create(Physics& physics) {
 }
 
 void CharacterController::syncPose() {
-  if (!syncTagAndSeeIfMoved()) return;
+  if (!seeIfMoved()) return;
   Vec3 p;
   Quat q;
   shapePose(p, q);

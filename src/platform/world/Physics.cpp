@@ -89,10 +89,19 @@ void Physics::syncTransforms() {
     order_.erase(std::remove(order_.begin(), order_.end(), nullptr), order_.end());
     orderDirty_ = false;
   }
+  // Every query syncs first, most of them with nothing moved since the last one.
+  const std::uint64_t poses = scene_->poseVersion(), tags = scene_->tagVersion();
+  if (poses == syncedPoses_ && tags == syncedTags_) return;
+  const bool retag = tags != syncedTags_;
   // A rebuild inside syncPose may not enroll, so the list is stable here.
   for (Collider* c : order_) {
-    if (c && c->live_) c->syncPose();
+    if (!c || !c->live_) continue;
+    if (retag) c->syncTag();
+    c->syncPose();
   }
+  // What the syncs themselves moved (a rebuild, a character put back) is in step already.
+  syncedPoses_ = scene_->poseVersion();
+  syncedTags_ = scene_->tagVersion();
 }
 
 void Physics::deliverTriggers() {

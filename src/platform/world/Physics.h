@@ -85,6 +85,8 @@ class Physics {
   std::unordered_map<std::uint64_t, Collider*> byKey_;
   std::vector<Collider*> order_;
   bool orderDirty_ = false;
+  // The world's pose and tag versions at the last full sync; 0 forces one.
+  std::uint64_t syncedPoses_ = 0, syncedTags_ = 0;
   int systems_[2] = {0, 0};
 };
 

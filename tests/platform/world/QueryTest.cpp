@@ -33,6 +33,30 @@ TEST_F(WorldQueries, ObjectsMovedByTheirTransformAreSeenAtOnce) {
   EXPECT_EQ(hit.gameObject->name(), "Crate");
 }
 
+// The collision world mirrors poses and tags only when something changed; a
+// collider that was off meanwhile must still catch up when it comes back.
+TEST_F(WorldQueries, MovesAndRetagsAreSeenByTheNextQueryWhetherTheColliderWasOnOrOff) {
+  for (const bool offMeanwhile : {false, true}) {
+    SCOPED_TRACE(offMeanwhile ? "off while changed" : "on while changed");
+    load(box("Crate", {3, 0, 0}, {1, 1, 1}) + "," + box("Wall", {3, 0, -6}, {1, 1, 1}));
+    frames(1);
+    GameObject& crate = object("Crate");
+    if (offMeanwhile) crate.setActive(false);
+    crate.transform().setPosition({3, 0, 4});
+    crate.setTag("Enemy");
+    // A query in between syncs what is on, and leaves the crate behind.
+    RaycastHit hit;
+    EXPECT_TRUE(physics().Raycast({0, 0, -6}, {1, 0, 0}, hit, 20.0f));
+    frames(1);
+    if (offMeanwhile) crate.setActive(true);
+    EXPECT_FALSE(physics().Raycast({0, 0, 0}, {1, 0, 0}, hit, 20.0f));
+    const auto q = physics().collisionWorld().raycast({0, 0, 4}, {1, 0, 0}, 20.0f, QueryFilter{});
+    ASSERT_TRUE(q.has_value());
+    EXPECT_EQ(q->tag, "Enemy");
+    EXPECT_EQ(physics().colliderFor(q->collider), crate.getComponent<Collider>());
+  }
+}
+
 TEST_F(WorldQueries, ScaleChangesRebuildTheShape) {
   load(box("Crate", {3, 0, 0}, {1, 1, 1}));
   object("Crate").transform().setLocalScale({4, 1, 1});
