@@ -52,8 +52,8 @@ Component& GameObject::attach(std::unique_ptr<Component> c) {
     c->typeInfo_ = world_->types().find(std::type_index(typeid(made)));
   }
   components_.push_back(std::move(c));
-  ++world_->layoutVersion_;
   Component& added = *components_.back();
+  if (registered_) world_->componentJoined(*this, added);
   if (registered_ && activeInHierarchy_ && !destroyed_) world_->componentBecameLive(added);
   return added;
 }

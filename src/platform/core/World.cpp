@@ -238,7 +238,6 @@ GameObject& World::createObject(std::string name, Transform* parent) {
 }
 
 void World::registerObjects(const std::vector<std::shared_ptr<GameObject>>& created) {
-  if (!created.empty()) ++layoutVersion_;
   for (const auto& o : created) {
     o->registered_ = true;
     objects_.push_back(o);
@@ -356,6 +355,38 @@ void World::processRemovals() {
   compactLists();
 }
 
+void World::componentJoined(GameObject& o, Component& c) {
+  if (objects_.empty() || objects_.back().get() != &o) {
+    ++orderVersion_;
+    return;
+  }
+  // The newest object: its components end every list that has taken it in.
+  for (auto& [type, list] : typeLists_) {
+    if (list.order != orderVersion_ || list.scanned < objects_.size()) continue;
+    if (void* t = list.cast(&c)) list.items.emplace_back(&c, t);
+  }
+}
+
+void World::pruneLists(std::size_t kept) {
+  // A list that had taken in every object keeps its place; one that lagged starts afresh.
+  for (auto& [type, list] : typeLists_) {
+    if (list.order != orderVersion_ || list.scanned != objects_.size()) {
+      list.order = 0;
+      continue;
+    }
+    std::erase_if(list.items, [](const auto& item) { return item.first->gameObject_->destroyed_; });
+    list.scanned = kept;
+  }
+  for (auto& [tag, list] : tagLists_) {
+    if (list.order != orderVersion_ || list.tags != tagVersion_ || list.scanned != objects_.size()) {
+      list.order = 0;
+      continue;
+    }
+    std::erase_if(list.all, [](const GameObject* o) { return o->destroyed_; });
+    list.scanned = kept;
+  }
+}
+
 void World::compactLists() {
   auto dead = [](const Component* c) { return c && c->gameObject_->destroyed_; };
   for (auto& c : updateList_) {
@@ -366,7 +397,7 @@ void World::compactLists() {
   }
   startQueue_.erase(std::remove_if(startQueue_.begin(), startQueue_.end(), dead), startQueue_.end());
   auto it = std::stable_partition(objects_.begin(), objects_.end(), [](const auto& o) { return !o->destroyed_; });
-  if (it != objects_.end()) ++layoutVersion_;
+  if (it != objects_.end()) pruneLists(std::size_t(it - objects_.begin()));
   graveyard_.insert(graveyard_.end(), std::make_move_iterator(it), std::make_move_iterator(objects_.end()));
   objects_.erase(it, objects_.end());
   if (updateListDirty_) {
@@ -518,13 +549,15 @@ const std::vector<GameObject*>& World::objectsWithTag(std::string_view tag) cons
   auto it = tagLists_.find(tag);
   if (it == tagLists_.end()) it = tagLists_.emplace(std::string(tag), TagList{}).first;
   TagList& list = it->second;
-  if (list.layout != layoutVersion_ || list.tags != tagVersion_) {
-    list.layout = layoutVersion_;
+  if (list.order != orderVersion_ || list.tags != tagVersion_) {
+    list.order = orderVersion_;
     list.tags = tagVersion_;
+    list.scanned = 0;
     list.all.clear();
-    for (const auto& o : objects_) {
-      if (!o->destroyed() && o->compareTag(tag)) list.all.push_back(o.get());
-    }
+  }
+  for (; list.scanned < objects_.size(); ++list.scanned) {
+    const auto& o = objects_[list.scanned];
+    if (!o->destroyed() && o->compareTag(tag)) list.all.push_back(o.get());
   }
   // Switching on and off is too frequent to version; the filter is cheap.
   list.active.clear();

@@ -261,21 +261,30 @@ class World {
   std::set<std::string> reportedUnknown_;
   bool quitRequested_ = false;
 
-  // Per queried type, its components in creation order (the object scan and
-  // dynamic casts run again only after objects or components came or went).
+  // Per queried type, its components in creation order. Objects that come are
+  // scanned when the list is next asked for, and those that go are pruned as
+  // they go: a footprint spawned every few frames must not cost a dynamic cast
+  // of every component of the level. Only a component joining an object
+  // before the newest (which could land mid-list) starts the lists afresh.
   struct TypeList {
-    std::uint64_t version = 0;
+    std::uint64_t order = 0;  // orderVersion_ the list was started at
+    std::size_t scanned = 0;  // how many of objects_ it has taken in
+    void* (*cast)(Component*) = nullptr;
     std::vector<std::pair<Component*, void*>> items;  // the component, and it as the queried type
   };
   template <class T>
   const TypeList& typeList() const;
   mutable std::unordered_map<std::type_index, TypeList> typeLists_;
-  std::uint64_t layoutVersion_ = 1;  // bumped whenever objects or components are added or removed
+  std::uint64_t orderVersion_ = 1;
+  void componentJoined(GameObject& o, Component& c);
   struct TagList {
-    std::uint64_t layout = 0, tags = 0;  // the versions `all` was built at
-    std::vector<GameObject*> all;        // tagged and live, switched on or not
-    std::vector<GameObject*> active;     // refilled per call from `all`
+    std::uint64_t order = 0, tags = 0;  // the versions `all` was started at
+    std::size_t scanned = 0;
+    std::vector<GameObject*> all;     // tagged and live, switched on or not
+    std::vector<GameObject*> active;  // refilled per call from `all`
   };
+  // Takes the objects about to be freed (objects_ from `kept` on) out of the lists.
+  void pruneLists(std::size_t kept);
   mutable std::map<std::string, TagList, std::less<>> tagLists_;
   std::uint64_t tagVersion_ = 1;  // bumped whenever a tag changes
   std::uint64_t poseVersion_ = 1;  // bumped whenever a transform changes
@@ -284,10 +293,14 @@ class World {
 template <class T>
 const World::TypeList& World::typeList() const {
   TypeList& list = typeLists_[std::type_index(typeid(T))];
-  if (list.version == layoutVersion_) return list;
-  list.version = layoutVersion_;
-  list.items.clear();
-  for (const auto& o : objects_) {
+  if (list.order != orderVersion_) {
+    list.order = orderVersion_;
+    list.scanned = 0;
+    list.items.clear();
+    list.cast = [](Component* c) -> void* { return dynamic_cast<T*>(c); };
+  }
+  for (; list.scanned < objects_.size(); ++list.scanned) {
+    const auto& o = objects_[list.scanned];
     if (o->destroyed()) continue;
     for (const auto& c : o->components()) {
       if (auto* t = dynamic_cast<T*>(c.get())) list.items.emplace_back(c.get(), static_cast<void*>(t));

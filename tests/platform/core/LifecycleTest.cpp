@@ -180,6 +180,69 @@ TEST_F(Lifecycle, ObjectsWithTagFollowTagsSwitchesAndRemovals) {
   EXPECT_EQ(world->objectsWithTag("Untagged"), (Objects{&b}));
 }
 
+// The type and tag lists are kept up as objects come and go rather than
+// rebuilt: through a long mix of changes they must give what a full scan does.
+TEST_F(Lifecycle, TypeAndTagListsMatchAFullScanThroughAMixOfChanges) {
+  std::uint32_t seed = 12345;
+  auto next = [&](std::uint32_t n) {
+    seed = seed * 1664525u + 1013904223u;
+    return (seed >> 8) % n;
+  };
+  auto scan = [&](auto* type, const char* tag) {
+    using T = std::remove_pointer_t<decltype(type)>;
+    std::vector<T*> byType;
+    std::vector<GameObject*> byTag;
+    for (GameObject* o : world->objects()) {
+      for (const auto& c : o->components()) {
+        if (auto* t = dynamic_cast<T*>(c.get())) byType.push_back(t);
+      }
+      if (o->compareTag(tag) && o->activeInHierarchy()) byTag.push_back(o);
+    }
+    return std::make_pair(byType, byTag);
+  };
+  const char* tags[] = {"Enemy", "Food"};
+  std::vector<GameObject*> made;
+  for (int step = 0; step < 600; ++step) {
+    SCOPED_TRACE("step " + std::to_string(step));
+    const auto live = world->objects();
+    GameObject* any = live.empty() ? nullptr : live[next(std::uint32_t(live.size()))];
+    switch (next(9)) {
+      case 0:
+      case 1: made.push_back(&world->createObject("o" + std::to_string(step))); break;
+      case 2:  // onto the newest object, or onto an older one
+        if (!live.empty()) addRecorder(next(2) ? *live.back() : *any, "r");
+        break;
+      case 3:
+        if (any) any->addComponent<Quiet>();
+        break;
+      case 4:
+        if (any) world->destroy(*any);
+        break;
+      case 5:
+        if (any) world->destroyNow(*any);
+        break;
+      case 6:
+        if (any) any->setTag(tags[next(2)]);
+        break;
+      case 7:
+        if (any) any->setActive(!any->activeSelf());
+        break;
+      default: frames(1); break;
+    }
+    // Ask for some lists and not others, so that some lag behind.
+    if (next(3) == 0) {
+      const auto [byType, byTag] = scan(static_cast<Recorder*>(nullptr), "Enemy");
+      ASSERT_EQ(world->findObjectsOfType<Recorder>(true), byType);
+      ASSERT_EQ(world->objectsWithTag("Enemy"), byTag);
+    }
+    if (next(5) == 0) {
+      const auto [byType, byTag] = scan(static_cast<Quiet*>(nullptr), "Food");
+      ASSERT_EQ(world->findObjectsOfType<Quiet>(true), byType);
+      ASSERT_EQ(world->objectsWithTag("Food"), byTag);
+    }
+  }
+}
+
 TEST_F(Lifecycle, ChildrenByIndexAndReparentingFollowsActiveState) {
   auto& p = world->createObject("p");
   auto& c0 = world->createObject("c0", &p.transform());
