@@ -367,23 +367,20 @@ void World::componentJoined(GameObject& o, Component& c) {
   }
 }
 
-void World::pruneLists(std::size_t kept) {
-  // A list that had taken in every object keeps its place; one that lagged starts afresh.
+void World::pruneLists() {
+  // How many objects before each place are going: a list that has taken in
+  // the first n objects has taken in n - gone[n] of those that stay.
+  std::vector<std::uint32_t> gone(objects_.size() + 1, 0);
+  for (std::size_t i = 0; i < objects_.size(); ++i) gone[i + 1] = gone[i] + (objects_[i]->destroyed_ ? 1u : 0u);
   for (auto& [type, list] : typeLists_) {
-    if (list.order != orderVersion_ || list.scanned != objects_.size()) {
-      list.order = 0;
-      continue;
-    }
+    if (list.order != orderVersion_) continue;
     std::erase_if(list.items, [](const auto& item) { return item.first->gameObject_->destroyed_; });
-    list.scanned = kept;
+    list.scanned -= gone[list.scanned];
   }
   for (auto& [tag, list] : tagLists_) {
-    if (list.order != orderVersion_ || list.tags != tagVersion_ || list.scanned != objects_.size()) {
-      list.order = 0;
-      continue;
-    }
+    if (list.order != orderVersion_ || list.tags != tagVersion_) continue;
     std::erase_if(list.all, [](const GameObject* o) { return o->destroyed_; });
-    list.scanned = kept;
+    list.scanned -= gone[list.scanned];
   }
 }
 
@@ -396,8 +393,9 @@ void World::compactLists() {
     if (dead(c)) c = nullptr, lateListDirty_ = true;
   }
   startQueue_.erase(std::remove_if(startQueue_.begin(), startQueue_.end(), dead), startQueue_.end());
+  const bool anyGone = std::any_of(objects_.begin(), objects_.end(), [](const auto& o) { return o->destroyed_; });
+  if (anyGone) pruneLists();
   auto it = std::stable_partition(objects_.begin(), objects_.end(), [](const auto& o) { return !o->destroyed_; });
-  if (it != objects_.end()) pruneLists(std::size_t(it - objects_.begin()));
   graveyard_.insert(graveyard_.end(), std::make_move_iterator(it), std::make_move_iterator(objects_.end()));
   objects_.erase(it, objects_.end());
   if (updateListDirty_) {

@@ -283,8 +283,8 @@ class World {
     std::vector<GameObject*> all;     // tagged and live, switched on or not
     std::vector<GameObject*> active;  // refilled per call from `all`
   };
-  // Takes the objects about to be freed (objects_ from `kept` on) out of the lists.
-  void pruneLists(std::size_t kept);
+  // Takes the objects about to be freed (those marked destroyed) out of the lists.
+  void pruneLists();
   mutable std::map<std::string, TagList, std::less<>> tagLists_;
   std::uint64_t tagVersion_ = 1;  // bumped whenever a tag changes
   std::uint64_t poseVersion_ = 1;  // bumped whenever a transform changes
