@@ -157,6 +157,7 @@ struct GlRenderer::Impl {
   std::vector<std::uint32_t> order;
   std::vector<float> depths;
   glm::ivec2 viewport{0};
+  std::optional<glm::ivec2> warmUpViewport;  // a small one: the driver's code doesn't depend on the size
   GLuint sceneFbo = 0, sceneColor = 0, sceneDepth = 0;  // for a render scale below 1
   glm::ivec2 sceneSize{0};
   bool sceneTargetFailed = false;
@@ -854,7 +855,7 @@ void GlRenderer::render(const RenderFrame& frame) {
   stats_ = {};
   stats_.frames = frames;
 
-  r.viewport = glm::max(outputSize(), glm::ivec2(1));
+  r.viewport = r.warmUpViewport.value_or(glm::max(outputSize(), glm::ivec2(1)));
   glDisable(GL_SCISSOR_TEST);
   glDepthMask(GL_TRUE);
   glClearColor(frame.clearColor.r, frame.clearColor.g, frame.clearColor.b, 1.0f);
@@ -994,7 +995,10 @@ void GlRenderer::warmUp(const WarmUpRequest& request) {
   const RenderStats kept = stats_;
   const float scale = r.settings.renderScale;
   // Both ways round (the game's view is mirrored), to the screen and, when the
-  // scale may change, through the smaller offscreen target.
+  // scale may change, through the offscreen target (made small here and let go
+  // after: a full-size one is made only once the scale first drops).
+  const bool hadTarget = r.sceneFbo != 0;
+  r.warmUpViewport = glm::ivec2(64, 64);
   for (float s : {1.0f, 0.75f}) {
     if (s < 1.0f && !r.scaleControl && scale >= 1.0f) continue;
     r.settings.renderScale = s;
@@ -1006,6 +1010,9 @@ void GlRenderer::warmUp(const WarmUpRequest& request) {
     }
   }
   r.settings.renderScale = scale;
+  r.warmUpViewport.reset();
+  if (!hadTarget) r.releaseSceneTarget();
+  glViewport(0, 0, outputSize().x, outputSize().y);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   glFinish();
   stats_ = kept;
