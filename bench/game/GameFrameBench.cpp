@@ -62,6 +62,7 @@ struct Run {
   std::optional<float> renderScale = 1.0f;
   long frames = 600;
   std::optional<double> seconds{};
+  bool botPlays = false;  // past the opening flight and the info panel, into play
 };
 
 struct Result {
@@ -85,13 +86,16 @@ Result playHere(const Run& run) {
   if (run.seconds) o.seconds = run.seconds;
   else o.frames = run.frames;
   o.uncapped = true;
+  o.autoplay = run.botPlays;
   o.renderScale = run.renderScale;
   o.dataDir = dir.string();
   Result r;
   resetPeakRss();
   {
     bt::Game game(o, assets ? assets : BT_BENCH_ASSET_DIR);
-    r.ok = game.run() == 0;
+    // A bot's level that is lost or not won in the frames given still counts.
+    const int code = game.run();
+    r.ok = code == 0 || (run.botPlays && code == 1);
     r.stats = game.runStats();
   }
   r.peakMb = peakRssMb();
@@ -259,6 +263,12 @@ BENCHMARK_CAPTURE(frames, MainScene_level9_auto, Run{"MainScene", {{"Level", 9},
 BENCHMARK_CAPTURE(frames, MainScene_freeRoam_full, Run{"MainScene", {{"mode", 1}, {"modelock", 1}}})
     ->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(frames, MainScene_freeRoam_auto, Run{"MainScene", {{"mode", 1}, {"modelock", 1}}, std::nullopt})
+    ->Iterations(1)->Unit(benchmark::kMillisecond);
+// 30 s of the level as the test bot plays it: the flight, the info panel, then play.
+BENCHMARK_CAPTURE(frames, MainScene_level0_played_auto, Run{"MainScene", {}, std::nullopt, 1800, {}, true})
+    ->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(frames, MainScene_level9_played_auto,
+                  Run{"MainScene", {{"Level", 9}, {"SavedLevel", 9}}, std::nullopt, 1800, {}, true})
     ->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ColdStartToMenu)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TapToPlay)->Iterations(1)->Unit(benchmark::kMillisecond);

@@ -998,7 +998,9 @@ void GlRenderer::warmUp(const WarmUpRequest& request) {
   // scale may change, through the offscreen target (made small here and let go
   // after: a full-size one is made only once the scale first drops).
   const bool hadTarget = r.sceneFbo != 0;
-  r.warmUpViewport = glm::ivec2(64, 64);
+  // Sides that are not powers of two, as a window's are: the scaled target
+  // is read through the driver's texture code, built apart for such sides.
+  r.warmUpViewport = glm::ivec2(80, 45);
   for (float s : {1.0f, 0.75f}) {
     if (s < 1.0f && !r.scaleControl && scale >= 1.0f) continue;
     r.settings.renderScale = s;
