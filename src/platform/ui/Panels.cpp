@@ -299,6 +299,16 @@ void UiSystem::navigate() {
                     in->gamepad.released(GamepadButton::A);
     const bool down =
         in->keys.pressed(Key::Enter) || in->keys.pressed(Key::Space) || in->gamepad.pressed(GamepadButton::A);
+    // Down and up inside one frame (a quick tap, a slow frame): the press came first.
+    auto tapped = [](const auto& set, auto b) { return set.pressed(b) && set.released(b) && !set.held(b); };
+    const bool tap = tapped(in->keys, Key::Enter) || tapped(in->keys, Key::Space) ||
+                     tapped(in->gamepad, GamepadButton::A);
+    auto arm = [&] {
+      if (!focusVisible_) focus_ = fallback ? fallback->ref<Button>() : Ref<Button>();
+      focusVisible_ = true;
+      armed_ = top->ref();
+    };
+    if (tap) arm();
     bool clicked = false;
     if (up && armed_.get() == top) {
       if (Button* b = focus_.get()) {
@@ -310,11 +320,7 @@ void UiSystem::navigate() {
       }
     }
     if (up) armed_.reset();
-    if (down && (!clicked || lastTop_.get() == top)) {  // not on what the click just opened
-      if (!focusVisible_) focus_ = fallback ? fallback->ref<Button>() : Ref<Button>();
-      focusVisible_ = true;
-      armed_ = top->ref();
-    }
+    if (down && !tap && (!clicked || lastTop_.get() == top)) arm();  // not on what the click just opened
   } else {
     armed_.reset();
   }

@@ -104,8 +104,10 @@ struct PanelKeys : ::testing::Test {
                                                 {"Escape", Key::Escape}};
     for (auto [name, k] : keys) {
       if (what == name) in.keys.press(k);
+      if (what == "tap" + std::string(name)) in.keys.press(k), in.keys.release(k);  // down and up in one frame
     }
     if (what == "padA") in.gamepad.press(GamepadButton::A);
+    if (what == "tapPadA") in.gamepad.press(GamepadButton::A), in.gamepad.release(GamepadButton::A);
     if (what == "padRight") in.gamepad.press(GamepadButton::DPadRight);
     if (what == "padDown") in.gamepad.press(GamepadButton::DPadDown);
     in.gamepadConnected = true;
@@ -148,6 +150,10 @@ TEST_F(PanelKeys, ConfirmPressesTheDefaultAndArrowsMoveTheFocusUntilTheEdge) {
       {{"Right", "Right", "mouse", "Enter"}, {1}},  // the mouse hides the focus: the default again
       {{"Escape", "Up"}, {}},
       {{"Enter", "Enter"}, {1, 1}},
+      {{"tapEnter"}, {1}},
+      {{"tapSpace"}, {1}},
+      {{"tapPadA"}, {1}},
+      {{"Right", "Right", "tapEnter", "tapEnter"}, {2, 2}},
   };
   for (const Case& c : cases) {
     std::string label;
