@@ -258,7 +258,12 @@ bool GameManager::pressOfferedAction() {
 
 void GameManager::update() {
   auto* input = world().service<InputKit>();
-  if (input && input->GetKey(Key::Escape) && !StartScene) setObjectActive(PauseBox, true);
+  if (input && input->GetKeyDown(Key::Escape) && !StartScene) {
+    // Escape again, on the pause panel, goes back to play.
+    const Image* pause = PauseBox.get();
+    if (pause && pause->gameObject().activeInHierarchy()) Resume();
+    else setObjectActive(PauseBox, true);
+  }
   // The N shortcut reads the device keyboard itself, not the touch controls.
   if (const auto* device = world().service<const DeviceInput>(); device && device->keys.held(Key::N)) {
     world().loadScene("LevelSelector");

@@ -267,6 +267,17 @@ TEST_F(PlayFeel, KeyboardAndMouseMoveAndTurnTheWayTheScreenShows) {
     EXPECT_TRUE(gm()->PauseBox->gameObject().activeInHierarchy()) << "a short Escape tap was lost";
     EXPECT_FALSE(game->window()->relativeMouse());
   }));
+  // Escape again goes back to play, and takes the mouse again.
+  s.push_back(act([&] {
+    key(SDL_SCANCODE_ESCAPE, true);
+    key(SDL_SCANCODE_ESCAPE, false);
+  }));
+  s.push_back(waitFrames(3));
+  s.push_back(act([&] {
+    EXPECT_FALSE(gm()->PauseBox->gameObject().activeInHierarchy()) << "Escape on the pause panel did not resume";
+    EXPECT_TRUE(live());
+    EXPECT_TRUE(game->window()->relativeMouse());
+  }));
 
   // F11 switches full screen once per press.
   auto before = std::make_shared<bool>();
