@@ -14,6 +14,7 @@
 #include "platform/render/ImageFile.h"
 #include "platform/render/NullRenderer.h"
 #include "support/LogCapture.h"
+#include "support/TempDir.h"
 
 namespace bt {
 namespace {
@@ -572,8 +573,8 @@ TEST_F(DeviceGlRendererTest, ScreenshotWritesAReadablePng) {
   scene.fill(f, 1.0f, renderer_->outputSize());
   renderer_->render(f);
   const ImageData pixels = renderer_->readPixels();
-  const std::string path = ::testing::TempDir() + "/device-screenshot.png";
-  std::filesystem::remove(path);
+  const test::TempDir dir("bt-device");
+  const std::string path = (dir / "screenshot.png").string();
   ASSERT_TRUE(renderer_->screenshot(path));
   const auto loaded = loadImageFile(path);
   ASSERT_TRUE(loaded.has_value());
@@ -604,7 +605,8 @@ TEST_F(DeviceGlRendererTest, FollowsWindowResize) {
 TEST_F(DeviceGlRendererTest, LoadsTexturesFromPngFiles) {
   test::LogCapture logs;
   ImageData img{2, 2, {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 128}};
-  const std::string path = ::testing::TempDir() + "/device-tex.png";
+  const test::TempDir dir("bt-device");
+  const std::string path = (dir / "tex.png").string();
   ASSERT_TRUE(writePngFile(path, img));
   const auto back = loadImageFile(path);
   ASSERT_TRUE(back.has_value());
@@ -614,7 +616,7 @@ TEST_F(DeviceGlRendererTest, LoadsTexturesFromPngFiles) {
   renderer_->destroyTexture(t);
 
   logs.expectError("can't read");
-  EXPECT_FALSE(loadImageFile(::testing::TempDir() + "/no-such.png").has_value());
+  EXPECT_FALSE(loadImageFile("/nonexistent/no-such.png").has_value());
 }
 
 class DeviceGlEsTest : public GlFixture {

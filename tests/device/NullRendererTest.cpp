@@ -130,7 +130,7 @@ TEST(DeviceNullRendererTest, ScreenshotIsRefusedHeadless) {
   test::LogCapture logs;
   NullRenderer r({{320, 200}});
   EXPECT_EQ(r.outputSize(), glm::ivec2(320, 200));
-  EXPECT_FALSE(r.screenshot(::testing::TempDir() + "/null.png"));
+  EXPECT_FALSE(r.screenshot("/nonexistent/null.png"));
   EXPECT_TRUE(logs.contains("headless", LogLevel::Warning));
 }
 

@@ -12,13 +12,14 @@
 
 #include "device/SdlAudioDevice.h"
 #include "support/LogCapture.h"
+#include "support/TempDir.h"
 
 namespace bt {
 namespace {
 
 // A mono 16-bit sine WAV, written by hand so the test needs no asset.
-std::string writeSine(const std::string& name, float seconds) {
-  const std::string path = ::testing::TempDir() + "/" + name;
+std::string writeSine(const test::TempDir& dir, const std::string& name, float seconds) {
+  const std::string path = (dir / name).string();
   const int rate = 22050;
   const int n = static_cast<int>(rate * seconds);
   std::vector<std::int16_t> samples(n);
@@ -48,15 +49,16 @@ std::string writeSine(const std::string& name, float seconds) {
 TEST(DeviceSdlAudioTest, FallsBackToTheDummyDriverWhenNoDeviceOpens) {
   setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
   test::LogCapture logs;
+  const test::TempDir dir("bt-audio");
   auto audio = SdlAudioDevice::create();
   ASSERT_NE(audio, nullptr);
   EXPECT_TRUE(audio->usingFallback());
   EXPECT_EQ(audio->driver(), "dummy");
   EXPECT_TRUE(logs.contains("no sound device", LogLevel::Warning));
 
-  const ClipId clip = audio->loadClip(writeSine("beep.wav", 0.5f));
+  const ClipId clip = audio->loadClip(writeSine(dir, "beep.wav", 0.5f));
   ASSERT_TRUE(clip.valid());
-  EXPECT_EQ(audio->loadClip(writeSine("beep.wav", 0.5f)), clip);
+  EXPECT_EQ(audio->loadClip(writeSine(dir, "beep.wav", 0.5f)), clip);
   audio->playOneShot(clip, 0.8f);
   audio->playMusic(clip, true, 0.3f);
   EXPECT_EQ(audio->playingChannels(), 2);
@@ -64,7 +66,7 @@ TEST(DeviceSdlAudioTest, FallsBackToTheDummyDriverWhenNoDeviceOpens) {
   EXPECT_EQ(audio->playingChannels(), 1);
 
   logs.expectError("can't load");
-  EXPECT_FALSE(audio->loadClip(::testing::TempDir() + "/missing.wav").valid());
+  EXPECT_FALSE(audio->loadClip((dir / "missing.wav").string()).valid());
   audio->playOneShot(ClipId{42});  // plays nothing, warns
   EXPECT_TRUE(logs.contains("unknown clip id", LogLevel::Warning));
 }
@@ -84,7 +86,8 @@ TEST(DeviceSdlAudioTest, MoreOneShotsThanChannelsCutTheOldestButNeverTheMusic) {
   s.mixChannels = 4;  // music + 3 effects
   auto audio = SdlAudioDevice::create(s);
   ASSERT_NE(audio, nullptr);
-  const ClipId clip = audio->loadClip(writeSine("long.wav", 2.0f));
+  const test::TempDir dir("bt-audio");
+  const ClipId clip = audio->loadClip(writeSine(dir, "long.wav", 2.0f));
   audio->playMusic(clip);
   for (int i = 0; i < 6; ++i) audio->playOneShot(clip);
   EXPECT_EQ(audio->playingChannels(), 4);
@@ -96,16 +99,15 @@ class DeviceSdlAudioDiskTest : public ::testing::TestWithParam<bool> {};
 
 TEST_P(DeviceSdlAudioDiskTest, OutputCarriesTheSoundUnlessMuted) {
   const bool muted = GetParam();
-  const std::string out = ::testing::TempDir() + (muted ? "/muted.raw" : "/played.raw");
-  std::filesystem::remove(out);
+  const test::TempDir dir("bt-audio");
+  const std::string out = (dir / "played.raw").string();
   setenv("SDL_AUDIODRIVER", "disk", 1);
   setenv("SDL_DISKAUDIOFILE", out.c_str(), 1);
   {
     auto audio = SdlAudioDevice::create();
     ASSERT_NE(audio, nullptr);
     if (audio->driver() != "disk") GTEST_SKIP() << "no disk audio driver in this SDL";
-    // Each case its own file: ctest runs the cases side by side.
-    const ClipId clip = audio->loadClip(writeSine(muted ? "tone-muted.wav" : "tone.wav", 0.3f));
+    const ClipId clip = audio->loadClip(writeSine(dir, "tone.wav", 0.3f));
     audio->setMasterMute(muted);
     audio->playOneShot(clip, 1.0f);
     std::this_thread::sleep_for(std::chrono::milliseconds(400));

@@ -5,6 +5,7 @@
 
 #include "platform/render/TextLayout.h"
 #include "support/LogCapture.h"
+#include "support/TempDir.h"
 
 namespace bt {
 namespace {
@@ -166,12 +167,8 @@ TEST_F(DeviceTextLayoutTest, BadFontFileIsRefusedAndDefaultStaysUsable) {
   logs.expectError("font:");
   const FontHandle missing = fonts.load("/nonexistent/font.ttf");
   EXPECT_FALSE(missing.valid());
-  const std::string notFont = ::testing::TempDir() + "/not-a-font.ttf";
-  {
-    std::FILE* f = std::fopen(notFont.c_str(), "wb");
-    std::fputs("definitely not a font", f);
-    std::fclose(f);
-  }
+  const test::TempDir dir("bt-fonts");
+  const std::string notFont = dir.writeText("not-a-font.ttf", "definitely not a font").string();
   EXPECT_FALSE(fonts.load(notFont).valid());
   EXPECT_TRUE(logs.contains("not a TrueType font", LogLevel::Error));
   // A stale or failed handle draws with the default font instead of nothing.
