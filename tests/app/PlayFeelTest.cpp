@@ -85,6 +85,11 @@ class PlayFeel : public ::testing::Test {
     e.key.windowID = windowId();
     SDL_PushEvent(&e);
   }
+  // Down and up before the next frame: shorter than a frame.
+  void tap(SDL_Scancode sc) {
+    key(sc, true);
+    key(sc, false);
+  }
   void mouseMove(int dx, int dy) {
     SDL_Event e{};
     e.type = SDL_MOUSEMOTION;
@@ -240,10 +245,7 @@ TEST_F(PlayFeel, KeyboardAndMouseMoveAndTurnTheWayTheScreenShows) {
 
   // The eating lock holds the keys: E away from a checkpoint, then W does nothing.
   auto lockedAt = std::make_shared<glm::vec3>();
-  s.push_back(act([&] {
-    key(SDL_SCANCODE_E, true);
-    key(SDL_SCANCODE_E, false);
-  }));
+  s.push_back(act([&] { tap(SDL_SCANCODE_E); }));
   s.push_back(waitFrames(3));
   s.push_back(act([&, lockedAt] {
     EXPECT_TRUE(gated()) << "eating hides the controls";
@@ -258,20 +260,14 @@ TEST_F(PlayFeel, KeyboardAndMouseMoveAndTurnTheWayTheScreenShows) {
   s.push_back(waitUntil([&] { return live(); }));
 
   // A tap shorter than a frame still pauses, and the pause frees the mouse.
-  s.push_back(act([&] {
-    key(SDL_SCANCODE_ESCAPE, true);
-    key(SDL_SCANCODE_ESCAPE, false);
-  }));
+  s.push_back(act([&] { tap(SDL_SCANCODE_ESCAPE); }));
   s.push_back(waitFrames(3));
   s.push_back(act([&] {
     EXPECT_TRUE(gm()->PauseBox->gameObject().activeInHierarchy()) << "a short Escape tap was lost";
     EXPECT_FALSE(game->window()->relativeMouse());
   }));
   // Escape again goes back to play, and takes the mouse again.
-  s.push_back(act([&] {
-    key(SDL_SCANCODE_ESCAPE, true);
-    key(SDL_SCANCODE_ESCAPE, false);
-  }));
+  s.push_back(act([&] { tap(SDL_SCANCODE_ESCAPE); }));
   s.push_back(waitFrames(3));
   s.push_back(act([&] {
     EXPECT_FALSE(gm()->PauseBox->gameObject().activeInHierarchy()) << "Escape on the pause panel did not resume";
@@ -283,8 +279,7 @@ TEST_F(PlayFeel, KeyboardAndMouseMoveAndTurnTheWayTheScreenShows) {
   auto before = std::make_shared<bool>();
   s.push_back(act([&, before] {
     *before = game->window()->fullscreen();
-    key(SDL_SCANCODE_F11, true);
-    key(SDL_SCANCODE_F11, false);
+    tap(SDL_SCANCODE_F11);
   }));
   s.push_back(waitFrames(3));
   s.push_back(act([&, before] { EXPECT_NE(game->window()->fullscreen(), *before); }));
