@@ -329,7 +329,7 @@ TEST_F(PlayFeel, AGamepadMovesAndTurnsTheWayTheScreenShows) {
     *ahead = glm::vec3(p) / p.w;
     SDL_JoystickSetVirtualAxis(joy, SDL_CONTROLLER_AXIS_RIGHTX, 32767);
   }));
-  s.push_back(waitFrames(12));
+  s.push_back(waitSeconds(0.2));  // game time: the turn is the same on a slow machine
   s.push_back(act([&, ahead] {
     SDL_JoystickSetVirtualAxis(joy, SDL_CONTROLLER_AXIS_RIGHTX, 0);
     EXPECT_LT(seen(*ahead).px.x, 640.0f - kMoved) << "the right stick pushed right must turn the view right";
