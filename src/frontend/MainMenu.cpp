@@ -76,12 +76,20 @@ void MainMenu::start() {
 
 void MainMenu::update() {
   const auto* input = world().service<InputKit>();
-  if (!input || !input->GetKey(Key::Escape)) return;
-  if (shownInScene(ExitCanvas)) return;
+  // The press, not the held key: one press backs out of one thing.
+  if (!input || !input->GetKeyDown(Key::Escape)) return;
+  // Back out of the exit question or the settings, as their No and OK do.
+  if (shownInScene(ExitCanvas)) {
+    NOExit();
+    return;
+  }
+  if (shownInScene(SettingCanvas)) {
+    setting_confirm();
+    return;
+  }
   if (shownInScene(reward_panle) || shownInScene(reward_collectpanle)) return;
   // The reward panel is as good as up while its wait runs: it would open over the dialog.
   if (const auto* reward = world().findObjectOfType<DailyReward>(); reward && reward->waiting()) return;
-  if (shownInScene(SettingCanvas)) return;
   ShowExitCanvas();
 }
 

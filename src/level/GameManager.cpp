@@ -259,9 +259,10 @@ bool GameManager::pressOfferedAction() {
 void GameManager::update() {
   auto* input = world().service<InputKit>();
   if (input && input->GetKeyDown(Key::Escape) && !StartScene) {
-    // Escape again, on the pause panel, goes back to play.
-    const Image* pause = PauseBox.get();
-    if (pause && pause->gameObject().activeInHierarchy()) Resume();
+    // Escape backs out of the settings and, again on the pause panel, goes back to play.
+    auto shown = [](const Ref<Image>& box) { return box.get() && box->gameObject().activeInHierarchy(); };
+    if (shown(SettingBox)) ConfirmSetting();
+    else if (shown(PauseBox)) Resume();
     else setObjectActive(PauseBox, true);
   }
   // The N shortcut reads the device keyboard itself, not the touch controls.

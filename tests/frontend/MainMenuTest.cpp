@@ -76,8 +76,9 @@ TEST_F(Menu, HoldingBackOpensTheDialogOnceAndItClosesAgain) {
   holdBack(10);
   EXPECT_TRUE(shown("Exit"));
   EXPECT_EQ(oneShots(), 1);
-  menu().NOExit();
+  holdBack();  // back again answers No
   EXPECT_FALSE(shown("Exit"));
+  EXPECT_FALSE(world->quitRequested());
   EXPECT_TRUE(mainInteractable());
   object("Rewards").setActive(true);
   holdBack();
@@ -107,8 +108,8 @@ TEST_F(Menu, SettingsOpenAfterTheFullAdWaitAndTakeTheMenuButtons) {
   EXPECT_EQ(music.Music_b.get(), object("MusicB").getComponent<Button>());
   EXPECT_EQ(music.Sounds_b.get(), object("SoundB").getComponent<Button>());
   holdBack();
-  EXPECT_FALSE(shown("Exit")) << "the back key does nothing over the settings";
-  menu().setting_confirm();
+  // The back key closes the settings, as their OK does, and asks nothing.
+  EXPECT_FALSE(shown("Exit"));
   EXPECT_FALSE(shown("Settings"));
   EXPECT_TRUE(mainInteractable());
 }

@@ -14,6 +14,7 @@
 #include "platform/camera/FollowCamera.h"
 #include "platform/system/LinkOpener.h"
 #include "platform/ui/Button.h"
+#include "platform/input/InputKit.h"
 #include "platform/ui/UiSystem.h"
 #include "support/LogCapture.h"
 #include "support/RecordingPrefStore.h"
@@ -53,6 +54,7 @@ std::string sceneText(const std::string& gmFields = "") {
       {"id": "mode", "name": "ModeBox", "active": false, "components": [ {"type": "Image"} ]},
       {"id": "failed", "name": "Failed", "active": false, "components": [ {"type": "Image"} ]},
       {"id": "pause", "name": "Pause", "active": false, "components": [ {"type": "Image"} ]},
+      {"id": "settings", "name": "Settings", "active": false, "components": [ {"type": "Image"} ]},
       {"id": "rate", "name": "Rate", "active": false},
       {"id": "info", "name": "Info", "active": false, "components": [ {"type": "Image"} ], "children": [
         {"id": "infoText", "name": "InfoText", "components": [ {"type": "Text"},
@@ -64,7 +66,7 @@ std::string sceneText(const std::string& gmFields = "") {
         "Levels": [)" + levelRefs + R"(], "Freelevel": "free", "PlayerSpawnPosition": [)" + spawnRefs + R"(],
         "CfppButtons": ["act0", "act1"], "Player": "player", "Mate": "mate", "Joystick": "joystick",
         "HealthBar": "health", "MainCamera": "main", "CutSceneCam": "cut", "SuccessBox": "success",
-        "ModeBox": "mode", "FailedBox": "failed", "PauseBox": "pause", "RateBox": "rate", "InfoBox": "info",
+        "ModeBox": "mode", "FailedBox": "failed", "PauseBox": "pause", "SettingBox": "settings", "RateBox": "rate", "InfoBox": "info",
         "ButonsCanvas": "buttons", "TimerText": "timer", "CutSceneNo": [)" + cuts + R"(])" + gmFields + R"(}},
       {"type": "CLProgress"}, {"type": "TriggerScript"} ]}
   ]})";
@@ -76,6 +78,7 @@ struct GameScene : ::testing::Test {
   RecordingLinkOpener links;
   std::unique_ptr<World> world;
   std::unique_ptr<UiSystem> ui;
+  std::unique_ptr<InputKit> input;
   LogCapture logs;
   GameScene() {
     registerUiComponents(types);
@@ -88,8 +91,12 @@ struct GameScene : ::testing::Test {
     world->setService<LinkOpener>(&links);
     ui = std::make_unique<UiSystem>(*world);
     world->setService(ui.get());
+    input = std::make_unique<InputKit>(*world);
+    world->setService(input.get());
     for (const char* name : {"MainScene", "Loading", "splash", "LevelSelector"}) world->registerScene(name, "none.json");
   }
+  // The world goes first: its components let go of the services on their way out.
+  ~GameScene() override { world.reset(); }
   void load(const std::string& gmFields = "") { ASSERT_TRUE(world->loadSceneFromText(sceneText(gmFields), "game.json")); }
   void seconds(double s) {
     for (int i = 0, n = int(s * 60 + 0.5); i < n; ++i) world->step(1.0 / 60.0);
@@ -304,6 +311,27 @@ TEST_F(GameScene, InfoConfirmSetsTheCloseFollowCameraOnlyInLevelsElevenAndTwelve
     } else {
       EXPECT_FLOAT_EQ(follow->distance, before);
     }
+  }
+}
+
+TEST_F(GameScene, EscapeBacksOutOfTheSettingsAndTogglesThePause) {
+  struct Case {
+    const char* up;  // shown before the press
+    bool pauseAfter, settingsAfter;
+  } cases[] = {{nullptr, true, false}, {"Pause", false, false}, {"Settings", false, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.up ? c.up : "nothing");
+    load();
+    seconds(9.0);  // past the flight
+    gm().InfoOK();
+    if (c.up) world->findObject("Canvas")->transform().find(c.up)->gameObject().setActive(true);
+    input->script().pressKey(Key::Escape);
+    seconds(0.1);  // held: one press does one thing
+    input->script().releaseKey(Key::Escape);
+    seconds(0.05);
+    EXPECT_EQ(on("Pause"), c.pauseAfter);
+    EXPECT_EQ(on("Settings"), c.settingsAfter);
+    EXPECT_FLOAT_EQ(world->timeScale(), 1.0f);
   }
 }
 
