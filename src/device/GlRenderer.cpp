@@ -968,11 +968,10 @@ void GlRenderer::warmUp(const WarmUpRequest& request) {
       f.transparent.push_back(TransparentDraw{mesh, in, tex, glm::vec4(1.0f), 0.5f, twoSided});
     }
   }
+  const std::vector<Particle> two{Particle{glm::vec3(0, 0, -3), 1.0f}, Particle{glm::vec3(0, 0, -2.5f), 1.0f}};
   for (ParticleBlend blend : {ParticleBlend::Alpha, ParticleBlend::Additive}) {
-    f.particles.push_back(ParticleBatch{blend, {}, {Particle{glm::vec3(0, 0, -3), 1.0f}, Particle{glm::vec3(0, 0, -2.5f), 1.0f}}});
-    for (TextureHandle t : texs) {
-      f.particles.push_back(ParticleBatch{blend, t, {Particle{glm::vec3(0, 0, -3), 1.0f}, Particle{glm::vec3(0, 0, -2.5f), 1.0f}}});
-    }
+    f.particles.push_back(ParticleBatch{blend, {}, two});
+    for (TextureHandle t : texs) f.particles.push_back(ParticleBatch{blend, t, two});
   }
   UiImage plain;
   plain.rect = {0, 0, 32, 32};
@@ -983,7 +982,7 @@ void GlRenderer::warmUp(const WarmUpRequest& request) {
     UiImage filled = textured;
     filled.fill = FillMethod::Radial;
     filled.fillAmount = 0.5f;
-    f.ui.insert(f.ui.end(), {textured, filled, UiClip{UiRect{0, 0, 16, 16}}, textured, UiClip{}});
+    f.ui.insert(f.ui.end(), {textured, filled});
   }
   UiText text;
   text.rect = {0, 0, 64, 32};
@@ -997,7 +996,6 @@ void GlRenderer::warmUp(const WarmUpRequest& request) {
   // Both ways round (the game's view is mirrored), to the screen and, when the
   // scale may change, through the offscreen target (made small here and let go
   // after: a full-size one is made only once the scale first drops).
-  const bool hadTarget = r.sceneFbo != 0;
   // Sides that are not powers of two, as a window's are: the scaled target
   // is read through the driver's texture code, built apart for such sides.
   r.warmUpViewport = glm::ivec2(80, 45);
@@ -1013,8 +1011,7 @@ void GlRenderer::warmUp(const WarmUpRequest& request) {
   }
   r.settings.renderScale = scale;
   r.warmUpViewport.reset();
-  if (!hadTarget) r.releaseSceneTarget();
-  glViewport(0, 0, outputSize().x, outputSize().y);
+  r.releaseSceneTarget();
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   glFinish();
   stats_ = kept;

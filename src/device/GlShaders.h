@@ -8,12 +8,12 @@ inline constexpr const char* kDesktopHeader = "#version 330 core\n";
 inline constexpr const char* kEsHeader =
     "#version 300 es\nprecision highp float;\nprecision highp int;\n";
 
-// Fog shared by meshes and particles (per vertex), one formula for every mode (the renderer sets the
-// terms): llvmpipe runs both sides of a branch, so a switch on the mode would cost all
-// of them. uFog = (linear scale, linear offset, exp term, exp-squared term).
+// Fog shared by the vertex shaders of meshes and particles, one formula for every mode
+// (the renderer sets the terms): llvmpipe runs both sides of a branch, so a switch on
+// the mode would cost all of them. uFog = (linear scale, linear offset, exp term,
+// exp-squared term).
 inline constexpr const char* kFogFunction = R"(
 uniform vec4 uFog;
-uniform vec3 uFogColor;
 float fogAmount(float dist) {
   float linear = clamp(dist * uFog.x + uFog.y, 0.0, 1.0);
   float expo = 1.0 - exp(-(uFog.z * dist + uFog.w * dist * dist));

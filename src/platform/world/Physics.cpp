@@ -99,9 +99,8 @@ void Physics::syncTransforms() {
     if (retag) c->syncTag();
     c->syncPose();
   }
-  // What the syncs themselves moved (a rebuild, a character put back) is in step already.
-  syncedPoses_ = scene_->poseVersion();
-  syncedTags_ = scene_->tagVersion();
+  syncedPoses_ = poses;
+  syncedTags_ = tags;
 }
 
 void Physics::deliverTriggers() {
