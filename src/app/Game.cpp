@@ -97,6 +97,9 @@ bool Game::setUp() {
   services_ = std::make_unique<ServiceContext>(ServiceContext{*world_, options_, dataDir_, assetDir_, {}});
   installServices(*services_);
   if (auto* local = world_->service<LocalServices>()) addServiceOverlay(*view_, *local);
+  if (auto* kit = world_->service<InputKit>(); kit && window_ && window_->touchFirst()) {
+    kit->settings().startDevice = InputDevice::Touch;
+  }
   if (options_.autoplay) bot_ = std::make_unique<Bot>(*world_);
   if (!options_.traceFile.empty() && !(trace_ = TraceWriter::open(options_.traceFile))) return false;
   return loadFirstScene();
@@ -155,7 +158,9 @@ void Game::applyLookSettings() {
 void Game::updatePointerCapture(bool servicesBlock) {
   const auto* kit = world_->service<InputKit>();
   // Any panel, dialog, ad or pause gates the controls, and so frees the cursor for its buttons.
-  const bool want = focused_ && !servicesBlock && !touchLast_ && kit && kit->steeringNow() && !ui_->anyPanelShown();
+  // A finger never captures: a phone has no cursor to hold.
+  const bool touch = kit && kit->lastDevice() == InputDevice::Touch;
+  const bool want = focused_ && !servicesBlock && !covered_ && !touch && kit && kit->steeringNow() && !ui_->anyPanelShown();
   if (want != window_->relativeMouse()) window_->setRelativeMouse(want);
 }
 
@@ -182,7 +187,10 @@ void Game::writeTrace(long frame, double seconds) {
   line.viewport = out;
   line.viewProj = drawnViewProj_;
   line.pointerCaptured = window_ && window_->relativeMouse();
-  if (const auto* kit = world_->service<InputKit>()) line.inputGated = kit->gameplayGated();
+  if (const auto* kit = world_->service<InputKit>()) {
+    line.inputGated = kit->gameplayGated() || covered_;
+    line.touchControls = kit->touchControlsShown();
+  }
   auto rect = [](const Rect& r) { return std::array<float, 4>{r.x, r.y, r.w, r.h}; };
   for (const UiSystem::ShownPanel& p : ui_->shownPanels()) {
     TracePanel panel{p.name, rect(p.rect), {}};
@@ -235,15 +243,15 @@ int Game::runWindowed() {
     if (local && in.appShown) local->setAppInForeground(true);
     if (in.focusLost) focused_ = false;
     if (in.focusGained) focused_ = true;
-    if (!in.touches.empty()) touchLast_ = true;
-    if (in.mouse.pressed(MouseButton::Left) || in.mouseDelta != glm::vec2(0.0f)) touchLast_ = false;
-    const bool blocked = local && local->blocksGame();
+    const bool blocked = covered_ || (local && local->blocksGame());
     applyLookSettings();
     // While a test ad or the consent form is up, the game behind it gets no input.
     static const DeviceInput idle;
     world_->setService<const DeviceInput>(blocked ? &idle : &in);
     if (auto* kit = world_->service<InputKit>()) kit->setDeviceInput(blocked ? idle : in);
-    if (blocked) {
+    if (covered_) {
+      // Nothing to press behind the cover.
+    } else if (blocked) {
       if (in.mouse.released(MouseButton::Left)) {
         local->click(in.mousePosition.x, in.mousePosition.y, screen_.size.x, screen_.size.y);
       }
@@ -254,12 +262,12 @@ int Game::runWindowed() {
       routePointers(in);
     }
     const auto workStart = std::chrono::steady_clock::now();
-    stepWorldOrServices(*world_, local, dt);
+    if (!covered_) stepWorldOrServices(*world_, local, dt);
     view_->render();
     noteDrawnView();
     window_->present();
     renderer_->framePresented(std::chrono::duration<double>(std::chrono::steady_clock::now() - workStart).count());
-    updatePointerCapture(local && local->blocksGame());
+    updatePointerCapture(blocked);
     workSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - workStart).count();
     if (frames > 0) stats_.frameSeconds.push_back(float(dt));
     if (stats_.sceneStarts.empty() || stats_.sceneStarts.back().first != world_->currentScene()) {

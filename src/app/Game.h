@@ -51,6 +51,11 @@ class Game {
   [[nodiscard]] const std::optional<glm::mat4>& drawnViewProjection() const { return drawnViewProj_; }
   [[nodiscard]] glm::ivec2 drawnViewport() const { return drawnViewport_; }
 
+  // The page's "turn your phone sideways" cover is up: the game stands still
+  // behind it (no step, no input) until it goes.
+  void setCovered(bool on) { covered_ = on; }
+  [[nodiscard]] bool covered() const { return covered_; }
+
   // Figures of the last windowed run (benchmarks read them).
   struct RunStats {
     long frames = 0;
@@ -97,7 +102,7 @@ class Game {
   glm::ivec2 drawnViewport_{0};
   void noteDrawnView();
   bool focused_ = true;
-  bool touchLast_ = false;  // the last pointer was a finger: a phone never captures
+  bool covered_ = false;
   RunStats stats_;
 };
 

@@ -39,6 +39,8 @@ std::string traceJson(const TraceLine& line) {
   auto ads = nlohmann::json::array();
   for (const TraceRect& a : line.ads) ads.push_back({{"name", a.name}, {"rect", rectJson(a.rect)}});
   j["ads"] = std::move(ads);
+  j["touchControls"] = line.touchControls;
+  j["playerVisible"] = line.playerVisible ? nlohmann::json(*line.playerVisible) : nlohmann::json(nullptr);
   return j.dump();
 }
 

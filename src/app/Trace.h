@@ -16,6 +16,9 @@
 //                   rect [x, y, w, h] in pixels from the top left, buttons
 //                   the pressable ones as {"name", "rect"}
 //   ads             shown ad overlays: {"name", "rect"}
+//   touchControls   the on-screen controls are drawn (touch was the last device)
+//   playerVisible   the camera sees the player's body centre (nothing of the
+//                   level in between, not inside the body), or null without a player
 // Keep it small and stable: tests and people read it.
 
 #include <array>
@@ -52,6 +55,8 @@ struct TraceLine {
   bool inputGated = false;
   std::vector<TracePanel> panels;
   std::vector<TraceRect> ads;
+  bool touchControls = false;
+  std::optional<bool> playerVisible;
 };
 
 [[nodiscard]] std::string traceJson(const TraceLine& line);

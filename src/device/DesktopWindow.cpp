@@ -1,6 +1,9 @@
 #include "device/DesktopWindow.h"
 
 #include <SDL.h>
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
 
 #include <algorithm>
 #include <cmath>
@@ -91,6 +94,9 @@ float axisValue(int axis, Sint16 raw) {
 }  // namespace
 
 std::unique_ptr<DesktopWindow> DesktopWindow::create(const DesktopWindowSettings& settings) {
+  // A finger is handled once, as a finger: no mouse click made from it as well.
+  SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+  SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
     log::error(std::string("window: SDL video init failed: ") + SDL_GetError());
     return nullptr;
@@ -206,6 +212,14 @@ void DesktopWindow::setRelativeMouse(bool on) {
   input_.mouseCaptured = on;
 }
 
+bool DesktopWindow::touchFirst() const {
+#ifdef __EMSCRIPTEN__
+  return EM_ASM_INT({ return (window.matchMedia && window.matchMedia('(pointer: coarse)').matches) ? 1 : 0; }) != 0;
+#else
+  return false;  // a desktop's touch screen sits beside a keyboard and mouse
+#endif
+}
+
 void DesktopWindow::present() { SDL_GL_SwapWindow(window_); }
 
 void DesktopWindow::makeCurrent() { SDL_GL_MakeCurrent(window_, context_); }
@@ -258,12 +272,15 @@ const DeviceInput& DesktopWindow::pollEvents() {
         handleKey(e.key.keysym.scancode, e.type == SDL_KEYDOWN, e.key.repeat != 0);
         break;
       case SDL_MOUSEMOTION: {
+        // Some drivers make mouse events from touches whatever the hint says.
+        if (e.motion.which == SDL_TOUCH_MOUSEID) break;
         in.mousePosition = toPixels(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y));
         in.mouseDelta += toPixels(static_cast<float>(e.motion.xrel), static_cast<float>(e.motion.yrel));
         break;
       }
       case SDL_MOUSEBUTTONDOWN:
       case SDL_MOUSEBUTTONUP:
+        if (e.button.which == SDL_TOUCH_MOUSEID) break;
         if (auto b = mouseButtonFor(e.button.button)) {
           in.mousePosition = toPixels(static_cast<float>(e.button.x), static_cast<float>(e.button.y));
           if (e.type == SDL_MOUSEBUTTONDOWN) in.mouse.press(*b);
@@ -271,6 +288,7 @@ const DeviceInput& DesktopWindow::pollEvents() {
         }
         break;
       case SDL_MOUSEWHEEL:
+        if (e.wheel.which == SDL_TOUCH_MOUSEID) break;
         in.wheel += e.wheel.preciseY * (e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1.0f : 1.0f);
         break;
       case SDL_FINGERDOWN:

@@ -61,6 +61,10 @@ class DesktopWindow {
   void setRelativeMouse(bool on);
   [[nodiscard]] bool relativeMouse() const { return input_.mouseCaptured; }
 
+  // Whether the screen is first of all a touch screen (a phone or tablet's
+  // browser): the game then starts with its on-screen controls shown.
+  [[nodiscard]] bool touchFirst() const;
+
   [[nodiscard]] bool isOpenGlEs() const { return es_; }
   [[nodiscard]] bool hasVsync() const { return vsync_; }
   [[nodiscard]] SDL_Window* sdlWindow() const { return window_; }

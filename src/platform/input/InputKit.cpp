@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "platform/core/World.h"
 #include "platform/log/Log.h"
@@ -135,6 +136,26 @@ void InputKit::clearGameplayGate(const void* owner) {
   gate_ = nullptr;
 }
 
+void InputKit::noticeDevice(const DeviceInput& d) {
+  auto any = [](const auto& flags) { return std::any_of(flags.begin(), flags.end(), [](bool b) { return b; }); };
+  std::optional<InputDevice> seen;
+  if (any(d.keys.pressedNow) || any(d.mouse.pressedNow) || d.wheel != 0.0f || d.mouseDelta != glm::vec2(0.0f)) {
+    seen = InputDevice::KeyboardMouse;
+  }
+  if (d.gamepadConnected) {
+    bool stick = false;
+    for (GamepadAxis a : {GamepadAxis::LeftX, GamepadAxis::LeftY, GamepadAxis::RightX, GamepadAxis::RightY}) {
+      stick = stick || std::abs(d.axis(a)) > std::max(settings_.gamepadDeadZone, 0.3f);
+    }
+    if (stick || any(d.gamepad.pressedNow)) seen = InputDevice::Gamepad;
+  }
+  // A finger wins the frame: the mouse events a browser makes from it are dropped by the device layer.
+  for (const Touch& t : d.touches) {
+    if (t.phase == TouchPhase::Began) seen = InputDevice::Touch;
+  }
+  if (seen) setLastDevice(*seen);
+}
+
 void InputKit::mergeDevice(AxisMap& axes, NameSet& held, NameSet& pressed, std::set<Key>& keysHeld,
                            std::set<Key>& keysPressed, float dt) {
   const DeviceInput& d = device_;
@@ -221,6 +242,7 @@ void InputKit::beginFrame(float dt) {
   script_.keysPressedSinceFrame_.clear();
 
   if (haveDevice_) {
+    noticeDevice(device_);
     mergeDevice(axes, held, pressed, keysHeld, keysPressed, dt);
     // The snapshot's edges and movement belong to one frame only.
     device_.keys.beginFrame();

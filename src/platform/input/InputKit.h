@@ -91,6 +91,9 @@ class InputControl {
                                  std::set<std::string, std::less<>>& pressed) = 0;
 };
 
+// The kind of device the player used last: hints and the on-screen controls follow it.
+enum class InputDevice : std::uint8_t { KeyboardMouse, Gamepad, Touch };
+
 struct InputKitSettings {
   float mouseSensitivity = 0.1f;       // "Mouse X/Y" per pixel of mouse movement
   float gamepadLookSpeed = 20.0f;      // "Mouse X/Y" per second at full right-stick deflection
@@ -98,6 +101,9 @@ struct InputKitSettings {
   bool mouseLookOnlyOffUi = true;      // a left-button drag that began over UI doesn't turn the view
   float lookScale = 1.0f;              // the player's look speed, on every device (not on the script)
   bool invertLook = false;             // up on the mouse or stick looks down
+  // The device the game starts with, before anything is used: a touch screen's
+  // builds start with Touch (the on-screen controls shown).
+  InputDevice startDevice = InputDevice::KeyboardMouse;
 };
 
 class InputKit {
@@ -127,6 +133,18 @@ class InputKit {
 
   InputKitSettings& settings() { return settings_; }
 
+  // The device used last, seen in the device snapshots (not the script): a key,
+  // a mouse move, click or wheel is KeyboardMouse; a pad button or a stick past
+  // its dead zone is Gamepad; a finger going down is Touch. Updated at frame start.
+  [[nodiscard]] InputDevice lastDevice() const { return started_ ? lastDevice_ : settings_.startDevice; }
+  // The on-screen controls are drawn (and take fingers) only while touch is the last device.
+  [[nodiscard]] bool touchControlsShown() const { return lastDevice() == InputDevice::Touch; }
+  // Tests and the bot may say which device they play as.
+  void setLastDevice(InputDevice d) {
+    lastDevice_ = d;
+    started_ = true;
+  }
+
   // While `gated` answers true, the named controls read as at rest (see top).
   // One owner at a time; clearGameplayGate(owner) only clears its own.
   void setGameplayGate(const void* owner, std::function<bool()> gated);
@@ -150,6 +168,7 @@ class InputKit {
                    float dt);
   static void advance(ButtonState& s, bool heldNow, bool pressedSince);
   void warnUnknown(std::string_view name) const;
+  void noticeDevice(const DeviceInput& d);
 
   World* world_;
   std::shared_ptr<InputKit*> token_;  // the frame system runs only while this lives
@@ -162,6 +181,8 @@ class InputKit {
   const void* gateOwner_ = nullptr;
   std::function<bool()> gate_;
   bool gatedNow_ = false;
+  InputDevice lastDevice_ = InputDevice::KeyboardMouse;
+  bool started_ = false;  // lastDevice_ holds a device seen (or set), not the start setting
 
   std::map<std::string, float, std::less<>> axes_;
   std::map<std::string, ButtonState, std::less<>> buttons_;
