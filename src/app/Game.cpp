@@ -217,9 +217,10 @@ void Game::routePointers(const DeviceInput& in) {
     const int id = int(t.id % 100000) + 1;
     switch (t.phase) {
       case TouchPhase::Began: ui_->pointerDown(id, t.position); break;
-      case TouchPhase::Moved: ui_->pointerMove(id, t.position); break;
+      // A finger held still is reported too: a control that comes back under it takes it up.
+      case TouchPhase::Moved:
+      case TouchPhase::Stationary: ui_->pointerMove(id, t.position); break;
       case TouchPhase::Ended: ui_->pointerUp(id, t.position); break;
-      case TouchPhase::Stationary: break;
     }
   }
 }
@@ -238,6 +239,9 @@ int Game::runWindowed() {
     const DeviceInput& in = window_->pollEvents();
     if (in.quitRequested) break;
     screen_.size = glm::vec2(renderer_->outputSize());
+    if (const glm::ivec2 points = window_->windowSize(); points.x > 0 && screen_.size.x > 0.0f) {
+      screen_.pixelsPerPoint = screen_.size.x / float(points.x);
+    }
     auto* local = world_->service<LocalServices>();
     if (local && in.appHidden) local->setAppInForeground(false);
     if (local && in.appShown) local->setAppInForeground(true);

@@ -627,11 +627,16 @@ def hud():
         obj("Timer", [rect((0.5, 0), pivot=(0.5, 0), pos=(0, 18), size=(200, 60)), text("", 44, CREAM, bold=True)],
             id="timerText"),
     ], id="buttonsCanvas")
-    joystick = obj("Joystick", [rect((0, 1), pos=(170, -170), size=(230, 230)),
-                                image([1, 1, 1, 0.8], "joystick_base"),
-                                {"type": "Joystick", "fields": {"radius": 90, "knob": "knob"}}],
-                   [obj("Knob", [rect(size=(110, 110)), image([1, 1, 1, 0.95], "joystick_knob", raycast=False)],
-                        id="knob")], id="joystick")
+    # The stick takes a thumb anywhere on the lower left, clear of the map above and of the orange
+    # action button at the bottom middle; its ring rests at the bottom left until a thumb lands.
+    joystick = obj("Joystick", [rect((0, 0.3), (0.42, 1), size=(0, 0)), image([1, 1, 1, 0]),
+                                {"type": "Joystick", "fields": {"radius": 90, "deadZone": 0.15, "floating": True,
+                                                                "base": "stickBase", "knob": "knob"}}],
+                   [obj("Base", [rect((0, 1), pos=(170, -170), size=(230, 230)),
+                                 image([1, 1, 1, 0.8], "joystick_base", raycast=False)],
+                        [obj("Knob", [rect(size=(110, 110)),
+                                      image([1, 1, 1, 0.95], "joystick_knob", raycast=False)], id="knob")],
+                        id="stickBase")], id="joystick")
     jump = icon_button("JumpButton", "icon_jump", None, (1, 1), (-90, -90), size=110,
                        extra=[{"type": "TouchButton", "fields": {"buttonName": "Jump"}}], id="jumpButton")
     sprint = icon_button("SprintButton", "icon_sprint", None, (1, 1), (-230, -260), size=96,
@@ -639,7 +644,7 @@ def hud():
     controls = obj("Controls", [{"type": "Canvas", "fields": {"sortingOrder": 3}}], [joystick, jump, sprint])
     look = obj("LookCanvas", [{"type": "Canvas", "fields": {"sortingOrder": 1}}], [
         obj("TrackPad", [rect((0.35, 0), (1, 1), size=(0, 0)), image([1, 1, 1, 0]),
-                         {"type": "TouchPad", "fields": {"sensitivity": 0.15}}])], id="rccCanvas")
+                         {"type": "TouchPad", "fields": {"sensitivity": 0.12}}])], id="rccCanvas")
     minimap = obj("MiniMap", [rect((0, 0), pivot=(0, 0), pos=(-240, 20), size=(200, 200)),
                               image([0.2, 0.32, 0.18, 0.85], "panel", sliced=True, raycast=False),
                               {"type": "Animator", "fields": {

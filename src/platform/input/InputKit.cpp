@@ -106,6 +106,16 @@ InputKit::~InputKit() = default;
 void InputKit::setDeviceInput(const DeviceInput& snapshot) {
   device_ = snapshot;
   haveDevice_ = true;
+  noticeDevice(device_);
+}
+
+void InputKit::setLastDevice(InputDevice d) {
+  const bool changed = lastDevice() != d;
+  lastDevice_ = d;
+  started_ = true;
+  if (!changed) return;
+  const auto controls = controls_;  // a control may leave the kit while it hears this
+  for (InputControl* c : controls) c->deviceChanged(d);
 }
 
 void InputKit::addControl(InputControl* control) {
@@ -242,7 +252,6 @@ void InputKit::beginFrame(float dt) {
   script_.keysPressedSinceFrame_.clear();
 
   if (haveDevice_) {
-    noticeDevice(device_);
     mergeDevice(axes, held, pressed, keysHeld, keysPressed, dt);
     // The snapshot's edges and movement belong to one frame only.
     device_.keys.beginFrame();

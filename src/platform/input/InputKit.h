@@ -80,6 +80,9 @@ class ScriptedInput {
   std::set<Key> keysPressedSinceFrame_;
 };
 
+// The kind of device the player used last: hints and the on-screen controls follow it.
+enum class InputDevice : std::uint8_t { KeyboardMouse, Gamepad, Touch };
+
 // An on-screen control feeding the kit (joystick, track pad, button).
 class InputControl {
  public:
@@ -89,10 +92,9 @@ class InputControl {
   // Adds the buttons held now, and those pressed at all since the last call.
   virtual void contributeButtons(std::set<std::string, std::less<>>& held,
                                  std::set<std::string, std::less<>>& pressed) = 0;
+  // The device in hand changed (see InputKit::lastDevice).
+  virtual void deviceChanged(InputDevice) {}
 };
-
-// The kind of device the player used last: hints and the on-screen controls follow it.
-enum class InputDevice : std::uint8_t { KeyboardMouse, Gamepad, Touch };
 
 struct InputKitSettings {
   float mouseSensitivity = 0.1f;       // "Mouse X/Y" per pixel of mouse movement
@@ -135,15 +137,14 @@ class InputKit {
 
   // The device used last, seen in the device snapshots (not the script): a key,
   // a mouse move, click or wheel is KeyboardMouse; a pad button or a stick past
-  // its dead zone is Gamepad; a finger going down is Touch. Updated at frame start.
+  // its dead zone is Gamepad; a finger going down is Touch. Updated when the
+  // snapshot is handed over, so the on-screen controls are there for the very
+  // finger that brought them back.
   [[nodiscard]] InputDevice lastDevice() const { return started_ ? lastDevice_ : settings_.startDevice; }
   // The on-screen controls are drawn (and take fingers) only while touch is the last device.
   [[nodiscard]] bool touchControlsShown() const { return lastDevice() == InputDevice::Touch; }
   // Tests and the bot may say which device they play as.
-  void setLastDevice(InputDevice d) {
-    lastDevice_ = d;
-    started_ = true;
-  }
+  void setLastDevice(InputDevice d);
 
   // While `gated` answers true, the named controls read as at rest (see top).
   // One owner at a time; clearGameplayGate(owner) only clears its own.

@@ -1,5 +1,6 @@
 #include "platform/input/OnScreenControls.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/core/GameObject.h"
@@ -13,15 +14,46 @@ namespace bt {
 void OnScreenControl::onEnable() {
   kit_ = world().service<InputKit>();
   if (kit_) kit_->addControl(this);
+  showForDevice();
 }
 
 void OnScreenControl::onDisable() {
   if (pointer_) {
     pointer_.reset();
-    released();
+    suspended();
   }
   if (kit_) kit_->removeControl(this);
   kit_ = nullptr;
+}
+
+void OnScreenControl::letGo() {
+  if (!pointer_) return;
+  pointer_.reset();
+  released();
+}
+
+void OnScreenControl::showForDevice() {
+  const bool want = !touchOnly || !kit_ || kit_->touchControlsShown();
+  if (want != shown_) show(want);
+}
+
+void OnScreenControl::show(bool on) {
+  shown_ = on;
+  if (!on) {
+    // Hidden graphics are neither drawn nor hit, so the stick takes no mouse click on a desktop.
+    letGo();
+    hidden_.clear();
+    for (Graphic* g : gameObject().getComponentsInChildren<Graphic>(true)) {
+      if (!g->enabled()) continue;
+      g->setEnabled(false);
+      hidden_.push_back(g->ref<Graphic>());
+    }
+    return;
+  }
+  for (const Ref<Graphic>& g : hidden_) {
+    if (Graphic* graphic = g.get()) graphic->setEnabled(true);
+  }
+  hidden_.clear();
 }
 
 float OnScreenControl::unitsPerPixel() const {
@@ -35,17 +67,25 @@ float OnScreenControl::unitsPerPixel() const {
 }
 
 void OnScreenControl::onPointerDown(int pointerId, Vec2 screenPos) {
-  if (pointer_ || !isActiveAndEnabled()) return;
+  if (pointer_ || !isActiveAndEnabled() || !shown_) return;
   pointer_ = pointerId;
   pressed(screenPos);
 }
 
 void OnScreenControl::onPointerDrag(int pointerId, Vec2 screenPos) {
-  if (pointer_ != pointerId || !isActiveAndEnabled()) return;
+  if (!isActiveAndEnabled() || !shown_) return;
+  if (!pointer_ && takesHeldPointers()) {
+    // The finger that went down on this control before it was switched off and on again.
+    pointer_ = pointerId;
+    resumed(screenPos);
+    return;
+  }
+  if (pointer_ != pointerId) return;
   dragged(screenPos);
 }
 
 void OnScreenControl::onPointerUp(int pointerId, Vec2 screenPos) {
+  if (!pointer_) lostFinger();
   if (pointer_ != pointerId) return;
   if (isActiveAndEnabled()) dragged(screenPos);
   pointer_.reset();
@@ -54,23 +94,63 @@ void OnScreenControl::onPointerUp(int pointerId, Vec2 screenPos) {
 
 // ---------------------------------------------------------------- joystick
 
-void Joystick::pressed(Vec2 screenPos) { dragged(screenPos); }
+void Joystick::start() {
+  if (RectTransform* b = base.get()) baseRest_ = b->anchoredPosition;
+}
+
+Vec2 Joystick::centre() const {
+  if (const RectTransform* b = base.get()) return b->screenRect().center();
+  const auto* rt = gameObject().getComponent<RectTransform>();
+  return rt ? rt->screenRect().center() : Vec2(0.0f);
+}
+
+void Joystick::placeBase(std::optional<Vec2> screenCentre) {
+  RectTransform* b = base.get();
+  if (!b) return;
+  if (!screenCentre) {
+    b->anchoredPosition = baseRest_;
+    baseMoved_ = false;
+    return;
+  }
+  // Screen pixels to the base's anchored position: shift it by the gap, in canvas units.
+  b->anchoredPosition += (*screenCentre - b->screenRect().center()) * unitsPerPixel();
+  baseMoved_ = true;
+}
+
+void Joystick::pressed(Vec2 screenPos) {
+  if (floating && base.get()) placeBase(screenPos);
+  dragged(screenPos);
+}
+
+void Joystick::resumed(Vec2 screenPos) {
+  // Back after eating or a bite: the thumb still pushes from where the stick stood.
+  if (floating && base.get() && !baseMoved_) placeBase(screenPos);
+  dragged(screenPos);
+}
 
 void Joystick::dragged(Vec2 screenPos) {
-  auto* rt = gameObject().getComponent<RectTransform>();
-  if (!rt || radius <= 0.0f) return;
-  Vec2 offset = (screenPos - rt->screenRect().center()) * unitsPerPixel();
+  if (radius <= 0.0f) return;
+  Vec2 offset = (screenPos - centre()) * unitsPerPixel();
   const float len = glm::length(offset);
   if (len > radius) offset *= radius / len;
   placeKnob(offset);
   Vec2 v = offset / radius;
-  if (glm::length(v) <= deadZone) v = {0.0f, 0.0f};
+  const float pushed = glm::length(v);
+  const float zone = std::clamp(deadZone, 0.0f, 0.95f);
+  v = pushed <= zone ? Vec2(0.0f) : v * ((pushed - zone) / (1.0f - zone) / pushed);
   value_ = {v.x, -v.y};  // the screen's y grows downwards
+}
+
+void Joystick::suspended() {
+  // The ring stays where the thumb put it: the thumb may still be there when the stick is back.
+  value_ = {0.0f, 0.0f};
+  placeKnob({0.0f, 0.0f});
 }
 
 void Joystick::released() {
   value_ = {0.0f, 0.0f};
   placeKnob({0.0f, 0.0f});
+  placeBase(std::nullopt);
 }
 
 void Joystick::placeKnob(Vec2 offsetUnits) {
@@ -85,6 +165,9 @@ void Joystick::contributeAxes(std::map<std::string, float, std::less<>>& axes) {
 void Joystick::reflect(Reflector<Joystick>& r) {
   r.field("radius", &Joystick::radius)
       .field("deadZone", &Joystick::deadZone)
+      .field("floating", &Joystick::floating)
+      .field("base", &Joystick::base)
+      .field("touchOnly", &Joystick::touchOnly)
       .field("horizontalAxis", &Joystick::horizontalAxis)
       .field("verticalAxis", &Joystick::verticalAxis)
       .field("knob", &Joystick::knob);
@@ -93,7 +176,9 @@ void Joystick::reflect(Reflector<Joystick>& r) {
 // ---------------------------------------------------------------- track pad
 
 void TouchPad::dragged(Vec2 screenPos) {
-  moved_ += (screenPos - last_) * unitsPerPixel();
+  const ScreenInfo* screen = world().service<ScreenInfo>();
+  const float ppp = screen && screen->pixelsPerPoint > 0.0f ? screen->pixelsPerPoint : 1.0f;
+  moved_ += (screenPos - last_) / ppp;
   last_ = screenPos;
 }
 
@@ -104,7 +189,10 @@ void TouchPad::contributeAxes(std::map<std::string, float, std::less<>>& axes) {
 }
 
 void TouchPad::reflect(Reflector<TouchPad>& r) {
-  r.field("sensitivity", &TouchPad::sensitivity).field("xAxis", &TouchPad::xAxis).field("yAxis", &TouchPad::yAxis);
+  r.field("sensitivity", &TouchPad::sensitivity)
+      .field("xAxis", &TouchPad::xAxis)
+      .field("yAxis", &TouchPad::yAxis)
+      .field("touchOnly", &TouchPad::touchOnly);
 }
 
 // ---------------------------------------------------------------- button
@@ -116,6 +204,8 @@ void TouchButton::contributeButtons(std::set<std::string, std::less<>>& held,
   pressedSinceFrame_ = false;
 }
 
-void TouchButton::reflect(Reflector<TouchButton>& r) { r.field("buttonName", &TouchButton::buttonName); }
+void TouchButton::reflect(Reflector<TouchButton>& r) {
+  r.field("buttonName", &TouchButton::buttonName).field("touchOnly", &TouchButton::touchOnly);
+}
 
 }  // namespace bt

@@ -8,14 +8,23 @@
 // button is released, so hiding the joystick never leaves the player running.
 // A control joins the kit when it comes alive, so the InputKit service must be
 // set before the scene with the controls loads (WorldKit does that).
+//
+// A `touchOnly` control (the default) is drawn and takes fingers only while
+// the kit says touch was the last device used: a key, the mouse or a pad hides
+// it at once (letting go of its finger), a touch shows it again. A finger that
+// stayed down while a control was hidden or switched off (eating, a bite) is
+// taken up again by a control that `takesHeldPointers()` as soon as it is back
+// under it: the thumb on the stick need not be lifted.
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/core/Component.h"
 #include "platform/core/TypeRegistry.h"
 #include "platform/core/Ref.h"
 #include "platform/input/InputKit.h"
+#include "platform/ui/Graphics.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/UiSystem.h"
 
@@ -24,8 +33,12 @@ namespace bt {
 // Common part: registration with the kit and finger tracking.
 class OnScreenControl : public Component, public PointerHandler, public InputControl {
  public:
+  bool touchOnly = true;
+
   // Finger currently held on this control, if any.
   [[nodiscard]] bool isHeld() const { return pointer_.has_value(); }
+  // Drawn and hit now (see touchOnly).
+  [[nodiscard]] bool shownNow() const { return shown_; }
 
   void onPointerDown(int pointerId, Vec2 screenPos) override;
   void onPointerDrag(int pointerId, Vec2 screenPos) override;
@@ -34,48 +47,82 @@ class OnScreenControl : public Component, public PointerHandler, public InputCon
  protected:
   void onEnable() override;
   void onDisable() override;
+  void deviceChanged(InputDevice) override { showForDevice(); }
   // Canvas units per screen pixel of this element's canvas.
   [[nodiscard]] float unitsPerPixel() const;
 
   virtual void pressed(Vec2 screenPos) = 0;
   virtual void dragged(Vec2 screenPos) = 0;
   virtual void released() = 0;
+  // A finger held since before this control came back: by default as a new press.
+  virtual void resumed(Vec2 screenPos) { pressed(screenPos); }
+  // Switched off with a finger on it: by default as a release. The finger may
+  // come back to it (resumed) or lift meanwhile (lostFinger).
+  virtual void suspended() { released(); }
+  virtual void lostFinger() {}
 
  private:
+  void letGo();
+  void showForDevice();
+  void show(bool on);
+
   InputKit* kit_ = nullptr;
   std::optional<int> pointer_;
+  bool shown_ = true;
+  std::vector<Ref<Graphic>> hidden_;  // what show(false) switched off, to switch on again
 };
 
-// A thumb stick: the finger's offset from the element's centre, limited to
-// `radius` canvas units, gives the two axes in -1..1 (up is positive). The
-// `knob` follows the finger within the radius and returns to the centre.
+// A thumb stick: the finger's offset from the stick's centre, limited to
+// `radius` canvas units, gives the two axes in -1..1 (up is positive), the
+// length past `deadZone` scaled back to 0..1 so speed follows the push
+// smoothly. The `knob` follows the finger within the radius and returns to the
+// centre.
+//
+// With a `base` and `floating` on, the element is only the area that takes
+// the thumb (say the left half of the screen): the base, with its knob, jumps
+// under the thumb where it lands and goes back to its resting place when the
+// thumb lifts. Without (or with floating off) the stick stays where it is
+// drawn and its centre is the base's (or the element's) centre.
 class Joystick : public OnScreenControl {
  public:
   float radius = 100.0f;  // canvas units
   float deadZone = 0.0f;  // fraction of the radius that still reads as 0
+  bool floating = false;
+  Ref<RectTransform> base;  // optional: the drawn ring
   std::string horizontalAxis = input::kHorizontal;
   std::string verticalAxis = input::kVertical;
   Ref<RectTransform> knob;  // optional
 
   [[nodiscard]] Vec2 value() const { return value_; }
+  // Where the stick's centre is now, in screen pixels.
+  [[nodiscard]] Vec2 centre() const;
 
   void contributeAxes(std::map<std::string, float, std::less<>>& axes) override;
   void contributeButtons(std::set<std::string, std::less<>>&, std::set<std::string, std::less<>>&) override {}
+  bool takesHeldPointers() const override { return true; }
 
   static void reflect(Reflector<Joystick>& r);
 
  protected:
+  void start() override;
   void pressed(Vec2 screenPos) override;
   void dragged(Vec2 screenPos) override;
   void released() override;
+  void resumed(Vec2 screenPos) override;
+  void suspended() override;
+  void lostFinger() override { placeBase(std::nullopt); }
 
  private:
   void placeKnob(Vec2 offsetUnits);
+  void placeBase(std::optional<Vec2> screenCentre);
   Vec2 value_{0.0f};
+  Vec2 baseRest_{0.0f};
+  bool baseMoved_ = false;  // the base stands where a thumb put it
 };
 
 // A look pad: finger movement becomes the look axes, `sensitivity` axis units
-// per canvas unit moved (up is positive), summed between frames.
+// per point moved (ScreenInfo::pixelsPerPoint; up is positive), summed between
+// frames: a drag turns the view as far whatever the screen or the frame rate.
 class TouchPad : public OnScreenControl {
  public:
   float sensitivity = 0.1f;
@@ -84,6 +131,8 @@ class TouchPad : public OnScreenControl {
 
   void contributeAxes(std::map<std::string, float, std::less<>>& axes) override;
   void contributeButtons(std::set<std::string, std::less<>>&, std::set<std::string, std::less<>>&) override {}
+  // A finger that landed while the pad was hidden looks around from where it is now.
+  bool takesHeldPointers() const override { return true; }
 
   static void reflect(Reflector<TouchPad>& r);
 

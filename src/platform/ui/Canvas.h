@@ -30,6 +30,10 @@ class Canvas : public Component {
 // Screen size in pixels, set by the device layer (1280 x 720 headless).
 struct ScreenInfo {
   Vec2 size{1280.0f, 720.0f};
+  // Output pixels per point (a CSS pixel on the web, a screen coordinate on the
+  // desktop): 3 on a 3x phone drawing at full resolution. What a finger moves
+  // is measured in points, so a drag means the same on every screen.
+  float pixelsPerPoint = 1.0f;
 };
 
 // Parts of the screen that the game's panels keep clear of: what the ad

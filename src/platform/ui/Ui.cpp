@@ -367,7 +367,22 @@ void UiSystem::pointerDown(int id, Vec2 pos) {
 void UiSystem::pointerMove(int id, Vec2 pos) {
   auto it = presses_.find(id);
   if (it == presses_.end()) return;
-  if (it->second.handlerRef) it->second.handler->onPointerDrag(id, pos);
+  Press& press = it->second;
+  if (press.handlerRef) {
+    press.handler->onPointerDrag(id, pos);
+    return;
+  }
+  if (press.button) return;  // a press on a button stays the button's
+  // A finger that went down where nothing took it (the stick hidden then) is
+  // taken up by a control that is now under it and asks for such fingers.
+  GameObject* hit = hitTest(pos);
+  Component* owner = nullptr;
+  PointerHandler* h = hit ? handlerFor(*hit, &owner) : nullptr;
+  if (!h || !h->takesHeldPointers()) return;
+  press.target = hit->ref();
+  press.handler = h;
+  press.handlerRef = owner->ref<Component>();
+  h->onPointerDown(id, pos);
 }
 
 void UiSystem::pointerUp(int id, Vec2 pos) {

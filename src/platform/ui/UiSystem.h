@@ -48,6 +48,9 @@ class PointerHandler {
   virtual void onPointerDown(int pointerId, Vec2 screenPos) {}
   virtual void onPointerDrag(int pointerId, Vec2 screenPos) {}
   virtual void onPointerUp(int pointerId, Vec2 screenPos) {}
+  // Whether a pointer held down since before this element was there (hidden,
+  // switched off) is handed to it once it is under the pointer again.
+  virtual bool takesHeldPointers() const { return false; }
 };
 
 class UiSystem {
@@ -95,6 +98,7 @@ class UiSystem {
   bool isOverUi(Vec2 screenPos) const { return hitTest(screenPos) != nullptr; }
 
   void pointerDown(int pointerId, Vec2 screenPos);
+  // Also for a pointer held still: a control that came back under it may take it up.
   void pointerMove(int pointerId, Vec2 screenPos);
   void pointerUp(int pointerId, Vec2 screenPos);
   // Down and up at the centre of the element: what a test or the bot does to press it.

@@ -55,6 +55,8 @@ struct KitFixture : ::testing::Test {
     kitOwner = std::make_unique<InputKit>(*world);
     kit = kitOwner.get();
     world->setService(kit);
+    // These press on-screen controls as a finger would: touch is the device in hand.
+    kit->setLastDevice(InputDevice::Touch);
   }
   void frame() { world->step(1.0 / 60.0); }
   ButtonProbe& probe(const std::string& button) {
@@ -250,7 +252,9 @@ TEST_F(KitFixture, DeviceKeysMouseAndGamepadMapToTheNamedControls) {
 }
 
 TEST_F(KitFixture, ALeftClickOnAnOnScreenControlIsNotFire1AndDoesNotTurnTheView) {
-  element({640, 360}, {200, 200}).addComponent<TouchButton>().buttonName = "Jump";
+  auto& button = element({640, 360}, {200, 200}).addComponent<TouchButton>();
+  button.buttonName = "Jump";
+  button.touchOnly = false;  // drawn for every device, so the mouse meets it
   DeviceInput d;
   d.mousePosition = {640, 360};
   d.mouse.press(MouseButton::Left);
@@ -475,6 +479,193 @@ TEST_F(KitFixture, OnScreenControlsLoadFromSceneData) {
   frame();
   EXPECT_FLOAT_EQ(kit->GetAxis("Horizontal"), 1.0f);
   EXPECT_TRUE(kit->GetButtonDown("Jump"));
+}
+
+
+// ---------------------------------------------------------------- the device in hand
+
+// Only the device used last decides whether the on-screen controls are there:
+// a key, the mouse or a pad hides them at once, a finger brings them back, and
+// a hidden control is neither drawn nor hit (a click there is a bite).
+TEST_F(KitFixture, TheOnScreenControlsFollowTheDeviceUsedLast) {
+  auto& stickObject = element({200, 500}, {300, 300});
+  auto& stick = stickObject.addComponent<Joystick>();
+  stick.radius = 100.0f;
+  frame();
+  struct Case {
+    const char* what;
+    std::function<void(DeviceInput&)> use;
+    InputDevice device;
+  };
+  const Case cases[] = {
+      {"a key", [](DeviceInput& d) { d.keys.press(Key::W); }, InputDevice::KeyboardMouse},
+      {"a finger", [](DeviceInput& d) { d.touches.push_back({1, {900, 200}, {0, 0}, TouchPhase::Began}); },
+       InputDevice::Touch},
+      {"a pad button",
+       [](DeviceInput& d) {
+         d.gamepadConnected = true;
+         d.gamepad.press(GamepadButton::A);
+       },
+       InputDevice::Gamepad},
+      {"a finger again", [](DeviceInput& d) { d.touches.push_back({2, {900, 200}, {0, 0}, TouchPhase::Began}); },
+       InputDevice::Touch},
+      {"the mouse moved", [](DeviceInput& d) { d.mouseDelta = {3.0f, 0.0f}; }, InputDevice::KeyboardMouse},
+      {"a pad stick inside its dead zone",
+       [](DeviceInput& d) {
+         d.gamepadConnected = true;
+         d.gamepadAxes[std::size_t(GamepadAxis::LeftX)] = 0.1f;
+       },
+       InputDevice::KeyboardMouse},
+  };
+  for (const Case& c : cases) {
+    DeviceInput d;
+    c.use(d);
+    kit->setDeviceInput(d);
+    const bool touch = c.device == InputDevice::Touch;
+    EXPECT_EQ(kit->lastDevice(), c.device) << c.what;
+    EXPECT_EQ(kit->touchControlsShown(), touch) << c.what;
+    EXPECT_EQ(stick.shownNow(), touch) << c.what;
+    EXPECT_EQ(ui->isOverUi({200, 500}), touch) << c.what << ": a hidden stick must not be hit";
+    frame();
+  }
+}
+
+TEST_F(KitFixture, AKeyWhileAThumbIsOnTheStickLetsItGo) {
+  auto& stick = element({200, 500}, {300, 300}).addComponent<Joystick>();
+  stick.radius = 100.0f;
+  ui->pointerDown(1, {200, 500});
+  ui->pointerMove(1, {300, 500});
+  frame();
+  EXPECT_FLOAT_EQ(kit->GetAxis("Horizontal"), 1.0f);
+  DeviceInput d;
+  d.keys.press(Key::E);
+  kit->setDeviceInput(d);
+  frame();
+  EXPECT_FALSE(stick.isHeld());
+  EXPECT_EQ(kit->GetAxis("Horizontal"), 0.0f) << "hiding the stick must not leave the rabbit running";
+}
+
+// A zone on the left, the ring resting at the bottom left inside it.
+struct FloatingStickFixture : KitFixture {
+  Joystick* stick = nullptr;
+  RectTransform* ring = nullptr;
+  RectTransform* knob = nullptr;
+  const Vec2 rest{170.0f, 550.0f};
+  FloatingStickFixture() {
+    auto& zone = element({270, 460}, {540, 520});  // x 0..540, y 200..720
+    auto& ringObject = world->createObject("ring", &zone.transform());
+    ring = &ringObject.addComponent<RectTransform>();
+    ring->anchorMin = ring->anchorMax = {0.0f, 0.0f};
+    ring->anchoredPosition = rest - Vec2(0.0f, 200.0f);  // from the zone's top left
+    ring->sizeDelta = {230, 230};
+    auto& knobObject = world->createObject("knob", &ringObject.transform());
+    knob = &knobObject.addComponent<RectTransform>();
+    stick = &zone.addComponent<Joystick>();
+    stick->radius = 100.0f;
+    stick->deadZone = 0.15f;
+    stick->floating = true;
+    stick->base = ring->ref<RectTransform>();
+    stick->knob = knob->ref<RectTransform>();
+    frame();
+  }
+  Vec2 ringAt() const { return ring->screenRect().center(); }
+};
+
+TEST_F(FloatingStickFixture, TheStickComesUnderTheThumbAndGoesBackWhenItLifts) {
+  const Vec2 thumb{400.0f, 300.0f};
+  ui->pointerDown(4, thumb);
+  frame();
+  EXPECT_NEAR(glm::distance(ringAt(), thumb), 0.0f, 1e-3f) << "the ring jumps under the thumb";
+  EXPECT_EQ(kit->GetAxis("Horizontal"), 0.0f) << "landing is not a push";
+  ui->pointerMove(4, thumb + Vec2(100.0f, 0.0f));
+  frame();
+  EXPECT_FLOAT_EQ(kit->GetAxis("Horizontal"), 1.0f);
+  ui->pointerUp(4, thumb + Vec2(100.0f, 0.0f));
+  frame();
+  EXPECT_NEAR(glm::distance(ringAt(), rest), 0.0f, 1e-3f) << "the ring goes back to its resting place";
+  EXPECT_EQ(kit->GetAxis("Horizontal"), 0.0f);
+
+  // Fixed: the ring stays put and the thumb pushes from its centre.
+  stick->floating = false;
+  ui->pointerDown(5, rest + Vec2(-50.0f, 0.0f));
+  frame();
+  EXPECT_NEAR(glm::distance(ringAt(), rest), 0.0f, 1e-3f);
+  EXPECT_NEAR(kit->GetAxis("Horizontal"), -(0.5f - 0.15f) / 0.85f, 1e-4f);
+}
+
+TEST_F(FloatingStickFixture, SpeedFollowsThePushPastTheDeadZone) {
+  struct Case {
+    float push;  // fraction of the radius
+    float axis;
+  };
+  const Case cases[] = {{0.1f, 0.0f}, {0.15f, 0.0f}, {0.3f, 0.15f / 0.85f}, {0.575f, 0.5f}, {1.0f, 1.0f},
+                        {2.0f, 1.0f}};
+  const Vec2 thumb{300.0f, 400.0f};
+  ui->pointerDown(6, thumb);
+  for (const Case& c : cases) {
+    ui->pointerMove(6, thumb + Vec2(0.0f, -100.0f * c.push));
+    frame();
+    EXPECT_NEAR(kit->GetAxis("Vertical"), c.axis, 1e-4f) << c.push;
+    EXPECT_NEAR(kit->GetAxis("Horizontal"), 0.0f, 1e-6f);
+  }
+}
+
+// Eating or a bite switches the stick off for a moment; the thumb that stayed
+// on it drives it again as soon as it is back, without being lifted.
+TEST_F(FloatingStickFixture, AThumbStillDownWhenTheStickComesBackTakesItUp) {
+  const Vec2 thumb{300.0f, 400.0f};
+  ui->pointerDown(7, thumb);
+  ui->pointerMove(7, thumb + Vec2(0.0f, -100.0f));
+  frame();
+  ASSERT_FLOAT_EQ(kit->GetAxis("Vertical"), 1.0f);
+  stick->gameObject().setActive(false);
+  frame();
+  EXPECT_EQ(kit->GetAxis("Vertical"), 0.0f);
+  stick->gameObject().setActive(true);
+  ui->pointerMove(7, thumb + Vec2(0.0f, -100.0f));  // held still: reported as it stands
+  frame();
+  EXPECT_FLOAT_EQ(kit->GetAxis("Vertical"), 1.0f) << "the stick pushed from where it stood before";
+
+  // A thumb that landed while the controls were hidden is taken up too.
+  ui->pointerUp(7, thumb);
+  DeviceInput keys;
+  keys.keys.press(Key::E);
+  kit->setDeviceInput(keys);
+  frame();
+  ui->pointerDown(8, thumb);
+  ASSERT_FALSE(stick->isHeld());
+  kit->setLastDevice(InputDevice::Touch);
+  ui->pointerMove(8, thumb + Vec2(100.0f, 0.0f));
+  ui->pointerMove(8, thumb + Vec2(200.0f, 0.0f));
+  frame();
+  EXPECT_TRUE(stick->isHeld());
+  EXPECT_FLOAT_EQ(kit->GetAxis("Horizontal"), 1.0f);
+}
+
+// The same drag turns the view as far at 30 and 60 frames a second and on a
+// screen of three pixels to the point.
+TEST_F(KitFixture, ALookDragTurnsAsFarWhateverTheFrameRateOrPixelDensity) {
+  auto& pad = element({900, 360}, {600, 600});
+  pad.addComponent<TouchPad>().sensitivity = 0.12f;
+  struct Case {
+    int frames;
+    float pixelsPerPoint;
+  };
+  for (const Case c : {Case{15, 1.0f}, Case{30, 1.0f}, Case{30, 3.0f}, Case{7, 3.0f}}) {
+    screen.pixelsPerPoint = c.pixelsPerPoint;
+    const float drag = 150.0f * c.pixelsPerPoint;  // 150 points
+    const Vec2 from{700.0f, 360.0f};
+    ui->pointerDown(9, from);
+    float turned = 0.0f;
+    for (int i = 1; i <= c.frames; ++i) {
+      ui->pointerMove(9, from + Vec2(drag * float(i) / float(c.frames), 0.0f));
+      world->step(0.5 / c.frames);
+      turned += kit->GetAxis("Mouse X");
+    }
+    ui->pointerUp(9, from + Vec2(drag, 0.0f));
+    frame();
+    EXPECT_NEAR(turned, 150.0f * 0.12f, 1e-3f) << c.frames << " frames at " << c.pixelsPerPoint << "x";
+  }
 }
 
 }  // namespace
