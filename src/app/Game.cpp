@@ -216,11 +216,18 @@ void Game::routePointers(const DeviceInput& in) {
   for (const Touch& t : in.touches) {
     const int id = int(t.id % 100000) + 1;
     switch (t.phase) {
-      case TouchPhase::Began: ui_->pointerDown(id, t.position); break;
+      case TouchPhase::Began:
+        // Where it landed, then where it went within the same frame: a stick under the thumb centres on the landing.
+        ui_->pointerDown(id, t.position - t.delta);
+        if (t.delta != glm::vec2(0.0f)) ui_->pointerMove(id, t.position);
+        break;
       // A finger held still is reported too: a control that comes back under it takes it up.
       case TouchPhase::Moved:
       case TouchPhase::Stationary: ui_->pointerMove(id, t.position); break;
-      case TouchPhase::Ended: ui_->pointerUp(id, t.position); break;
+      case TouchPhase::Ended:
+        if (t.landedNow) ui_->pointerDown(id, t.position - t.delta);  // a tap within one frame
+        ui_->pointerUp(id, t.position);
+        break;
     }
   }
 }

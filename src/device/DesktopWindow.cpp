@@ -260,6 +260,7 @@ const DeviceInput& DesktopWindow::pollEvents() {
   for (auto& t : in.touches) {
     t.phase = TouchPhase::Stationary;
     t.delta = {0.0f, 0.0f};
+    t.landedNow = false;
   }
 
   const glm::vec2 drawable = glm::vec2(drawableSize());
@@ -300,7 +301,7 @@ const DeviceInput& DesktopWindow::pollEvents() {
                                [&](const Touch& t) { return t.id == id; });
         if (e.type == SDL_FINGERDOWN) {
           if (it == in.touches.end()) {
-            in.touches.push_back({id, p, {0.0f, 0.0f}, TouchPhase::Began});
+            in.touches.push_back({id, p, {0.0f, 0.0f}, TouchPhase::Began, true});
           }
         } else if (it != in.touches.end()) {
           it->delta += p - it->position;

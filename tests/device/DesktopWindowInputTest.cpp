@@ -143,6 +143,44 @@ TEST_F(DeviceWindowInputTest, TouchPhasesRunBeganMovedStationaryEnded) {
   EXPECT_TRUE(window->pollEvents().touches.empty());
 }
 
+// SDL (and a browser) make mouse events from fingers; a finger is handled once, as a finger.
+TEST_F(DeviceWindowInputTest, MouseEventsMadeFromFingersAreDropped) {
+  finger(SDL_FINGERDOWN, 3, 0.25f, 0.5f);
+  for (Uint32 type : {Uint32(SDL_MOUSEMOTION), Uint32(SDL_MOUSEBUTTONDOWN)}) {
+    SDL_Event e{};
+    e.type = type;
+    if (type == SDL_MOUSEMOTION) {
+      e.motion.which = SDL_TOUCH_MOUSEID;
+      e.motion.x = 80;
+      e.motion.y = 120;
+      e.motion.xrel = 80;
+    } else {
+      e.button.which = SDL_TOUCH_MOUSEID;
+      e.button.button = SDL_BUTTON_LEFT;
+      e.button.state = SDL_PRESSED;
+      e.button.x = 80;
+      e.button.y = 120;
+    }
+    SDL_PushEvent(&e);
+  }
+  const DeviceInput& in = window->pollEvents();
+  ASSERT_EQ(in.touches.size(), 1u);
+  EXPECT_FALSE(in.mouse.pressed(MouseButton::Left));
+  EXPECT_FALSE(in.mouse.held(MouseButton::Left));
+  EXPECT_EQ(in.mouseDelta, glm::vec2(0.0f));
+}
+
+// Down and up between two frames: reported once, as lifted, and marked as landed in that frame.
+TEST_F(DeviceWindowInputTest, ATapWithinOneFrameIsStillALanding) {
+  finger(SDL_FINGERDOWN, 4, 0.5f, 0.5f);
+  finger(SDL_FINGERUP, 4, 0.5f, 0.5f);
+  const DeviceInput& in = window->pollEvents();
+  ASSERT_EQ(in.touches.size(), 1u);
+  EXPECT_EQ(in.touches[0].phase, TouchPhase::Ended);
+  EXPECT_TRUE(in.touches[0].landedNow);
+  EXPECT_TRUE(window->pollEvents().touches.empty());
+}
+
 TEST_F(DeviceWindowInputTest, QuitAndWindowSize) {
   SDL_Event e{};
   e.type = SDL_QUIT;
