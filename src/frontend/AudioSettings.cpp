@@ -148,8 +148,10 @@ void Setting_managment::start() {
 }
 
 void Setting_managment::music_handle() {
+  // Without the menu's music (a level started on its own) the stored switch says what is on.
   AudioSource* s = Music_source.get();
-  if (s && s->enabled()) music_off(); else music_on();
+  const bool on = s ? s->enabled() : prefsOf(world()).getInt(keys::Music) == 0;
+  if (on) music_off(); else music_on();
 }
 void Setting_managment::music_on() {
   setSource(Music_source.get(), true);
