@@ -153,6 +153,7 @@ void Game::applyLookSettings() {
   const int percent = prefs_->getInt(keys::LookSensitivity);
   kit->settings().lookScale = float(percent <= 0 ? 100 : std::clamp(percent, 25, 300)) / 100.0f;
   kit->settings().invertLook = prefs_->getInt(keys::InvertLook) == 1;
+  kit->settings().fixedStick = prefs_->getInt(keys::FixedStick) == 1;
 }
 
 void Game::updatePointerCapture(bool servicesBlock) {

@@ -49,6 +49,19 @@ void showRows(PrefStore& prefs, const Ref<Text>& speed, const Ref<Text>& invert)
   if (Text* t = speed.get()) t->text = speedLabel(sensitivity(prefs));
   if (Text* t = invert.get()) t->text = invertLabel(inverted(prefs));
 }
+bool fixedStick(PrefStore& prefs) { return prefs.getInt(keys::FixedStick) == 1; }
+
+bool toggleFixedStick(PrefStore& prefs) {
+  const bool fixed = !fixedStick(prefs);
+  prefs.setInt(keys::FixedStick, fixed ? 1 : 0);
+  return fixed;
+}
+
+std::string stickLabel(bool fixed) { return fixed ? "Stick: Fixed" : "Stick: Under thumb"; }
+
+void showStick(PrefStore& prefs, const Ref<Text>& label) {
+  if (Text* t = label.get()) t->text = stickLabel(fixedStick(prefs));
+}
 }  // namespace look
 
 Ref<MusicOn> MusicOn::instance;
@@ -58,6 +71,8 @@ void MusicOn::reflect(Reflector<MusicOn>& r) {
       .field("Sounds_b", &MusicOn::Sounds_b)
       .field("LookText", &MusicOn::LookText)
       .field("InvertText", &MusicOn::InvertText)
+      .field("StickText", &MusicOn::StickText)
+      .op("stick_handle", &MusicOn::stick_handle)
       .op("look_slower", &MusicOn::look_slower)
       .op("look_faster", &MusicOn::look_faster)
       .op("invert_handle", &MusicOn::invert_handle)
@@ -74,6 +89,7 @@ void MusicOn::start() {
   if (prefs.getInt(keys::Music) != 0) music_off(); else music_on();
   if (prefs.getInt(keys::Sound) != 0) sound_off(); else sound_on();
   look::showRows(prefs, LookText, InvertText);
+  look::showStick(prefs, StickText);
   if (MusicOn* other = instance.get(); other && other != this) world().destroy(other->gameObject());
   instance = ref<MusicOn>();
   world().dontDestroyOnLoad(gameObject());
@@ -116,6 +132,10 @@ void MusicOn::invert_handle() {
   look::toggleInverted(prefsOf(world()));
   look::showRows(prefsOf(world()), LookText, InvertText);
 }
+void MusicOn::stick_handle() {
+  look::toggleFixedStick(prefsOf(world()));
+  look::showStick(prefsOf(world()), StickText);
+}
 
 void Setting_managment::reflect(Reflector<Setting_managment>& r) {
   r.field("Music_b", &Setting_managment::Music_b)
@@ -124,6 +144,8 @@ void Setting_managment::reflect(Reflector<Setting_managment>& r) {
       .field("mainscene", &Setting_managment::mainscene)
       .field("LookText", &Setting_managment::LookText)
       .field("InvertText", &Setting_managment::InvertText)
+      .field("StickText", &Setting_managment::StickText)
+      .op("stick_handle", &Setting_managment::stick_handle)
       .op("look_slower", &Setting_managment::look_slower)
       .op("look_faster", &Setting_managment::look_faster)
       .op("invert_handle", &Setting_managment::invert_handle)
@@ -145,6 +167,7 @@ void Setting_managment::start() {
   if (prefs.getInt(keys::Music) != 0) music_off(); else music_on();
   if (prefs.getInt(keys::Sound) != 0) sound_off(); else sound_on();
   look::showRows(prefs, LookText, InvertText);
+  look::showStick(prefs, StickText);
 }
 
 void Setting_managment::music_handle() {
@@ -187,6 +210,10 @@ void Setting_managment::look_faster() {
 void Setting_managment::invert_handle() {
   look::toggleInverted(prefsOf(world()));
   look::showRows(prefsOf(world()), LookText, InvertText);
+}
+void Setting_managment::stick_handle() {
+  look::toggleFixedStick(prefsOf(world()));
+  look::showStick(prefsOf(world()), StickText);
 }
 
 }  // namespace bt

@@ -3,7 +3,7 @@
 // settings panel of the other scenes (Setting_managment). "music" and "sound"
 // hold 0 for on and 1 for off; each button's first child is its on-mark.
 // Both panels also carry the look rows: the look speed and the invert switch,
-// stored at once; the app hands them to the input kit.
+// stored at once, and the touch stick's place; the app hands them to the input kit.
 
 #include <string>
 
@@ -30,6 +30,11 @@ std::string speedLabel(int percent);  // "Look speed 100%"
 std::string invertLabel(bool on);     // "Invert look: On"
 // Writes both labels; either text may be absent.
 void showRows(PrefStore& prefs, const Ref<Text>& speed, const Ref<Text>& invert);
+// The touch stick: under the thumb (the default) or fixed where it is drawn.
+bool fixedStick(PrefStore& prefs);
+bool toggleFixedStick(PrefStore& prefs);
+std::string stickLabel(bool fixed);  // "Stick: Fixed"
+void showStick(PrefStore& prefs, const Ref<Text>& label);
 }  // namespace look
 
 class MusicOn : public Component {
@@ -39,6 +44,7 @@ class MusicOn : public Component {
   Ref<Button> Sounds_b;
   Ref<Text> LookText;
   Ref<Text> InvertText;
+  Ref<Text> StickText;
 
   static MusicOn* Instance() { return instance.get(); }
 
@@ -51,6 +57,7 @@ class MusicOn : public Component {
   void look_slower();
   void look_faster();
   void invert_handle();
+  void stick_handle();
 
   static void reflect(Reflector<MusicOn>& r);
 
@@ -66,6 +73,7 @@ class Setting_managment : public Component {
   bool mainscene = false;
   Ref<Text> LookText;
   Ref<Text> InvertText;
+  Ref<Text> StickText;
 
   void music_handle();
   void music_on();
@@ -76,6 +84,7 @@ class Setting_managment : public Component {
   void look_slower();
   void look_faster();
   void invert_handle();
+  void stick_handle();
 
   static void reflect(Reflector<Setting_managment>& r);
 

@@ -103,6 +103,7 @@ struct InputKitSettings {
   bool mouseLookOnlyOffUi = true;      // a left-button drag that began over UI doesn't turn the view
   float lookScale = 1.0f;              // the player's look speed, on every device (not on the script)
   bool invertLook = false;             // up on the mouse or stick looks down
+  bool fixedStick = false;             // the player's choice: no on-screen stick comes under the thumb
   // The device the game starts with, before anything is used: a touch screen's
   // builds start with Touch (the on-screen controls shown).
   InputDevice startDevice = InputDevice::KeyboardMouse;

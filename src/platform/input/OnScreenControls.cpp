@@ -117,14 +117,16 @@ void Joystick::placeBase(std::optional<Vec2> screenCentre) {
   baseMoved_ = true;
 }
 
+bool Joystick::floatsNow() const { return floating && base.get() && !(kit() && kit()->settings().fixedStick); }
+
 void Joystick::pressed(Vec2 screenPos) {
-  if (floating && base.get()) placeBase(screenPos);
+  if (floatsNow()) placeBase(screenPos);
   dragged(screenPos);
 }
 
 void Joystick::resumed(Vec2 screenPos) {
   // Back after eating or a bite: the thumb still pushes from where the stick stood.
-  if (floating && base.get() && !baseMoved_) placeBase(screenPos);
+  if (floatsNow() && !baseMoved_) placeBase(screenPos);
   dragged(screenPos);
 }
 

@@ -48,6 +48,7 @@ class OnScreenControl : public Component, public PointerHandler, public InputCon
   void onEnable() override;
   void onDisable() override;
   void deviceChanged(InputDevice) override { showForDevice(); }
+  [[nodiscard]] InputKit* kit() const { return kit_; }
   // Canvas units per screen pixel of this element's canvas.
   [[nodiscard]] float unitsPerPixel() const;
 
@@ -81,8 +82,9 @@ class OnScreenControl : public Component, public PointerHandler, public InputCon
 // With a `base` and `floating` on, the element is only the area that takes
 // the thumb (say the left half of the screen): the base, with its knob, jumps
 // under the thumb where it lands and goes back to its resting place when the
-// thumb lifts. Without (or with floating off) the stick stays where it is
-// drawn and its centre is the base's (or the element's) centre.
+// thumb lifts. Without (or with floating off, or the kit's fixedStick set)
+// the stick stays where it is drawn and its centre is the base's (or the
+// element's) centre.
 class Joystick : public OnScreenControl {
  public:
   float radius = 100.0f;  // canvas units
@@ -115,6 +117,7 @@ class Joystick : public OnScreenControl {
  private:
   void placeKnob(Vec2 offsetUnits);
   void placeBase(std::optional<Vec2> screenCentre);
+  [[nodiscard]] bool floatsNow() const;
   Vec2 value_{0.0f};
   Vec2 baseRest_{0.0f};
   bool baseMoved_ = false;  // the base stands where a thumb put it
