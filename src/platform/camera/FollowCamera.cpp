@@ -138,19 +138,18 @@ FollowCamera::Placement FollowCamera::placeAt(float viewPitch, const Vec3& pivot
   return at;
 }
 
-float FollowCamera::riseGoal(float basePitch, float top, const Vec3& pivot, float radius, float want) const {
-  // Coarse steps up until there is room, then a few halvings for the least rise
-  // that has it, so backing slowly into a rock lifts the view smoothly.
+float FollowCamera::riseAbove(float lo, float most, float basePitch, const Vec3& pivot, float radius,
+                              float want) const {
+  // Coarse steps up from a rise that lacks room, then a few halvings for the
+  // least rise that has it, so backing slowly into a rock lifts the view smoothly.
   constexpr float kStep = 5.0f;
   constexpr int kHalvings = 5;
-  const float most = top - basePitch;
-  Placement at = placeAt(basePitch, pivot, radius, want);
-  if (at.roomy() || most <= 0.0f) return 0.0f;
-  float best = 0.0f;
-  float bestMargin = at.free - at.body;
-  float lo = 0.0f;
-  for (float rise = std::min(kStep, most);; rise = std::min(rise + kStep, most)) {
-    at = placeAt(basePitch + rise, pivot, radius, want);
+  if (lo >= most) return lo;
+  float best = lo;
+  const Placement low = placeAt(basePitch + lo, pivot, radius, want);
+  float bestMargin = low.free - low.body;
+  for (float rise = std::min(lo + kStep, most);; rise = std::min(rise + kStep, most)) {
+    const Placement at = placeAt(basePitch + rise, pivot, radius, want);
     if (at.roomy()) {
       float hi = rise;
       for (int i = 0; i < kHalvings; ++i) {
@@ -192,23 +191,25 @@ void FollowCamera::lateUpdate() {
   const float basePitch = std::min(pitch_ + lift_, std::max(pitch_, pitchHi));
   const float want = distance;
 
-  // Up over the body at once; back down gently, and only through pitches that have the room.
-  const float top = std::max(basePitch, maxRiseAngle);
-  const float goal = riseGoal(basePitch, top, pivot, radius, want);
-  rise_ = std::min(rise_, std::max(top - basePitch, 0.0f));
+  // Up over the body at once; back down gently, and only through pitches that
+  // have the room (held where the next step down has none).
+  const float most = std::max(std::max(basePitch, maxRiseAngle) - basePitch, 0.0f);
+  rise_ = placed_ ? std::min(rise_, most) : 0.0f;
   Placement at;
-  if (!placed_ || goal >= rise_) {
-    rise_ = goal;
-    at = placeAt(basePitch + rise_, pivot, radius, want);
-  } else {
-    const float eased = ease(rise_, goal, dt, collisionReturnTime, 4.0f);
-    at = placeAt(basePitch + eased, pivot, radius, want);
-    if (at.roomy()) {
+  if (rise_ > 0.0f) {
+    const float eased = ease(rise_, 0.0f, dt, collisionReturnTime, 4.0f);
+    if (at = placeAt(basePitch + eased, pivot, radius, want); at.roomy()) {
       rise_ = eased;
-    } else if (at = placeAt(basePitch + rise_, pivot, radius, want); !at.roomy()) {
-      rise_ = goal;
+    } else {
       at = placeAt(basePitch + rise_, pivot, radius, want);
     }
+  } else {
+    at = placeAt(basePitch, pivot, radius, want);
+  }
+  if (!at.roomy()) {
+    const float from = rise_;
+    rise_ = riseAbove(rise_, most, basePitch, pivot, radius, want);
+    if (rise_ != from) at = placeAt(basePitch + rise_, pivot, radius, want);
   }
 
   const float free = std::min(at.free, want);

@@ -106,7 +106,10 @@ class FollowCamera : public Component {
   [[nodiscard]] float liftOverFollower(const Vec3& pivot, float radius) const;
   struct Placement;
   [[nodiscard]] Placement placeAt(float viewPitch, const Vec3& pivot, float radius, float want) const;
-  [[nodiscard]] float riseGoal(float basePitch, float top, const Vec3& pivot, float radius, float want) const;
+  // The least rise from `lo` (which lacks room) up to `most` that leaves room
+  // for the body, or failing that the one with the most.
+  [[nodiscard]] float riseAbove(float lo, float most, float basePitch, const Vec3& pivot, float radius,
+                                float want) const;
 
   float yaw_ = 0.0f;
   float pitch_ = 0.0f;
