@@ -10,6 +10,8 @@
 #include <random>
 #include <vector>
 
+#include "platform/camera/Camera.h"
+#include "platform/camera/FollowCamera.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/World.h"
 #include "platform/log/Log.h"
@@ -106,6 +108,46 @@ void BM_FrameWithHundredWalkers(benchmark::State& state) {
   for (auto _ : state) scene.world->step(1.0 / 60.0);
 }
 BENCHMARK(BM_FrameWithHundredWalkers)->Unit(benchmark::kMicrosecond);
+
+// One frame of the follow camera behind a still rabbit on open ground (arg 0),
+// backed against a rock it rises over (arg 1), and pressed under an overhang
+// where no pitch has room, so the rise searches every pitch (arg 2).
+void BM_FollowCamera(benchmark::State& state) {
+  Scene scene(0, true);
+  World& world = *scene.world;
+  auto& rabbit = world.createObject("Player");
+  rabbit.setTag("Player");
+  rabbit.transform().setPosition({0.0f, 20.0f, 0.0f});
+  auto& cc = rabbit.addComponent<CharacterController>();
+  cc.radius = 0.3f;
+  cc.height = 1.0f;
+  cc.center = {0.0f, 0.5f, 0.0f};
+  for (int i = 0; i < 60; ++i) cc.Move({0.0f, -1.0f, 0.0f});  // down onto the ground
+  const Vec3 feet = rabbit.transform().position();
+  auto box = [&](const Vec3& at, const Vec3& size) {
+    auto& o = world.createObject("Rock");
+    o.transform().setPosition(feet + at);
+    o.setActive(false);
+    o.addComponent<BoxCollider>().size = size;
+    o.setActive(true);
+  };
+  if (state.range(0) >= 1) box({0.0f, 1.5f, -1.5f}, {3.0f, 3.0f, 1.6f});
+  if (state.range(0) >= 2) box({0.0f, 2.2f, 0.0f}, {4.0f, 0.4f, 4.0f});
+  auto& cam = world.createObject("MainCamera");
+  cam.addComponent<Camera>();
+  auto& follow = cam.addComponent<FollowCamera>();
+  follow.target = rabbit.transform().ref();
+  follow.distance = 5.5f;
+  follow.targetHeight = 1.1f;
+  follow.bodyRadius = 0.6f;
+  follow.maxVerticalAngle = 55.0f;
+  follow.minVerticalAngle = -5.0f;
+  world.step(1.0 / 60.0);
+  follow.setAngles(0.0f, 15.0f);
+  for (auto _ : state) world.step(1.0 / 60.0);
+  state.counters["rise"] = follow.bodyRise();
+}
+BENCHMARK(BM_FollowCamera)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 
 // The scene-load bake: 200 x 200 m of terrain and 300 boxes gathered from their
 // collider components and baked, without the cache (arg 0) and from it (arg 1).

@@ -1,8 +1,12 @@
 #include "app/Game.h"
 
+#include <algorithm>
+#include <array>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 #include "app/Bot.h"
 #include "app/ServiceOverlay.h"
@@ -14,6 +18,8 @@
 #include "device/SdlAudioDevice.h"
 #include "platform/audio/NullAudioDevice.h"
 #include "platform/camera/Camera.h"
+#include "platform/camera/FollowCamera.h"
+#include "platform/camera/RayCaster.h"
 #include "platform/input/InputKit.h"
 #include "platform/input/DeviceInput.h"
 #include "platform/log/Log.h"
@@ -23,6 +29,7 @@
 #include "platform/services/LocalServices.h"
 #include "platform/view/SceneRenderer.h"
 #include "platform/view/WorldDrawing.h"
+#include "platform/world/CharacterController.h"
 #include "level/GameManager.h"
 #include "level/PrefKeys.h"
 
@@ -174,6 +181,47 @@ void Game::noteDrawnView() {
   }
 }
 
+namespace {
+// Whether the frame drawn through `viewProj` shows the centre of the player's
+// body: on screen, in front of the lens, not from inside the body, and with no
+// level surface in between (the same surfaces the follow camera keeps out of).
+bool playerVisible(const World& world, const Transform& player, const glm::mat4& viewProj) {
+  Vec3 centre = player.position();
+  float radius = 0.0f;
+  if (const auto* body = player.gameObject().getComponent<CharacterController>()) {
+    centre = player.transformPoint(body->center);
+    radius = std::max(body->radius, body->height * 0.5f);
+  }
+  const glm::vec4 clip = viewProj * glm::vec4(centre, 1.0f);
+  if (!(clip.w > 0.0f) || std::abs(clip.x) > clip.w || std::abs(clip.y) > clip.w || clip.z < -clip.w) return false;
+  // The eye is the one point the projection sends to infinity: clip (0, 0, z, 0).
+  const glm::vec4 eye4 = glm::inverse(viewProj) * glm::vec4(0.0f, 0.0f, 1.0f, 0.0f);
+  if (std::abs(eye4.w) < 1e-12f) return false;
+  const Vec3 eye = Vec3(eye4) / eye4.w;
+  const float apart = glm::length(centre - eye);
+  if (apart <= radius) return false;
+  const auto* caster = world.service<RayCaster>();
+  if (!caster) return true;
+  static const std::array<std::string, 3> kCharacters = {"Player", "Ally", "Enemy"};
+  CameraSweep ray;
+  ray.origin = eye;
+  ray.direction = (centre - eye) / apart;
+  ray.maxDistance = apart;
+  ray.radius = 0.02f;
+  // The surfaces the play camera keeps out of.
+  ray.wallTag = "Wall";
+  ray.minObstacleSize = 0.5f;
+  if (const auto* follow = world.findObjectOfType<FollowCamera>()) {
+    ray.wallTag = follow->wallTag;
+    ray.minObstacleSize = follow->minObstacleSize;
+  }
+  ray.passTags = kCharacters;
+  if (caster->sweep(ray)) return false;
+  ray.canopiesOnly = true;
+  return !caster->sweep(ray);
+}
+}  // namespace
+
 void Game::writeTrace(long frame, double seconds) {
   if (!trace_ || !trace_->due(frame, world_->currentScene())) return;
   TraceLine line;
@@ -182,7 +230,10 @@ void Game::writeTrace(long frame, double seconds) {
   const GameManager* gm = GameManager::Instance;
   if (gm) {
     line.level = gm->ID;
-    if (const Transform* p = gm->Player.get(); p && p->gameObject().activeInHierarchy()) line.player = p->position();
+    if (const Transform* p = gm->Player.get(); p && p->gameObject().activeInHierarchy()) {
+      line.player = p->position();
+      line.playerVisible = drawnViewProj_ && playerVisible(*world_, *p, *drawnViewProj_);
+    }
   }
   const glm::ivec2 out = drawnViewport_;
   line.viewport = out;

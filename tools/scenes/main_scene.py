@@ -595,7 +595,9 @@ def cameras():
     main = obj("Main Camera", [
         {"type": "Camera", "fields": {"fieldOfView": 60, "farClipPlane": 220}},
         {"type": "FollowCamera", "fields": {"target": "player", "distance": 5.5, "minDistance": 3, "maxDistance": 9,
-                                            "targetHeight": 1.1, "minVerticalAngle": -5, "maxVerticalAngle": 55}}],
+                                            "targetHeight": 1.1, "minVerticalAngle": -5, "maxVerticalAngle": 55,
+                                            # Nose to tail, the rabbit reaches about this far from its middle.
+                                            "bodyRadius": 0.6}}],
         # Looking down a little more than level, so a follower two metres behind doesn't hide the rabbit.
         id="mainCam", tag="MainCamera", position=[0, 3, -6], rotation=[22, 35, 0])
     cut = obj("CutSceneCamera", [{"type": "Camera", "fields": {"fieldOfView": 55, "depth": 1}}], id="cutCam",

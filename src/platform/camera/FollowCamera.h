@@ -26,17 +26,28 @@
 //      closer than canopyMinDistance: under a low canopy the lens may pass
 //      into the leaves (whose insides are not drawn) rather than into the
 //      rabbit's head;
-//   5. rises over a follower ("Ally") standing between the pivot and the
+//   5. keeps clear of the target's body: the body is everything within
+//      bodyRadius of the upright line from the target's position up to the
+//      pivot, and the near-plane sphere never enters it. Where the surfaces
+//      would pull the camera in closer than that, the view pitches up instead
+//      (the camera rises and looks down over the body) by the least angle that
+//      leaves room, up to maxRiseAngle, and at that pitch keeps at least the
+//      body's clearance whatever the ease back out is doing. The rise comes at
+//      once and settles back over about collisionReturnTime, never through a
+//      pitch that lacks the room; the player's own pitch is untouched. Only where no pitch up to maxRiseAngle has
+//      room (a rabbit pressed under an overhang) does it take the pitch with
+//      the most room and come as close as the surfaces make it;
+//   6. rises over a follower ("Ally") standing between the pivot and the
 //      camera: the view tilts down just enough for the line of sight to pass
 //      over the follower's top, eased in and out, within the pitch limits'
 //      upper end. (The renderer has no per-object fade, and a raised view
 //      keeps the rabbit in sight without hiding the follower.) The player's
 //      own pitch is untouched, so the camera settles back when the follower
 //      leaves;
-//   6. whenever "Horizontal" or "Vertical" is non-zero, sets the target's
+//   7. whenever "Horizontal" or "Vertical" is non-zero, sets the target's
 //      rotation to a pure yaw equal to its own, so forward on the joystick
 //      always runs away from the camera.
-// Without a RayCaster service steps 4 and 5 are skipped. The starting yaw and
+// Without a RayCaster service steps 4 to 6 are skipped. The starting yaw and
 // pitch are the camera's own when it starts. The game writes the public fields
 // at any time; they take effect in the next late update.
 
@@ -68,6 +79,8 @@ class FollowCamera : public Component {
   float canopyMinDistance = 1.5f;
   float collisionReturnTime = 0.35f;  // seconds
   float minObstacleSize = 0.5f;     // metres; smaller untagged colliders are seen through
+  float bodyRadius = 0.5f;          // metres around the line from the target up to the pivot; 0: no body
+  float maxRiseAngle = 80.0f;       // degrees the view may pitch up to, to stay clear of the body
 
   [[nodiscard]] float yaw() const { return yaw_; }
   [[nodiscard]] float pitch() const { return pitch_; }
@@ -77,6 +90,8 @@ class FollowCamera : public Component {
   [[nodiscard]] float zoomGoal() const { return zoomGoal_; }
   // Degrees the view is tilted up over a follower in the way now.
   [[nodiscard]] float followerLift() const { return lift_; }
+  // Degrees the view is tilted up now to keep clear of the target's body.
+  [[nodiscard]] float bodyRise() const { return rise_; }
   // Radius of the sphere that keeps the near plane out of surfaces.
   [[nodiscard]] float probeRadius() const;
 
@@ -89,6 +104,12 @@ class FollowCamera : public Component {
  private:
   void zoom(float wheel, float dt);
   [[nodiscard]] float liftOverFollower(const Vec3& pivot, float radius) const;
+  struct Placement;
+  [[nodiscard]] Placement placeAt(float viewPitch, const Vec3& pivot, float radius, float want) const;
+  // The least rise from `lo` (which lacks room) up to `most` that leaves room
+  // for the body, or failing that the one with the most.
+  [[nodiscard]] float riseAbove(float lo, float most, float basePitch, const Vec3& pivot, float radius,
+                                float want) const;
 
   float yaw_ = 0.0f;
   float pitch_ = 0.0f;
@@ -98,6 +119,7 @@ class FollowCamera : public Component {
   float reach_ = 0.0f;         // how far behind the pivot it stood last frame
   float lastWant_ = 0.0f;      // the free distance it wanted last frame
   float lift_ = 0.0f;
+  float rise_ = 0.0f;
 };
 
 }  // namespace bt

@@ -305,8 +305,11 @@ TEST_F(WallFixture, AWallRightAtThePivotKeepsTheCameraJustBehindThePivotNotBeyon
   caster.planes.push_back({pivot() + Vec3(0, 0, -0.05f), {0, 0, 1}, "Wall"});
   frame();
   EXPECT_NEAR(camDistance(), follow->minCollisionDistance, 1e-4f);
-  // Still looking at the pivot from behind it.
-  EXPECT_NEAR(glm::dot(cam->transform().forward(), kForward), 1.0f, 1e-5f);
+  // No pitch has room for the body's clearance: the one with the most, looking down at the pivot.
+  EXPECT_NEAR(follow->pitch() + follow->bodyRise(), follow->maxRiseAngle, 1e-3f);
+  EXPECT_NEAR(glm::dot(cam->transform().forward(), glm::normalize(pivot() - cam->transform().position())), 1.0f,
+              1e-5f);
+  EXPECT_GT(cam->transform().position().y, pivot().y + 0.3f);
 }
 
 // ---------------------------------------------------------------- which camera renders

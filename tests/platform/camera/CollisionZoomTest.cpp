@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -129,6 +130,7 @@ struct PressedCase {
   const char* object;
   float most;  // the camera distance is at most this
   float least;
+  bool rises = false;  // no room behind: up over the rabbit instead, just clear of its body
 };
 
 class CloseSurfaces : public CollisionZoom, public ::testing::WithParamInterface<PressedCase> {};
@@ -139,6 +141,14 @@ TEST_P(CloseSurfaces, StopTheCameraOnlyWhereTheViewGoesIntoThemAndCanopiesNotRig
   const PressedCase c = GetParam();
   load(c.object);
   frame();
+  if (c.rises) {
+    // (The lens may still touch the bark the rabbit leans on, or sit in the leaves.)
+    EXPECT_GT(follow->bodyRise(), 5.0f);
+    EXPECT_GE(camDistance(), follow->bodyRadius + follow->probeRadius() - 1e-3f);
+    EXPECT_LE(camDistance(), follow->bodyRadius + follow->probeRadius() + 0.02f);
+    return;
+  }
+  EXPECT_FLOAT_EQ(follow->bodyRise(), 0.0f);
   EXPECT_LE(camDistance(), c.most + 1e-3f);
   EXPECT_GE(camDistance(), c.least - 1e-3f);
 }
@@ -150,10 +160,10 @@ INSTANTIATE_TEST_SUITE_P(
         PressedCase{"TrunkAhead", R"({"name": "Trunk", "position": [0, 0, 0.55], "components": [
                       {"type": "CapsuleCollider", "fields": {"radius": 0.3, "height": 4, "center": [0, 2, 0]}}]})",
                     6.0f, 6.0f},
-        // A trunk right behind: the camera stays on the rabbit's side of it.
+        // A trunk right behind: the camera stays on the rabbit's side of it, up over the rabbit.
         PressedCase{"TrunkBehind", R"({"name": "Trunk", "position": [0, 0, -0.55], "components": [
                       {"type": "CapsuleCollider", "fields": {"radius": 0.3, "height": 4, "center": [0, 2, 0]}}]})",
-                    0.35f, 0.35f},
+                    0.0f, 0.0f, true},
         // The pivot inside a canopy: seen through, and a rock behind still counts.
         PressedCase{"InCanopy", R"({"name": "Canopy", "position": [0, 1.5, 0], "components": [
                       {"type": "BoxCollider", "fields": {"size": [2, 1, 2], "layer": 2, "navigation": false}}]},
@@ -164,12 +174,12 @@ INSTANTIATE_TEST_SUITE_P(
         PressedCase{"CanopyJustBehind", R"({"name": "Canopy", "position": [0, 1.5, -1.2], "components": [
                       {"type": "BoxCollider", "fields": {"size": [2.4, 1.4, 1.4], "layer": 2, "navigation": false}}]})",
                     1.5f, 1.5f},
-        // ... but a rock there still stops it.
+        // ... but a rock there still stops it, and the view rises over the rabbit to keep clear of it.
         PressedCase{"RockInsideTheCanopy", R"({"name": "Canopy", "position": [0, 1.5, -1.2], "components": [
                       {"type": "BoxCollider", "fields": {"size": [2.4, 1.4, 1.4], "layer": 2, "navigation": false}}]},
                     {"name": "Rock", "position": [0, 1.5, -1.5], "components": [
                       {"type": "BoxCollider", "fields": {"size": [2, 2, 0.6]}}]})",
-                    0.75f, 0.6f}),
+                    0.0f, 0.0f, true}),
     [](const ::testing::TestParamInfo<PressedCase>& i) { return std::string(i.param.name); });
 
 TEST_F(CollisionZoom, EasesBackOutWithoutAJumpOnceTheObstacleGoes) {
@@ -190,6 +200,54 @@ TEST_F(CollisionZoom, EasesBackOutWithoutAJumpOnceTheObstacleGoes) {
   }
   EXPECT_LT(seen[5], 5.0f);  // slower out than in
   EXPECT_NEAR(last, 6.0f, 1e-3f);
+}
+
+// The rabbit with a rock beside and behind it, the view dragged round into the
+// rock and back: the camera never enters the rock or the rabbit's body, rises
+// over the rabbit where there is no room behind it, and settles back down.
+TEST_F(CollisionZoom, ALookDragIntoARockBesideTheRabbitRisesOverItInsteadOfGoingIntoIt) {
+  load(R"({"name": "Rock", "position": [1.0, 1.0, -1.0], "components": [
+            {"type": "BoxCollider", "fields": {"size": [1.2, 2.0, 1.2]}}]})");
+  follow->targetHeight = 1.1f;  // the rabbit's: the pivot at its ears' tips
+  follow->bodyRadius = 0.6f;
+  frame();  // the camera takes its angles from its transform when it starts
+  const float clearance = follow->bodyRadius + follow->probeRadius();
+  // The nearest point of the body's upright line, from the feet to the pivot.
+  auto fromBody = [&] {
+    const Vec3 c = cam->transform().position();
+    const Vec3 feet = player->transform().position();
+    const Vec3 nearest(feet.x, std::clamp(c.y, feet.y, pivot().y), feet.z);
+    return glm::length(c - nearest);
+  };
+  float mostRise = 0.0f;
+  float lastPitch = 10.0f;
+  float yaw = 0.0f;
+  auto look = [&](float step, int frames, const char* phase) {
+    for (int i = 0; i < frames; ++i) {
+      yaw += step;
+      follow->setAngles(yaw, 10.0f);
+      frame();
+      const float viewPitch = cam->transform().eulerAngles().x;
+      ASSERT_FALSE(nearPlaneInsideSomething()) << phase << " yaw " << yaw;
+      ASSERT_GE(fromBody(), clearance - 1e-3f) << phase << " yaw " << yaw;
+      EXPECT_NEAR(viewPitch, follow->pitch() + follow->bodyRise(), 1e-2f);
+      EXPECT_LT(lastPitch - viewPitch, 4.0f) << phase << i;  // settles back without a drop
+      mostRise = std::max(mostRise, follow->bodyRise());
+      lastPitch = viewPitch;
+    }
+  };
+  look(0.0f, 5, "free");
+  EXPECT_NEAR(camDistance(), 6.0f, 1e-3f);  // the rock is beside the view, not in it
+  EXPECT_FLOAT_EQ(follow->bodyRise(), 0.0f);
+  look(-2.0f, 50, "into");  // the camera swings round toward +X, -Z: into the rock
+  EXPECT_GT(mostRise, 20.0f);
+  EXPECT_GT(cam->transform().position().y, 2.0f);  // over the rock, looking down on the rabbit
+  look(0.0f, 20, "held");
+  look(2.0f, 50, "out");
+  look(0.0f, 120, "settled");
+  EXPECT_FLOAT_EQ(follow->bodyRise(), 0.0f);
+  EXPECT_NEAR(camDistance(), 6.0f, 1e-3f);
+  EXPECT_FLOAT_EQ(follow->pitch(), 10.0f);  // the player's pitch was never touched
 }
 
 TEST_F(CollisionZoom, TheSweepWalksThroughAFollowerToTheCliffBehindIt) {

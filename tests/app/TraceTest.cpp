@@ -1,0 +1,147 @@
+// The trace's word on whether the rabbit can be seen: true through ordinary
+// play, and false for a camera that has a rock in the way, sits inside the
+// rabbit or looks elsewhere. Headless runs of the real game scene.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "app/Game.h"
+#include "level/GameManager.h"
+#include "platform/camera/Camera.h"
+#include "platform/camera/FollowCamera.h"
+#include "platform/core/GameObject.h"
+#include "platform/prefs/SqlitePrefStore.h"
+#include "platform/world/Collider.h"
+#include "support/TempDir.h"
+
+namespace bt {
+namespace {
+
+std::filesystem::path assets() {
+  const char* a = std::getenv("BT_ASSET_DIR");
+  return a ? a : BT_TEST_ASSET_DIR;
+}
+
+struct Line {
+  long frame;  // the frame it was written after (headless frames are 1/60 s)
+  nlohmann::json json;
+};
+
+std::vector<Line> readTrace(const std::filesystem::path& file) {
+  std::vector<Line> lines;
+  std::ifstream in(file);
+  for (std::string text; std::getline(in, text);) {
+    auto j = nlohmann::json::parse(text);
+    lines.push_back({std::lround(j["t"].get<double>() * 60.0), std::move(j)});
+  }
+  return lines;
+}
+
+Options headless(const test::TempDir& dir, bool autoplay, long frames) {
+  SqlitePrefStore::open(dir.path())->setInt("Level", 0);
+  Options o;
+  o.headless = true;
+  o.autoplay = autoplay;
+  o.scene = "MainScene";
+  o.dataDir = dir.path().string();
+  o.frames = frames;
+  o.traceFile = (dir.path() / "trace.jsonl").string();
+  return o;
+}
+
+TEST(TracePlayerVisible, TrueThroughOrdinaryPlay) {
+  const test::TempDir dir("bt-trace");
+  Game game(headless(dir, true, 60 * 45), assets());
+  (void)game.run();  // stopped mid-level: the exit code speaks of a win
+  int playing = 0;
+  for (const Line& l : readTrace(dir.path() / "trace.jsonl")) {
+    if (l.json["player"].is_null()) {
+      EXPECT_TRUE(l.json["playerVisible"].is_null()) << l.frame;
+      continue;
+    }
+    ASSERT_TRUE(l.json["playerVisible"].is_boolean()) << l.frame;
+    if (l.json["inputGated"] == true) continue;
+    ++playing;
+    EXPECT_TRUE(l.json["playerVisible"].get<bool>()) << "the rabbit out of sight at frame " << l.frame;
+  }
+  EXPECT_GT(playing, 40);  // the bot had the controls for most of the run
+}
+
+// The play camera is taken off its follow job and put where each case says,
+// for half a second each, with the rabbit standing at its spawn.
+struct Pose {
+  const char* name;
+  bool rock;     // a rock halfway along the line of sight
+  bool inside;   // the lens in the rabbit, its middle just beyond the near plane
+  bool away;     // looking the other way
+  bool noPlayer;
+  std::optional<bool> visible;
+};
+
+TEST(TracePlayerVisible, FalseWithARockBetweenFromInsideAndLookingAwayAndNullWithoutAPlayer) {
+  const std::vector<Pose> poses = {
+      {"clear", false, false, false, false, true},     {"rock", true, false, false, false, false},
+      {"rock gone", false, false, false, false, true}, {"inside", false, true, false, false, false},
+      {"away", false, false, true, false, false},      {"no player", false, false, false, true, std::nullopt},
+  };
+  constexpr long kFirst = 600;  // the opening flight is over; the info panel holds the rabbit still
+  constexpr long kEach = 30;
+  const test::TempDir dir("bt-trace");
+  Game game(headless(dir, false, kFirst + kEach * long(poses.size())), assets());
+  std::map<long, std::size_t> poseAt;  // hook frame -> pose
+  GameObject* rock = nullptr;
+  Vec3 eye{0.0f}, centre{0.0f};
+  game.setFrameHook([&](long frame) {
+    if (frame < kFirst) return;
+    const std::size_t i = std::size_t((frame - kFirst) / kEach);
+    if (i >= poses.size()) return;
+    GameManager* gm = GameManager::Instance;
+    ASSERT_NE(gm, nullptr);
+    Camera* cam = gm->MainCamera.get();
+    ASSERT_NE(cam, nullptr);
+    ASSERT_EQ(Camera::current(game.world()), cam);
+    Transform& view = cam->transform();
+    Transform& player = *gm->Player.get();
+    if (frame == kFirst) {
+      // Where the follow camera left it: a place that sees the rabbit.
+      cam->gameObject().getComponent<FollowCamera>()->setEnabled(false);
+      eye = view.position();
+      centre = player.position() + Vec3(0.0f, 0.5f, 0.0f);
+      rock = &game.world().createObject("Rock");
+      rock->transform().setPosition((eye + centre) * 0.5f);
+      rock->transform().setLocalScale(Vec3(1.5f));
+      rock->addComponent<BoxCollider>();
+    }
+    const Pose& p = poses[i];
+    rock->setActive(p.rock);
+    player.gameObject().setActive(!p.noPlayer);
+    const Vec3 at = p.inside ? centre + glm::normalize(eye - centre) * 0.4f : eye;
+    const Vec3 look = p.away ? at - centre : centre - at;
+    view.setPositionAndRotation(at, lookRotation(glm::normalize(look)));
+    poseAt[frame] = i;
+  });
+  ASSERT_EQ(game.run(), 0);
+  std::vector<int> judged(poses.size(), 0);
+  for (const Line& l : readTrace(dir.path() / "trace.jsonl")) {
+    const auto it = poseAt.find(l.frame - 1);
+    if (it == poseAt.end()) continue;
+    const Pose& p = poses[it->second];
+    ++judged[it->second];
+    if (p.visible) {
+      ASSERT_TRUE(l.json["playerVisible"].is_boolean()) << p.name;
+      EXPECT_EQ(l.json["playerVisible"].get<bool>(), *p.visible) << p.name << " at frame " << l.frame;
+    } else {
+      EXPECT_TRUE(l.json["playerVisible"].is_null()) << p.name;
+    }
+  }
+  for (std::size_t i = 0; i < poses.size(); ++i) EXPECT_GE(judged[i], 2) << poses[i].name;
+}
+
+}  // namespace
+}  // namespace bt
