@@ -3,6 +3,7 @@
 // makes from them), judged by what changed and by the trace.
 #include "app/PlayFeelFixture.h"
 
+#include "app/Trace.h"
 #include "frontend/AudioSettings.h"
 #include "level/PrefKeys.h"
 
@@ -125,13 +126,14 @@ TEST_F(TouchPlay, TheOnScreenControlsFollowTheDeviceInHand) {
                       act([&] { EXPECT_FALSE(kit()->touchControlsShown()) << "a desktop starts without them"; })};
   append(s, takeControlByTouch());
   s.push_back(act([&] { EXPECT_TRUE(stickShown()) << "a touch shows them"; }));
+  s.push_back(waitFrames(TraceWriter::kEvery * 2));  // a trace line of each state, in play
   s.push_back(act([&] { tap(SDL_SCANCODE_W); }));
   s.push_back(waitFrames(2));
   s.push_back(act([&] { EXPECT_FALSE(stickShown()) << "a key hides them at once"; }));
-  s.push_back(waitFrames(20));  // a trace line while they are hidden
+  s.push_back(waitFrames(TraceWriter::kEvery * 2));
   append(s, tapAt([] { return glm::vec2(1000.0f, 400.0f); }));
   s.push_back(act([&] { EXPECT_TRUE(stickShown()); }));
-  s.push_back(waitFrames(20));
+  s.push_back(waitFrames(TraceWriter::kEvery * 2));
   s.push_back(act([&] { SDL_JoystickSetVirtualButton(joy, SDL_CONTROLLER_BUTTON_X, 1); }));
   s.push_back(waitFrames(2));
   s.push_back(act([&] { SDL_JoystickSetVirtualButton(joy, SDL_CONTROLLER_BUTTON_X, 0); }));
@@ -140,7 +142,7 @@ TEST_F(TouchPlay, TheOnScreenControlsFollowTheDeviceInHand) {
     EXPECT_EQ(kit()->lastDevice(), InputDevice::Gamepad);
     EXPECT_FALSE(stickShown()) << "a pad hides them";
   }));
-  s.push_back(waitFrames(20));
+  s.push_back(waitFrames(TraceWriter::kEvery * 2));
   play(std::move(s));
   SDL_JoystickClose(joy);
   SDL_JoystickDetachVirtual(index);
