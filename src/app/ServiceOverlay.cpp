@@ -42,7 +42,8 @@ void addServiceOverlay(SceneRenderer& view, LocalServices& services) {
   addPlayerNotices(view);
   view.addOverlay([&services](RenderFrame& f, SceneRenderer& v) {
     const glm::ivec2 size = v.renderer().outputSize();
-    const float scale = std::min(float(size.x) / 1280.0f, float(size.y) / 720.0f);
+    // The texts grow with the modal's rects and buttons.
+    const float scale = ServiceScreen::layoutScale(float(size.x), float(size.y));
     for (const OverlayItem& item : services.overlay(float(size.x), float(size.y))) {
       switch (item.kind) {
         case OverlayItem::Kind::Banner: {
