@@ -377,7 +377,7 @@ def level_selector():
                                                    size=(LEVEL, LEVEL)),
                                               image(WHITE, "lock"),
                                               comp("Button", {"onClick": [binding(LEVELS, "CLManager", "LevelSelect", i)]})],
-                           [obj(f"Level{i + 1}Badge", [rect((0.5, 1), pos=(0, -4), size=(56, 40)),
+                           [obj(f"Level{i + 1}Badge", [rect((0.5, 1), pos=(0, -24), size=(56, 40)),
                                                        image([0, 0, 0, 0.6], "button_rounded", sliced=True,
                                                              raycast=False)],
                                 [label(f"Level{i + 1}Number", str(i + 1), 26, CREAM, box=(56, 40), bold=True)])]))
