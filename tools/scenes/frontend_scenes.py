@@ -16,8 +16,8 @@ import sys
 
 sys.path.insert(0, os.path.dirname(__file__))
 import jungle_world as jw  # noqa: E402
-from ui import (BARK, CREAM, DIM, GAP, INK, LEAF, LOOK_TEXTS, TOUCH, WHITE, binding, button, fill_rect,  # noqa: E402
-                icon_button, image, logo, look_rows, obj, panel, panel_marker, rect, text)
+from ui import (BARK, CREAM, DIM, GAP, INK, LEAF, LOOK_TEXTS, TOUCH, WHITE, audio_switch, binding, button,  # noqa: E402
+                fill_rect, icon_button, image, logo, look_rows, obj, panel, panel_marker, rect, text)
 
 HERE = os.path.dirname(__file__)
 SCENES = os.path.join(HERE, "..", "..", "assets", "scenes")
@@ -145,18 +145,11 @@ def main_menu():
                          [button("ExitYes", "Yes", [menu_op("YesExit")], (0.5, 1), (-130, -70), color=RED),
                           button("ExitNo", "No", [menu_op("NOExit")], (0.5, 1), (130, -70), color=LEAF)])
 
-    def toggle(name, id, on_icon, off_icon, op, x, caption):
-        # The first child is the on-mark: an opaque green disc that hides the grey "off" picture below it.
-        return obj(name, [rect(pos=(x, -138), size=(112, 112)), image(GREY, off_icon),
-                          comp("Button", {"onClick": [binding("bgm", "MusicOn", op)]})],
-                   [obj(name + "On", [rect(size=(112, 112)), image(LEAF, "button_round", raycast=False)],
-                        [obj(name + "OnIcon", [rect(size=(72, 72)), image(WHITE, on_icon, raycast=False)])]),
-                    label(name + "Caption", caption, 28, INK, (0.5, 1), (0, 24), (200, 36), bold=True)], id=id)
-
     settings = dialog("SettingCanvas", "settingCanvas", "Settings", None, [
-        toggle("MusicButton", "musicButton", "icon_music_on", "icon_music_off", "music_handle", -110, "Music"),
-        toggle("SoundButton", "soundButton", "icon_sound_on", "icon_sound_off", "Sound_handle", 110, "Sound"),
-    ] + look_rows("bgm", "MusicOn", 12) + [
+    ] + audio_switch("MusicButton", "musicButton", "icon_music_on", "icon_music_off",
+                     [binding("bgm", "MusicOn", "music_handle")], -110, "Music") + audio_switch(
+        "SoundButton", "soundButton", "icon_sound_on", "icon_sound_off",
+        [binding("bgm", "MusicOn", "Sound_handle")], 110, "Sound") + look_rows("bgm", "MusicOn", 12) + [
         button("ResetButton", "Reset progress", [menu_op("Reset")], (0.5, 1), (-140, -80), (250, TOUCH), RED,
                font=24),
         button("SettingsOk", "OK", [menu_op("setting_confirm")], (0.5, 1), (140, -80), (220, TOUCH), LEAF,

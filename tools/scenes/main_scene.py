@@ -15,7 +15,7 @@ sys.path.insert(0, os.path.dirname(__file__))
 import jungle_world as jw  # noqa: E402
 from ui import (BARK, CREAM, DIM, INK, LEAF, WHITE, binding, button, fill_rect, icon_button, image, obj,  # noqa: E402
                 panel, rect, text)
-from ui import GAP, LOOK_TEXTS, TOUCH, logo, look_rows, panel_marker  # noqa: E402
+from ui import GAP, LOOK_TEXTS, TOUCH, audio_switch, logo, look_rows, panel_marker  # noqa: E402
 
 GM = "gm"
 PLAYER_SCALE = 2.0  # the rabbit model is half a metre; the game's distances want a metre
@@ -722,17 +722,6 @@ def rating_dialog():
         [card], id="rateBox", active=False)
 
 
-def audio_toggle(name, id, on_icon, off_icon, op, x, caption):
-    """A music or sound switch: the first child is the on-mark (a green disc with the "on" picture) that the
-    settings switch; without it the crossed-out "off" picture below shows. The caption names it either way."""
-    return obj(name, [rect(pos=(x, -138), size=(112, 112)), image([0.45, 0.45, 0.42, 1], off_icon),
-                      {"type": "Button", "fields": {"onClick": [binding("settingBox", "Setting_managment", op)]}}],
-               [obj(name + "On", [rect(size=(112, 112)), image(LEAF, "button_round", raycast=False)],
-                    [obj(name + "OnIcon", [rect(size=(72, 72)), image(WHITE, on_icon, raycast=False)])]),
-                obj(name + "Caption", [rect((0.5, 1), pos=(0, 24), size=(200, 36)), text(caption, 26, INK, bold=True)])],
-               id=id)
-
-
 def panels(cut_records):
     info = panel("InfoBox", "infoBox", "Your task", [
         obj("InfoText", [rect((0.5, 0), pivot=(0.5, 0), pos=(0, 100), size=(620, 170)), text("", 30, INK, 0, 0),
@@ -747,9 +736,11 @@ def panels(cut_records):
         button("PauseHome", "Home", [gm_op("Home")], (0.5, 1), (130, -70), size=(230, TOUCH), color=BARK),
     ], body="The jungle waits for you.", body_height=60)
     settings = panel("SettingBox", "settingBox", "Settings", [
-        audio_toggle("MusicButton", "musicButton", "icon_music_on", "icon_music_off", "music_handle", -90, "Music"),
-        audio_toggle("SoundButton", "soundButton", "icon_sound_on", "icon_sound_off", "Sound_handle", 90, "Sound"),
-    ] + look_rows("settingBox", "Setting_managment", 12) + [
+    ] + audio_switch("MusicButton", "musicButton", "icon_music_on", "icon_music_off",
+                     [binding("settingBox", "Setting_managment", "music_handle")], -110, "Music") + audio_switch(
+        "SoundButton", "soundButton", "icon_sound_on", "icon_sound_off",
+        [binding("settingBox", "Setting_managment", "Sound_handle")], 110, "Sound") + look_rows(
+        "settingBox", "Setting_managment", 12) + [
         button("ConfirmSetting", "Done", [gm_op("ConfirmSetting")], (0.5, 1), (0, -80), id="confirmSetting"),
     ], height=576, default=["confirmSetting"])
     # The music it switches is the menu's, which survives into this scene.

@@ -111,6 +111,21 @@ def look_rows(target, component, y, width=520):
     ]
 
 
+def audio_switch(name, id, on_icon, off_icon, bindings, x, caption, y=-138, size=112):
+    """A music or sound switch of a settings card: the button's first child is the on-mark (a green disc with
+    the "on" picture) that the settings switch; without it the crossed-out "off" picture drawn under the
+    button shows. The picture is a sibling drawn first, smaller than the disc, so the mark hides it whole."""
+    off = obj(name + "Off", [rect(pos=(x, y), size=(size * 0.72, size * 0.72)),
+                             image([0.45, 0.45, 0.42, 1], off_icon, raycast=False)])
+    icon = size * 0.64
+    mark = obj(name + "On", [rect(size=(size, size)), image(LEAF, "button_round", raycast=False)],
+               [obj(name + "OnIcon", [rect(size=(icon, icon)), image(WHITE, on_icon, raycast=False)])])
+    label = obj(name + "Caption", [rect((0.5, 1), pos=(0, 24), size=(200, 36)), text(caption, 26, INK, bold=True)])
+    switch = obj(name, [rect(pos=(x, y), size=(size, size)), image([1, 1, 1, 0]),
+                        {"type": "Button", "fields": {"onClick": bindings}}], [mark, label], id=id)
+    return [off, switch]
+
+
 LOGO_RIBBON = ((0.137, 0.352), (0.785, 0.664))  # the blank ribbon on the logo art (gen_ui.py logo), 0..1 of the image
 
 
