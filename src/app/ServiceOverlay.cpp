@@ -74,7 +74,7 @@ void addServiceOverlay(SceneRenderer& view, LocalServices& services) {
           }
           for (const OverlayButton& b : item.buttons) {
             box(f, b.rect, b.enabled ? glm::vec4(0.3f, 0.6f, 0.3f, 1) : glm::vec4(0.4f, 0.4f, 0.4f, 0.8f));
-            label(f, b.rect, b.label, std::max(14.0f, b.rect.h * 0.42f), {1, 1, 1, 1}, true);
+            label(f, b.rect, b.label, std::max(14.0f, b.rect.h * 0.36f), {1, 1, 1, 1}, true);
           }
           break;
         }

@@ -103,7 +103,7 @@ std::optional<OverlayItem> ServiceScreen::modalItem(float screenW, float screenH
   item.rect = {(screenW - w) * 0.5f, (screenH - h) * 0.5f, w, h};
   const float n = float(m.buttons.size());
   const float gap = 24.0f * k;
-  const float bw = std::min(240.0f * k, (w - 2.0f * margin - (n - 1.0f) * gap) / std::max(1.0f, n));
+  const float bw = std::min(280.0f * k, (w - 2.0f * margin - (n - 1.0f) * gap) / std::max(1.0f, n));
   float bx = item.rect.x + (w - (n * bw + (n - 1.0f) * gap)) * 0.5f;
   for (const auto& [id, label] : m.buttons) {
     item.buttons.push_back({id, label, {bx, item.rect.y + h - touch - 24.0f * k, bw, touch}, true});
