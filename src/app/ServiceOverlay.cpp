@@ -42,7 +42,8 @@ void addServiceOverlay(SceneRenderer& view, LocalServices& services) {
   addPlayerNotices(view);
   view.addOverlay([&services](RenderFrame& f, SceneRenderer& v) {
     const glm::ivec2 size = v.renderer().outputSize();
-    const float scale = std::min(float(size.x) / 1280.0f, float(size.y) / 720.0f);
+    // The texts grow with the modal's rects and buttons.
+    const float scale = ServiceScreen::layoutScale(float(size.x), float(size.y));
     for (const OverlayItem& item : services.overlay(float(size.x), float(size.y))) {
       switch (item.kind) {
         case OverlayItem::Kind::Banner: {
@@ -73,7 +74,7 @@ void addServiceOverlay(SceneRenderer& view, LocalServices& services) {
           }
           for (const OverlayButton& b : item.buttons) {
             box(f, b.rect, b.enabled ? glm::vec4(0.3f, 0.6f, 0.3f, 1) : glm::vec4(0.4f, 0.4f, 0.4f, 0.8f));
-            label(f, b.rect, b.label, std::max(14.0f, b.rect.h * 0.42f), {1, 1, 1, 1}, true);
+            label(f, b.rect, b.label, std::max(14.0f, b.rect.h * 0.36f), {1, 1, 1, 1}, true);
           }
           break;
         }

@@ -16,8 +16,8 @@ import sys
 
 sys.path.insert(0, os.path.dirname(__file__))
 import jungle_world as jw  # noqa: E402
-from ui import (BARK, CREAM, DIM, INK, LEAF, LOOK_TEXTS, WHITE, binding, button, fill_rect, icon_button,  # noqa: E402
-                image, look_rows, obj, panel, panel_marker, rect, text)
+from ui import (BARK, CREAM, DIM, GAP, INK, LEAF, LOOK_TEXTS, TOUCH, WHITE, audio_switch, binding, button,  # noqa: E402
+                fill_rect, icon_button, image, logo, look_rows, obj, panel, panel_marker, rect, text)
 
 HERE = os.path.dirname(__file__)
 SCENES = os.path.join(HERE, "..", "..", "assets", "scenes")
@@ -72,7 +72,7 @@ def backdrop():
 
 
 def dialog(name, id, title, body, buttons, width=640, height=360, default=None):
-    return panel(name, id, title, buttons, width=width, height=height, body=body, default=default)
+    return panel(name, id, title, buttons, width=width, height=height, body=body, default=default, body_height=110)
 
 
 # ---------------------------------------------------------------- main menu
@@ -86,13 +86,13 @@ def menu_op(op, arg=None):
 
 def day_button(i):
     coins = 500 * (i + 1)
-    x = (i - 3) * 150
+    x = (i - 3) * (136 + GAP)
     # The due card says what pressing it does: its "Collect" mark is shown by the reward.
     collect = obj(f"Day{i + 1}Collect", [rect((0.5, 1), pos=(0, -24), size=(120, 36)),
                                          image(LEAF, "button_rounded", sliced=True, raycast=False)],
                   [obj(f"Day{i + 1}CollectLabel", [fill_rect(), text("Collect", 22, CREAM, bold=True)])],
                   id=f"day{i}Collect", active=False)
-    return obj(f"Day{i + 1}", [rect(pos=(x, 10), size=(136, 170)), image(CREAM, "panel", sliced=True),
+    return obj(f"Day{i + 1}", [rect(pos=(x, 0), size=(136, 170)), image(CREAM, "panel", sliced=True),
                                comp("Button", {"interactable": False}, id=f"day{i}")],
                [label(f"Day{i + 1}Title", f"Day {i + 1}", 26, BARK, (0.5, 0), (0, 22), (130, 36), bold=True),
                 obj(f"Day{i + 1}Coin", [rect(pos=(0, -22), size=(48, 48)), image(WHITE, "coin", raycast=False)]),
@@ -112,64 +112,62 @@ def main_menu():
                                                          **LOOK_TEXTS}),
                                         comp("AudioSource", {"clip": "music_jungle", "loop": True})], id="bgm"))
 
+    # Play across the top, the rest two by two under it: the column stays short enough on a phone held
+    # sideways for the whole menu to fit under the banner at full size.
+    half = (380 - GAP) / 2
+    tall = TOUCH + 4  # the menu shrinks a little to clear the banner
+    row1, row2 = 96 + GAP + tall / 2, 96 + 2 * GAP + tall * 1.5
     menu_buttons = [
-        button("PlayButton", "Play", [menu_op("PlayLevel")], (0, 0), (190, 52), (300, 84), LEAF, id="playButton",
-               font=36),
-        button("ShopButton", "Rabbits", [menu_op("f_SkinPanel")], (0, 0), (190, 152), (300, 72), SKY),
-        button("RateButton", "Rate us", [menu_op("RateUS")], (0, 0), (190, 238), (300, 72), GOLD),
-        button("MoreButton", "More games", [menu_op("More")], (0, 0), (190, 324), (300, 72), BARK),
-        button("ExitButton", "Exit", [menu_op("ShowExitCanvas")], (0, 0), (190, 410), (300, 72), RED),
+        button("PlayButton", "Play", [menu_op("PlayLevel")], (0, 0), (190, 48), (380, 96), LEAF, id="playButton",
+               font=40),
+        button("ShopButton", "Rabbits", [menu_op("f_SkinPanel")], (0, 0), (half / 2, row1), (half, tall), SKY),
+        button("RateButton", "Rate us", [menu_op("RateUS")], (0, 0), (380 - half / 2, row1), (half, tall), GOLD),
+        button("MoreButton", "More games", [menu_op("More")], (0, 0), (half / 2, row2), (half, tall), BARK,
+               font=26),
+        button("ExitButton", "Exit", [menu_op("ShowExitCanvas")], (0, 0), (380 - half / 2, row2), (half, tall), RED),
     ]
-    main_panel = obj("MainPanel", [rect((0, 0), pivot=(0, 0), pos=(40, 160), size=(380, 520)),
+    main_panel = obj("MainPanel", [rect((0, 0), pivot=(0, 0), pos=(36, 152), size=(380, 96 + 2 * (GAP + tall))),
                                    image([0, 0, 0, 0], raycast=False)], menu_buttons, id="mainPanel")
-    title = obj("Title", [rect((0, 0), pivot=(0, 0), pos=(40, 30), size=(560, 110))],
-                [obj("Logo", [rect((0, 0.5), pivot=(0, 0.5), pos=(0, 0), size=(100, 100)),
-                              image(WHITE, "logo", raycast=False)]),
-                 label("Name", "Burrowtide", 64, CREAM, (0, 0.5), (330, -8), (440, 80), bold=True, align=0),
-                 label("Tagline", "A rabbit family in the jungle", 26, CREAM, (0, 0.5), (330, 42), (440, 36),
-                       align=0)])
+    title = obj("Title", [rect((0, 0), pivot=(0, 0), pos=(36, 16), size=(640, 120))],
+                [logo("Logo", (0, 0.5), pivot=(0, 0.5), width=240),
+                 label("Tagline", "A rabbit family in the jungle", 28, CREAM, (0, 0.5), (264 + 200, 0), (400, 40),
+                       bold=True, align=0)])
     corner = [
         icon_button("SettingsButton", "icon_settings", [menu_op("ShowSettingCanvas")], (1, 1), (-70, -70), 96),
-        button("PrivacyButton", "Privacy", [], (1, 1), (-250, -70), (200, 64), GREY, id="consentButton", font=24),
+        button("PrivacyButton", "Privacy", [], (1, 1), (-70 - 48 - GAP - 110, -70), (220, tall), GREY,
+               id="consentButton", font=26),
     ]
     main_canvas = obj("MainCanvas", [comp("Canvas", id="mainCanvasC"), comp("CanvasGroup"),
                                      panel_marker(["playButton"])],
                       [title, main_panel] + corner, id="mainCanvas", active=False)
 
     exit_dialog = dialog("ExitCanvas", "exitCanvas", "Leave the jungle?", "Your progress is kept for next time.",
-                         [button("ExitYes", "Yes", [menu_op("YesExit")], (0.5, 1), (-130, -70), (220, 72), RED),
-                          button("ExitNo", "No", [menu_op("NOExit")], (0.5, 1), (130, -70), (220, 72), LEAF)])
-
-    def toggle(name, id, on_icon, off_icon, op, x, caption):
-        # The first child is the on-mark: an opaque green disc that hides the grey "off" picture below it.
-        return obj(name, [rect(pos=(x, -150), size=(108, 108)), image(GREY, off_icon),
-                          comp("Button", {"onClick": [binding("bgm", "MusicOn", op)]})],
-                   [obj(name + "On", [rect(size=(140, 140)), image(LEAF, "button_round", raycast=False)],
-                        [obj(name + "OnIcon", [rect(size=(84, 84)), image(WHITE, on_icon, raycast=False)])]),
-                    label(name + "Caption", caption, 28, INK, (0.5, 1), (0, 30), (200, 40), bold=True)], id=id)
+                         [button("ExitYes", "Yes", [menu_op("YesExit")], (0.5, 1), (-130, -70), color=RED),
+                          button("ExitNo", "No", [menu_op("NOExit")], (0.5, 1), (130, -70), color=LEAF)])
 
     settings = dialog("SettingCanvas", "settingCanvas", "Settings", None, [
-        toggle("MusicButton", "musicButton", "icon_music_on", "icon_music_off", "music_handle", -110, "Music"),
-        toggle("SoundButton", "soundButton", "icon_sound_on", "icon_sound_off", "Sound_handle", 110, "Sound"),
-    ] + look_rows("bgm", "MusicOn", 40) + [
-        button("ResetButton", "Reset progress", [menu_op("Reset")], (0.5, 1), (-140, -56), (250, 64), RED,
+    ] + audio_switch("MusicButton", "musicButton", "icon_music_on", "icon_music_off",
+                     [binding("bgm", "MusicOn", "music_handle")], -110, "Music") + audio_switch(
+        "SoundButton", "soundButton", "icon_sound_on", "icon_sound_off",
+        [binding("bgm", "MusicOn", "Sound_handle")], 110, "Sound") + look_rows("bgm", "MusicOn", 12) + [
+        button("ResetButton", "Reset progress", [menu_op("Reset")], (0.5, 1), (-140, -80), (250, TOUCH), RED,
                font=24),
-        button("SettingsOk", "OK", [menu_op("setting_confirm")], (0.5, 1), (140, -56), (220, 64), LEAF,
+        button("SettingsOk", "OK", [menu_op("setting_confirm")], (0.5, 1), (140, -80), (220, TOUCH), LEAF,
                id="settingsOk"),
-    ], width=640, height=620, default=["settingsOk"])
+    ], width=640, height=576, default=["settingsOk"])
 
     not_available = dialog("NotAvailablePopup", "notAvailable", "Not available", "Please try again later.",
                            [button("NotAvailableOk", "OK", [menu_op("Notavailablepopup")], (0.5, 1), (0, -70))])
 
     black = obj("BlackPanel", [fill_rect(), image(DIM)], id="blackPanel", active=False)
-    rewards = obj("RewardsPanel", [rect(size=(1140, 380)), image(CREAM, "panel", sliced=True)],
+    rewards = obj("RewardsPanel", [rect(size=(1140, 420)), image(CREAM, "panel", sliced=True)],
                   [label("RewardsTitle", "Daily reward", 44, BARK, (0.5, 0), (0, 46), (700, 60), bold=True),
                    label("RewardsHint", "Come back every day for bigger rewards", 26, INK, (0.5, 0), (0, 96),
                          (800, 40))]
                   + [day_button(i) for i in range(7)]
                   + [button("RewardsLater", "Later", [binding("rewardSwitch", "PanelSwitch", "Hide", 0),
                                                       binding("rewardSwitch", "PanelSwitch", "Hide", 1)],
-                            (0.5, 1), (0, -56), (200, 60), GREY, font=24)],
+                            (0.5, 1), (0, -60), (220, TOUCH + 4), GREY, font=26)],
                   id="rewardsPanel", active=False)
     rewards["components"].append(panel_marker())
     collected = obj("RewardCollectedPanel", [rect(size=(620, 340)), image(CREAM, "panel", sliced=True)],
@@ -190,7 +188,7 @@ def main_menu():
 
     loading = obj("LoadingAfterMenu", [comp("Canvas", {"sortingOrder": 50})], [
         obj("Background", [fill_rect(), image([0.11, 0.29, 0.16, 1])]),
-        obj("Logo", [rect(pos=(0, -120), size=(180, 180)), image(WHITE, "logo", raycast=False)]),
+        logo("Logo", pos=(0, -110), width=360),
         label("LoadingText", "Choose your way...", 30, CREAM, pos=(0, 40), box=(600, 50)),
         obj("BarFrame", [rect(pos=(0, 110), size=(560, 44)), image(WHITE, "loading_frame", sliced=True,
                                                                        raycast=False)],
@@ -257,7 +255,7 @@ def shop():
              obj("CoinsText", [rect((0, 0.5), pivot=(0, 0.5), pos=(78, 0), size=(160, 60)),
                                text("0", 34, CREAM, align=0, bold=True)], id="coinsText")]),
         button("FreeCoins", "+ Free coins", [binding("video", "WatchVideo", "getcoins"), shop_op("ButtonClickSound")],
-               (0, 0), (540, 70), (260, 72), GOLD, font=26),
+               (0, 0), (550, 70), (260, TOUCH + 4), GOLD, font=26),
         label("ShopTitle", "Choose your rabbit", 40, CREAM, (0.5, 0), (0, 160), (700, 60), bold=True),
         label("StandState", "Selected", 32, GOLD, (0.5, 0), (0, 218), (500, 50), bold=True, id="standState"),
     ]
@@ -297,8 +295,8 @@ def shop():
         label("OfferTitle", "Free coins", 40, BARK, (0.5, 0), (0, 56), (560, 60), bold=True),
         label("OfferBody", "Watch a short video to get 1000 coins.", 28, INK, pos=(0, -20), box=(560, 80)),
         button("OfferWatch", "Watch", close([1, 4]) + [binding("video", "WatchVideo", "watchvideo")], (0.5, 1),
-               (-130, -70), (220, 72), GOLD),
-        button("OfferClose", "No thanks", close([1, 4]), (0.5, 1), (130, -70), (220, 72), GREY, font=24),
+               (-130, -70), color=GOLD),
+        button("OfferClose", "No thanks", close([1, 4]), (0.5, 1), (130, -70), color=GREY, font=26),
     ], id="getCoinsPopup", active=False)
     offer["components"].append(panel_marker())
     not_avail = dialog("NotAvailPopup", "notAvail", "No video right now", "Please try again in a moment.",
@@ -333,11 +331,12 @@ def shop():
 
 MODE = "mode"
 LEVELS = "levels"
+LEVEL = 130  # a level button's side
 
 
 def level_selector():
     bg = obj("Background", [fill_rect(), image([0.11, 0.29, 0.16, 1])], [
-        obj("Logo", [rect((0, 0), pos=(90, 80), size=(110, 110)), image(WHITE, "logo", raycast=False)]),
+        logo("Logo", (0, 0), pivot=(0, 0), pos=(24, 20), width=200),
     ])
     back = icon_button("BackButton", "icon_home", [binding("backLink", "SceneButton", "Open")], (0, 1), (70, -70),
                        96, extra=[comp("SceneButton", {"sceneName": "MainMenu"}, id="backLink")])
@@ -367,14 +366,17 @@ def level_selector():
     buttons = []
     for i in range(15):
         col, row = i % 5, i // 5
-        buttons.append(obj(f"Level{i + 1}", [rect((0, 0), pivot=(0, 0), pos=(col * 190, row * 170), size=(150, 150)),
+        buttons.append(obj(f"Level{i + 1}", [rect((0, 0), pivot=(0, 0), pos=(col * (LEVEL + 40), row * (LEVEL + GAP)),
+                                                   size=(LEVEL, LEVEL)),
                                               image(WHITE, "lock"),
                                               comp("Button", {"onClick": [binding(LEVELS, "CLManager", "LevelSelect", i)]})],
-                           [obj(f"Level{i + 1}Badge", [rect((0.5, 1), pos=(0, -4), size=(56, 40)),
+                           [obj(f"Level{i + 1}Badge", [rect((0.5, 1), pos=(0, -24), size=(56, 40)),
                                                        image([0, 0, 0, 0.6], "button_rounded", sliced=True,
                                                              raycast=False)],
                                 [label(f"Level{i + 1}Number", str(i + 1), 26, CREAM, box=(56, 40), bold=True)])]))
-    grid = obj("LevelGrid", [rect(pos=(0, 50), size=(4 * 190 + 150, 2 * 170 + 150))], buttons, id="levelGrid")
+    # Three rows between the title and the notice below them on a phone held sideways.
+    grid = obj("LevelGrid", [rect(pos=(0, 30), size=(4 * (LEVEL + 40) + LEVEL, 2 * (LEVEL + GAP) + LEVEL))], buttons,
+               id="levelGrid")
     level_panel = obj("LevelPanel", [fill_rect(), panel_marker()], [
         label("LevelTitle", "Choose a level", 48, CREAM, (0.5, 0), (0, 70), (700, 70), bold=True),
         grid,

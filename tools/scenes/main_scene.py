@@ -15,7 +15,7 @@ sys.path.insert(0, os.path.dirname(__file__))
 import jungle_world as jw  # noqa: E402
 from ui import (BARK, CREAM, DIM, INK, LEAF, WHITE, binding, button, fill_rect, icon_button, image, obj,  # noqa: E402
                 panel, rect, text)
-from ui import LOOK_TEXTS, look_rows, panel_marker  # noqa: E402
+from ui import GAP, LOOK_TEXTS, TOUCH, audio_switch, logo, look_rows, panel_marker  # noqa: E402
 
 GM = "gm"
 PLAYER_SCALE = 2.0  # the rabbit model is half a metre; the game's distances want a metre
@@ -124,11 +124,16 @@ def health_bar(id, y, width=0.8):
                id=id, active=False, position=[0, y, 0])
 
 
+# The top of the play view: the banner and the health bar on the first strip, the pause row and any line of
+# text (hints, free play's tally) on the second, all above the middle third of a phone held sideways.
+HUD_ROW = 120
+
+
 def hints(prefix=""):
     """The first levels teach the controls with a line of text over the play view."""
     hint_id = prefix + "hintText"
     return obj("Hints", [{"type": "Canvas", "fields": {"sortingOrder": 5}}], [
-        obj("HintText", [rect((0.5, 0), pivot=(0.5, 0), pos=(0, 64), size=(640, 76)),
+        obj("HintText", [rect((0.5, 0), pivot=(0.5, 0), pos=(0, HUD_ROW), size=(600, 84)),
                          image([0, 0, 0, 0], "panel", sliced=True, raycast=False),
                          text("", 24, CREAM, bold=True),
                          {"type": "ControlHints", "fields": {"hint": hint_id, "actionButton": "actionButton"}}],
@@ -459,9 +464,9 @@ def free_level():
     chickens = [chicken(i, x, z, yaw) for i, x, z, yaw in FREE_CHICKENS]
     food = [food_spot(f"FreeFood{i}", f"flfood{i}", model, x, z) for i, (_, model, x, z) in enumerate(FREE_FOOD)]
     tally = obj("TallyCanvas", [{"type": "Canvas", "fields": {"sortingOrder": 4}}], [
-        obj("Tally", [rect((0.5, 0), pivot=(0.5, 0), pos=(0, 84), size=(760, 46)),
+        obj("Tally", [rect((0.5, 0), pivot=(0.5, 0), pos=(0, HUD_ROW + 4), size=(640, 46)),
                       image([0, 0, 0, 0.35], "panel", sliced=True, raycast=False),
-                      text("", 26, CREAM, bold=True)], id="freeTally")], id="freeTallyCanvas", active=False)
+                      text("", 24, CREAM, bold=True)], id="freeTally")], id="freeTallyCanvas", active=False)
     roam = {"type": "FreeRoam", "fields": {"Dens": [d[1] for d in FREE_DENS], "Chickens": [c[0] for c in FREE_CHICKENS],
                                            "Food": [f"flfood{i}" for i in range(len(FREE_FOOD))],
                                            "TallyText": "freeTally"}}
@@ -617,16 +622,21 @@ def cameras():
 def hud():
     """The in-game buttons canvas (ButonsCanvas) and the controls beside it."""
     buttons = obj("GameButtons", [{"type": "Canvas", "fields": {"sortingOrder": 2}}], [
-        icon_button("PauseButton", "icon_pause", [gm_op("Pause")], (1, 0), (-60, 112), size=80),
-        icon_button("SettingsButton", "icon_settings", [gm_op("ShowSetting")], (1, 0), (-150, 112), size=80),
-        icon_button("SkipButton", "icon_next", [gm_op("SkipWindow")], (1, 0), (-240, 112), size=80),
+        # Below the banner's strip even where the banner is largest for the screen (640 x 360).
+        icon_button("PauseButton", "icon_pause", [gm_op("Pause")], (1, 0), (-60, HUD_ROW + TOUCH / 2), size=TOUCH),
+        icon_button("SettingsButton", "icon_settings", [gm_op("ShowSetting")], (1, 0),
+                    (-60 - (TOUCH + GAP), HUD_ROW + TOUCH / 2), size=TOUCH),
+        icon_button("SkipButton", "icon_next", [gm_op("SkipWindow")], (1, 0),
+                    (-60 - 2 * (TOUCH + GAP), HUD_ROW + TOUCH / 2), size=TOUCH),
         icon_button("AttackButton", "icon_attack", None, (1, 1), (-90, -230), size=104,
                     extra=[{"type": "TouchButton", "fields": {"buttonName": "Fire1"}}]),
         icon_button("EatButton", "icon_eat", None, (1, 1), (-220, -130), size=96,
                     extra=[{"type": "TouchButton", "fields": {"buttonName": "Eating"}}]),
-        icon_button("ActionButton", "icon_eat", [], (0.5, 1), (0, -170), size=130, color=(0.95, 0.65, 0.15, 0.95),
+        # Low enough to leave the middle of the view to the rabbit.
+        icon_button("ActionButton", "icon_eat", [], (0.5, 1), (0, -100), size=130, color=(0.95, 0.65, 0.15, 0.95),
                     id="actionButton", active=False, disc="button_disc"),
-        obj("Timer", [rect((0.5, 0), pivot=(0.5, 0), pos=(0, 18), size=(200, 60)), text("", 44, CREAM, bold=True)],
+        # Under the health bar, clear of the banner at the top right.
+        obj("Timer", [rect((0, 0), pivot=(0, 0), pos=(240, 64), size=(200, 52)), text("", 40, CREAM, bold=True, align=0)],
             id="timerText"),
     ], id="buttonsCanvas")
     # The stick takes a thumb anywhere on the lower left, clear of the map above and of the orange
@@ -692,7 +702,7 @@ def rating_dialog():
         return binding("rateBox", "RateUs", op, arg)
     stars = []
     for i in range(5):
-        stars.append(obj(f"Star{i + 1}", [rect((0.5, 0.5), pos=(-170 + i * 85, -10), size=(76, 76)),
+        stars.append(obj(f"Star{i + 1}", [rect((0.5, 0.5), pos=((i - 2) * (TOUCH + GAP), -10), size=(TOUCH, TOUCH)),
                                            image(WHITE, "star_empty"),
                                            {"type": "Button", "fields": {"onClick": [rate_op("PickStar", i + 1)]}}],
                          [obj(f"Star{i + 1}Mark", [fill_rect(), image(WHITE, "star_filled", raycast=False)],
@@ -719,17 +729,6 @@ def rating_dialog():
         [card], id="rateBox", active=False)
 
 
-def audio_toggle(name, id, on_icon, off_icon, op, x, caption):
-    """A music or sound switch: the first child is the on-mark (a green disc with the "on" picture) that the
-    settings switch; without it the crossed-out "off" picture below shows. The caption names it either way."""
-    return obj(name, [rect(pos=(x, -130), size=(96, 96)), image([0.45, 0.45, 0.42, 1], off_icon),
-                      {"type": "Button", "fields": {"onClick": [binding("settingBox", "Setting_managment", op)]}}],
-               [obj(name + "On", [rect(size=(110, 110)), image(LEAF, "button_round", raycast=False)],
-                    [obj(name + "OnIcon", [rect(size=(68, 68)), image(WHITE, on_icon, raycast=False)])]),
-                obj(name + "Caption", [rect((0.5, 1), pos=(0, 24), size=(200, 34)), text(caption, 26, INK, bold=True)])],
-               id=id)
-
-
 def panels(cut_records):
     info = panel("InfoBox", "infoBox", "Your task", [
         obj("InfoText", [rect((0.5, 0), pivot=(0.5, 0), pos=(0, 100), size=(620, 170)), text("", 30, INK, 0, 0),
@@ -737,55 +736,60 @@ def panels(cut_records):
                          {"type": "AudioSource", "fields": {"playOnAwake": False}}], id="infoText"),
         button("InfoOK", "OK", [gm_op("InfoOK")], (0.5, 1), (0, -60), id="infoOk"),
     ], height=420)
+    # The body keeps to its one line, so Resume sits under it.
     pause = panel("PauseBox", "pauseBox", "Paused", [
-        button("Resume", "Resume", [gm_op("Resume")], (0.5, 1), (0, -200)),
-        button("PauseRestart", "Restart", [gm_op("Restart")], (0.5, 1), (-130, -90), size=(230, 72)),
-        button("PauseHome", "Home", [gm_op("Home")], (0.5, 1), (130, -90), size=(230, 72), color=BARK),
-    ], body="The jungle waits for you.")
+        button("Resume", "Resume", [gm_op("Resume")], (0.5, 1), (0, -210), size=(300, TOUCH)),
+        button("PauseRestart", "Restart", [gm_op("Restart")], (0.5, 1), (-130, -70), size=(230, TOUCH)),
+        button("PauseHome", "Home", [gm_op("Home")], (0.5, 1), (130, -70), size=(230, TOUCH), color=BARK),
+    ], body="The jungle waits for you.", body_height=60)
     settings = panel("SettingBox", "settingBox", "Settings", [
-        audio_toggle("MusicButton", "musicButton", "icon_music_on", "icon_music_off", "music_handle", -90, "Music"),
-        audio_toggle("SoundButton", "soundButton", "icon_sound_on", "icon_sound_off", "Sound_handle", 90, "Sound"),
-    ] + look_rows("settingBox", "Setting_managment", 20) + [
-        button("ConfirmSetting", "Done", [gm_op("ConfirmSetting")], (0.5, 1), (0, -56), id="confirmSetting"),
-    ], height=560, default=["confirmSetting"])
+    ] + audio_switch("MusicButton", "musicButton", "icon_music_on", "icon_music_off",
+                     [binding("settingBox", "Setting_managment", "music_handle")], -110, "Music") + audio_switch(
+        "SoundButton", "soundButton", "icon_sound_on", "icon_sound_off",
+        [binding("settingBox", "Setting_managment", "Sound_handle")], 110, "Sound") + look_rows(
+        "settingBox", "Setting_managment", 12) + [
+        button("ConfirmSetting", "Done", [gm_op("ConfirmSetting")], (0.5, 1), (0, -80), id="confirmSetting"),
+    ], height=576, default=["confirmSetting"])
     # The music it switches is the menu's, which survives into this scene.
     settings["components"].append({"type": "Setting_managment", "fields": {
         "Music_b": "musicButton", "Sounds_b": "soundButton", "mainscene": True, **LOOK_TEXTS}})
     success = panel("SuccessBox", "successBox", "Well done!", [
-        obj("Reward", [rect((0.5, 0), pivot=(0.5, 0), pos=(0, 200), size=(300, 60))],
+        obj("Reward", [rect((0.5, 0), pivot=(0.5, 0), pos=(0, 170), size=(300, 60))],
             [obj("RewardCoin", [rect((0, 0.5), pos=(40, 0), size=(56, 56)), image(WHITE, "coin", raycast=False)]),
              obj("RewardText", [rect((0, 0), (1, 1), pos=(30, 0), size=(-60, 0)), text("+200", 40, BARK, bold=True)])]),
         button("SuccessNext", "Next", [gm_op("SuccessNext")], (0.5, 1), (150, -60), id="successNext"),
         button("SuccessReplay", "Replay", [gm_op("SuccessRestart")], (0.5, 1), (-150, -60), color=BARK),
-    ], body="The family is proud of you.")
+    ], body="The family is proud of you.", height=380, body_height=60)
     failed = panel("FailedBox", "failedBox", "Oh no!", [
-        button("FailedRestart", "Try again", [gm_op("Restart")], (0.5, 1), (-130, -60), size=(240, 72)),
-        button("FailedHome", "Home", [gm_op("Home")], (0.5, 1), (130, -60), size=(240, 72), color=BARK),
-    ], body="Your rabbit could not make it.")
+        button("FailedRestart", "Try again", [gm_op("Restart")], (0.5, 1), (-130, -60), size=(240, TOUCH)),
+        button("FailedHome", "Home", [gm_op("Home")], (0.5, 1), (130, -60), size=(240, TOUCH), color=BARK),
+    ], width=640, height=340, body="Your rabbit could not make it.", body_height=80)
     skip = panel("SkipBox", "skipBox", "Skip this level?", [
         # Yes passes the level: the win's sequence, as if its goal were reached.
         button("SkipYes", "Yes", [gm_op("SkipYes"), binding(GM, "TriggerScript", "StayinParking")], (0.5, 1),
                (-130, -60)),
         button("SkipNo", "No", [gm_op("SkipNO")], (0.5, 1), (130, -60), color=BARK),
-    ])
+    ], width=640, height=300)
     mode = panel("ModeBox", "modeBox", "Free mode is open!", [
-        button("PlayFree", "Play free", [gm_op("Freemode")], (0.5, 1), (-130, -60), size=(240, 72)),
-        button("ModeHome", "Home", [gm_op("Home")], (0.5, 1), (130, -60), size=(240, 72), color=BARK),
-    ], body="You raised a family. Roam the jungle as long as you like.")
+        button("PlayFree", "Play free", [gm_op("Freemode")], (0.5, 1), (-130, -60), size=(240, TOUCH)),
+        button("ModeHome", "Home", [gm_op("Home")], (0.5, 1), (130, -60), size=(240, TOUCH), color=BARK),
+    ], height=400, body="You raised a family. Roam the jungle as long as you like.", body_height=110)
     rate = rating_dialog()
     video = panel("VideoNotAvailable", "videoPopup", "No video right now", [
         button("VideoClose", "OK", [gm_op("NotAvilableOff")], (0.5, 1), (0, -60))], width=560, height=320,
-        body="Please try again later.")
+        body="Please try again later.", body_height=90)
     fade = obj("FadeImage", [fill_rect(), image([0, 0, 0, 1], raycast=False)], id="fadeImage", active=False)
     hurt = obj("HurtImage", [fill_rect(), image([0.8, 0, 0, 0.3], raycast=False)], id="hurtImage", active=False)
-    banner = obj("PromoBanner", [rect((0.5, 1), pivot=(0.5, 1), pos=(0, -16), size=(468, 60)),
-                                 image(WHITE, "logo"),
-                                 {"type": "Button", "fields": {"onClick": [binding("bannerImage", "SuccessBanner",
-                                                                                   "BannerLink")]}},
-                                 {"type": "SuccessBanner", "fields": {"BannerImage": "bannerImage",
-                                                                      "BannerSprites": ["logo"],
-                                                                      "Bannerurl": ["com.pellwick.burrowtide"]}}],
-                 id="bannerImage", active=False)
+    # Under the success and mode cards, clear of them on a phone held sideways; the one picture it shows is
+    # the logo, so it carries the logo's name.
+    banner = logo("PromoBanner", (0.5, 1), pivot=(0.5, 1), pos=(0, -14), width=180)
+    banner["components"] = [banner["components"][0], image(WHITE, "logo"),
+                            {"type": "Button", "fields": {"onClick": [binding("bannerImage", "SuccessBanner",
+                                                                              "BannerLink")]}},
+                            {"type": "SuccessBanner", "fields": {"BannerImage": "bannerImage",
+                                                                 "BannerSprites": ["logo"],
+                                                                 "Bannerurl": ["com.pellwick.burrowtide"]}}]
+    banner.update({"id": "bannerImage", "active": False})
     canvas = obj("Panels", [{"type": "Canvas", "fields": {"sortingOrder": 6}}],
                  [hurt, info, pause, settings, success, failed, skip, mode, rate, video, banner, fade])
     tutorial = obj("TutorialCanvas", [{"type": "Canvas", "fields": {"sortingOrder": 7}}], [

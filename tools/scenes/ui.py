@@ -6,6 +6,13 @@ CREAM = [1.0, 0.97, 0.9, 1]
 LEAF = [0.36, 0.62, 0.28, 1]
 BARK = [0.55, 0.36, 0.2, 1]
 DIM = [0, 0, 0, 0.55]
+LOGO_INK = [0.353, 0.227, 0.118, 1]  # the boot screens' name on the plank
+
+# Touch sizes in reference units. A phone held sideways (844 x 390) draws a unit at 0.6 px, and a panel fitted
+# beside a banner may shrink to nine tenths: 80 keeps every target above the 44 px a thumb needs, 16 keeps
+# neighbours 8 px apart.
+TOUCH = 80
+GAP = 16
 
 
 def rect(anchor_min=(0.5, 0.5), anchor_max=None, pivot=(0.5, 0.5), pos=(0, 0), size=(100, 100)):
@@ -62,7 +69,7 @@ def binding(target, component, op, arg=None):
     return b
 
 
-def button(name, label, bindings, anchor=(0.5, 0.5), pos=(0, 0), size=(220, 72), color=LEAF, id=None,
+def button(name, label, bindings, anchor=(0.5, 0.5), pos=(0, 0), size=(220, TOUCH), color=LEAF, id=None,
            active=True, font=28):
     return obj(name, [rect(anchor, pos=pos, size=size), image(color, "button_rounded", sliced=True),
                       {"type": "Button", "fields": {"onClick": bindings}}],
@@ -92,25 +99,52 @@ def look_rows(target, component, y, width=520):
     """The look speed (minus, label, plus) and the invert switch below it; `y` from the card's centre."""
     def op(name):
         return [binding(target, component, name)]
-    invert = button("InvertLook", "Invert look: Off", op("invert_handle"), pos=(0, y + 84), size=(width, 64),
-                    font=26, color=BARK)
+    invert = button("InvertLook", "Invert look: Off", op("invert_handle"), pos=(0, y + TOUCH + GAP),
+                    size=(width, TOUCH), font=26, color=BARK)
     invert["children"][0]["id"] = LOOK_TEXTS["InvertText"]
     return [
-        button("LookSlower", "-", op("look_slower"), pos=(-(width - 72) / 2, y), size=(72, 64), font=36),
-        obj("LookSpeed", [rect(pos=(0, y), size=(width - 2 * 84, 56)), text("Look speed 100%", 28, INK, bold=True)],
-            id=LOOK_TEXTS["LookText"]),
-        button("LookFaster", "+", op("look_faster"), pos=((width - 72) / 2, y), size=(72, 64), font=36),
+        button("LookSlower", "-", op("look_slower"), pos=(-(width - TOUCH) / 2, y), size=(TOUCH, TOUCH), font=40),
+        obj("LookSpeed", [rect(pos=(0, y), size=(width - 2 * (TOUCH + GAP), 56)),
+                          text("Look speed 100%", 28, INK, bold=True)], id=LOOK_TEXTS["LookText"]),
+        button("LookFaster", "+", op("look_faster"), pos=((width - TOUCH) / 2, y), size=(TOUCH, TOUCH), font=40),
         invert,
     ]
 
 
-def panel(name, id, title, body_children, width=720, height=420, active=False, body=None, default=None):
+def audio_switch(name, id, on_icon, off_icon, bindings, x, caption, y=-138, size=112):
+    """A music or sound switch of a settings card: the button's first child is the on-mark (a green disc with
+    the "on" picture) that the settings switch; without it the crossed-out "off" picture drawn under the
+    button shows. The picture is a sibling drawn first, smaller than the disc, so the mark hides it whole."""
+    off = obj(name + "Off", [rect(pos=(x, y), size=(size * 0.72, size * 0.72)),
+                             image([0.45, 0.45, 0.42, 1], off_icon, raycast=False)])
+    icon = size * 0.64
+    mark = obj(name + "On", [rect(size=(size, size)), image(LEAF, "button_round", raycast=False)],
+               [obj(name + "OnIcon", [rect(size=(icon, icon)), image(WHITE, on_icon, raycast=False)])])
+    label = obj(name + "Caption", [rect((0.5, 1), pos=(0, 24), size=(200, 36)), text(caption, 26, INK, bold=True)])
+    switch = obj(name, [rect(pos=(x, y), size=(size, size)), image([1, 1, 1, 0]),
+                        {"type": "Button", "fields": {"onClick": bindings}}], [mark, label], id=id)
+    return [off, switch]
+
+
+LOGO_RIBBON = ((0.137, 0.352), (0.785, 0.664))  # the blank ribbon on the logo art (gen_ui.py logo), 0..1 of the image
+
+
+def logo(name, anchor=(0.5, 0.5), pos=(0, 0), width=384, pivot=(0.5, 0.5), title="Burrowtide"):
+    """The wooden logo plank at its own 2:1 shape, with the game's name on its ribbon."""
+    ribbon = obj(name + "Name", [rect(LOGO_RIBBON[0], LOGO_RIBBON[1], size=(0, 0)),
+                                 text(title, round(width * 0.088), LOGO_INK, bold=True)])
+    return obj(name, [rect(anchor, pivot=pivot, pos=pos, size=(width, width / 2)), image(WHITE, "logo", raycast=False)],
+               [ribbon])
+
+
+def panel(name, id, title, body_children, width=720, height=420, active=False, body=None, default=None,
+          body_height=150):
     """A full-screen dim layer (the object the game switches) holding a card."""
     card_children = [obj(name + "Title", [rect((0.5, 0), pivot=(0.5, 0), pos=(0, 26), size=(width - 80, 64)),
                                            text(title, 40, BARK, bold=True)])]
     if body:
-        card_children.append(obj(name + "Body", [rect((0.5, 0), pivot=(0.5, 0), pos=(0, 96), size=(width - 100, 150)),
-                                                 text(body, 26, INK)]))
+        card_children.append(obj(name + "Body", [rect((0.5, 0), pivot=(0.5, 0), pos=(0, 96),
+                                                      size=(width - 100, body_height)), text(body, 26, INK)]))
     card_children.extend(body_children)
     card = obj(name + "Card", [rect(size=(width, height)), image(CREAM, "panel", sliced=True)], card_children)
     return obj(name, [fill_rect(), image(DIM), panel_marker(default)], [card], id=id, active=active)

@@ -1,6 +1,7 @@
 #include "platform/services/ServiceScreen.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace bt {
 
@@ -67,6 +68,13 @@ bool ServiceScreen::click(float x, float y, float screenW, float screenH) {
   return false;
 }
 
+float ServiceScreen::layoutScale(float screenW, float screenH) {
+  // The UI canvases' own blend of width and height (Canvas, matchWidthOrHeight 0.5), so the overlay's
+  // buttons keep their size beside the game's on a phone's dense screen as on a desktop window.
+  if (screenW <= 0.0f || screenH <= 0.0f) return 1.0f;
+  return std::sqrt((screenW / 1280.0f) * (screenH / 720.0f));
+}
+
 std::optional<OverlayItem> ServiceScreen::modalItem(float screenW, float screenH) const {
   if (!modal_) return std::nullopt;
   const Modal& m = modal_->modal;
@@ -74,27 +82,31 @@ std::optional<OverlayItem> ServiceScreen::modalItem(float screenW, float screenH
   item.kind = m.kind;
   item.title = m.title;
   item.detail = m.detail;
+  // Sizes in the 1280 x 720 reference: 80 is 48 px on a phone held sideways (844 x 390), above the
+  // 44 px a thumb needs.
+  const float k = layoutScale(screenW, screenH);
+  const float touch = 80.0f * k, margin = 16.0f * k;
   if (m.kind == OverlayItem::Kind::FullScreenAd) {
     item.rect = {0, 0, screenW, screenH};
     item.countdown = float(std::max(0.0, m.countdownSeconds - modal_->elapsed));
     item.skippable = m.closeBeforeEnd;
-    const float size = 64.0f;
     if (item.skippable && item.countdown > 0.0f) {
       // Closing now is allowed but pays nothing: the button says so.
-      const float w = 220.0f;
-      item.buttons.push_back({"close", "Close: no reward", {screenW - w - 16.0f, 16.0f, w, size}, true});
+      const float w = 260.0f * k;
+      item.buttons.push_back({"close", "Close: no reward", {screenW - w - margin, margin, w, touch}, true});
     } else {
-      item.buttons.push_back({"close", "X", {screenW - size - 16.0f, 16.0f, size, size}, closeEnabled(*modal_)});
+      item.buttons.push_back({"close", "X", {screenW - touch - margin, margin, touch, touch}, closeEnabled(*modal_)});
     }
     return item;
   }
-  const float w = std::min(640.0f, screenW * 0.9f), h = std::min(360.0f, screenH * 0.9f);
+  const float w = std::min(640.0f * k, screenW * 0.9f), h = std::min(360.0f * k, screenH * 0.9f);
   item.rect = {(screenW - w) * 0.5f, (screenH - h) * 0.5f, w, h};
-  const float bw = 240.0f, bh = 64.0f, gap = 24.0f;
   const float n = float(m.buttons.size());
+  const float gap = 24.0f * k;
+  const float bw = std::min(280.0f * k, (w - 2.0f * margin - (n - 1.0f) * gap) / std::max(1.0f, n));
   float bx = item.rect.x + (w - (n * bw + (n - 1.0f) * gap)) * 0.5f;
   for (const auto& [id, label] : m.buttons) {
-    item.buttons.push_back({id, label, {bx, item.rect.y + h - bh - 24.0f, bw, bh}, true});
+    item.buttons.push_back({id, label, {bx, item.rect.y + h - touch - 24.0f * k, bw, touch}, true});
     bx += bw + gap;
   }
   return item;

@@ -68,6 +68,8 @@ class ServiceScreen {
 
   // The modal as drawable data (none when no modal is up).
   std::optional<OverlayItem> modalItem(float screenW, float screenH) const;
+  // Screen pixels per unit of the 1280 x 720 reference the modal is laid out in.
+  static float layoutScale(float screenW, float screenH);
 
  private:
   struct Up {
