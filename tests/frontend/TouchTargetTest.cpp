@@ -286,15 +286,17 @@ TEST_F(PlayView, TheHudKeepsOutOfTheMiddleAndClearOfTheBannerAndItsButtonsAreBig
   banners[0]->show();
   frames(1);
 
-  // The stick, jump and sprint count as neighbours of the buttons here.
-  std::vector<Named> controls;
-  for (const char* name : {"Joystick", "JumpButton", "SprintButton"}) {
-    if (GameObject* o = find(name, "Controls")) controls.push_back({name, o->getComponent<RectTransform>()->screenRect()});
-  }
-
   for (const Vec2 size : kSizes) {
     SCOPED_TRACE(str(size));
     screen.size = size;
+    // The stick's ring, jump and sprint count as neighbours of the buttons here.
+    std::vector<Named> controls;
+    for (const char* name : {"Base", "JumpButton", "SprintButton"}) {
+      if (GameObject* o = find(name, "Controls")) controls.push_back({name, o->getComponent<RectTransform>()->screenRect()});
+    }
+    // The area that takes a thumb for the stick lies above the buttons' canvas: it must leave them alone.
+    GameObject* zone = find("Joystick", "Controls");
+    const Rect stickArea = zone ? zone->getComponent<RectTransform>()->screenRect() : Rect{};
     const Rect middle{size.x / 3, size.y / 3, size.x / 3, size.y / 3};
     std::vector<Named> items, targets;
     std::vector<std::string> slots;
@@ -320,6 +322,9 @@ TEST_F(PlayView, TheHudKeepsOutOfTheMiddleAndClearOfTheBannerAndItsButtonsAreBig
         if (!slots[i].empty() && slots[i] == slots[j]) continue;
         EXPECT_GE(gap(a.rect, items[j].rect), 0.0f) << a.name << " overlaps " << items[j].name;
       }
+    }
+    for (const Named& t : targets) {
+      EXPECT_GE(gap(t.rect, stickArea), 0.0f) << t.name << " " << str(t.rect) << " is under the stick's area";
     }
     if (size == kPhone) {
       std::vector<Named> all = targets;
