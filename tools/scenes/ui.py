@@ -92,22 +92,28 @@ def panel_marker(default=None):
 
 
 # The settings component's fields for the look rows' texts (one settings panel per scene).
-LOOK_TEXTS = {"LookText": "lookText", "InvertText": "invertText"}
+LOOK_TEXTS = {"LookText": "lookText", "InvertText": "invertText", "StickText": "stickText"}
 
 
 def look_rows(target, component, y, width=520):
-    """The look speed (minus, label, plus) and the invert switch below it; `y` from the card's centre."""
+    """The look speed (minus, label, plus), and below it the invert switch beside the touch stick's place
+    (under the thumb or fixed); `y` from the card's centre."""
     def op(name):
         return [binding(target, component, name)]
-    invert = button("InvertLook", "Invert look: Off", op("invert_handle"), pos=(0, y + TOUCH + GAP),
-                    size=(width, TOUCH), font=26, color=BARK)
+    half = (width - GAP) / 2
+    invert = button("InvertLook", "Invert look: Off", op("invert_handle"), pos=(-(half + GAP) / 2, y + TOUCH + GAP),
+                    size=(half, TOUCH), font=24, color=BARK)
     invert["children"][0]["id"] = LOOK_TEXTS["InvertText"]
+    stick = button("StickPlace", "Stick: Under thumb", op("stick_handle"), pos=((half + GAP) / 2, y + TOUCH + GAP),
+                   size=(half, TOUCH), font=24, color=BARK)
+    stick["children"][0]["id"] = LOOK_TEXTS["StickText"]
     return [
         button("LookSlower", "-", op("look_slower"), pos=(-(width - TOUCH) / 2, y), size=(TOUCH, TOUCH), font=40),
         obj("LookSpeed", [rect(pos=(0, y), size=(width - 2 * (TOUCH + GAP), 56)),
                           text("Look speed 100%", 28, INK, bold=True)], id=LOOK_TEXTS["LookText"]),
         button("LookFaster", "+", op("look_faster"), pos=((width - TOUCH) / 2, y), size=(TOUCH, TOUCH), font=40),
         invert,
+        stick,
     ]
 
 
