@@ -1,6 +1,8 @@
 // The jungle's rim ends the world: from every level's spawn, a player holding
 // forward (and sprint, and at the end jump) straight at the rim, on each side
 // and into the nearest corner, is stopped at its wall and stays on the ground.
+// Whatever still falls out of the world: the player is put back where it last
+// stood, behind a short fade; a creature dies of it and the level counts it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,6 +11,7 @@
 
 #include "app/Game.h"
 #include "level/GameManager.h"
+#include "missions/QuestGame.h"
 #include "platform/camera/FollowCamera.h"
 #include "platform/core/GameObject.h"
 #include "platform/input/InputKit.h"
@@ -17,6 +20,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/UiSystem.h"
+#include "platform/world/CharacterController.h"
 #include "player/FallRecovery.h"
 #include "support/TempDir.h"
 
@@ -207,6 +211,147 @@ INSTANTIATE_TEST_SUITE_P(EverySpawn, RimWalk, ::testing::Range(0, 16),
                            return info.param == kFreeRoam ? std::string("FreeRoam")
                                                           : "Level" + std::to_string(info.param);
                          });
+
+// Plays the stored level headless, closing the panels before play; `step` runs every frame once
+// the player has control and answers true when it is done.
+void playWithControl(const std::filesystem::path& dir, const std::function<bool(Game&, GameManager&)>& step) {
+  Options o;
+  o.headless = true;
+  o.scene = "MainScene";
+  o.dataDir = dir.string();
+  o.seconds = 120.0;
+  Game game(o, assets());
+  bool done = false;
+  game.setFrameHook([&](long) {
+    GameManager* gm = GameManager::Instance;
+    auto* ui = game.world().service<UiSystem>();
+    if (!gm || !ui || done) return;
+    if (shown(gm->InfoBox.get())) {
+      if (Button* ok = firstButton(gm->InfoBox->gameObject())) ui->tap(ok->gameObject());
+      return;
+    }
+    if (!gm->controlGiven()) return;
+    if (step(game, *gm)) {
+      done = true;
+      game.world().requestQuit();
+    }
+  });
+  EXPECT_EQ(game.run(), 0);
+  EXPECT_TRUE(done) << "the script did not finish";
+}
+
+// The fall: dropped well below the ground, as through a hole in the world.
+void dropBelowTheWorld(Transform& t) {
+  const Vec3 p = t.position();
+  t.setPosition({p.x, p.y - 40.0f, p.z});
+}
+
+TEST(FallOutOfTheWorld, ThePlayerIsPutBackWhereItLastStoodBehindAFade) {
+  const test::TempDir temp("bt-fall");
+  storeLevel(temp.path(), 0);
+  int frame = 0;
+  Vec3 stood{0.0f};
+  bool sawDark = false, sawFadeOnWhileBack = false;
+  float darkest = 0.0f;
+  playWithControl(temp.path(), [&](Game& game, GameManager& gm) {
+    Transform& player = *gm.Player.get();
+    auto* recovery = player.gameObject().getComponent<FallRecovery>();
+    const Image* fade = gm.FadeImage.get();
+    if (!recovery || !fade) {
+      ADD_FAILURE() << "no fall recovery or fade image in the scene";
+      return true;
+    }
+    ++frame;
+    if (frame == 30) {
+      stood = player.position();
+      EXPECT_TRUE(player.gameObject().getComponent<CharacterController>()->isGrounded());
+      dropBelowTheWorld(player);
+      return false;
+    }
+    if (frame < 30) return false;
+    if (fade->gameObject().activeInHierarchy()) {
+      darkest = std::max(darkest, fade->color.a);
+      if (fade->color.a > 0.99f) sawDark = true;
+      if (recovery->recoveries() == 1) sawFadeOnWhileBack = true;
+    }
+    if (frame == 30 + 3 * 60) {
+      EXPECT_EQ(recovery->recoveries(), 1);
+      EXPECT_FALSE(recovery->recovering());
+      EXPECT_LT(glm::length(player.position() - stood), 0.5f) << "not back where it stood";
+      EXPECT_TRUE(player.gameObject().getComponent<CharacterController>()->isGrounded());
+      EXPECT_TRUE(sawDark) << "the screen never went dark (darkest " << darkest << ")";
+      EXPECT_TRUE(sawFadeOnWhileBack) << "the fade did not come back up after the move";
+      EXPECT_FALSE(fade->gameObject().activeInHierarchy()) << "the fade stayed up";
+      EXPECT_FLOAT_EQ(fade->color.a, 1.0f) << "the fade image kept a changed colour";
+      EXPECT_FALSE(gm.FailedBox->gameObject().activeInHierarchy());
+      (void)game;
+      return true;
+    }
+    return false;
+  });
+}
+
+// Each kind falls and dies its own death: a scorpion and a chicken are counted by the level's
+// quest, the mate's fall fails the level naming her.
+TEST(FallOutOfTheWorld, ACreatureIsRemovedAndCountedAsDead) {
+  struct Case {
+    int level;
+    const char* who;
+  };
+  for (const Case c : {Case{1, "l1scorpion0"}, Case{12, "l12chicken0"}}) {
+    SCOPED_TRACE(c.who);
+    const test::TempDir temp("bt-fall");
+    storeLevel(temp.path(), c.level);
+    int frame = 0, before = -1;
+    playWithControl(temp.path(), [&](Game& game, GameManager& gm) {
+      auto* quest = gm.gameObject().getComponent<QuestGame>();
+      ++frame;
+      if (frame == 10) {
+        GameObject* body = game.world().findObject(c.who);
+        if (!body || !quest) {
+          ADD_FAILURE() << "no " << c.who << " or quest";
+          return true;
+        }
+        before = quest->value;
+        dropBelowTheWorld(body->transform());
+        return false;
+      }
+      if (frame == 20) {
+        EXPECT_EQ(game.world().findObject(c.who), nullptr) << "still there";
+        EXPECT_EQ(quest->value, before - 1) << "its death was not counted";
+        return true;
+      }
+      return false;
+    });
+  }
+}
+
+TEST(FallOutOfTheWorld, AFamilyMembersFallFailsTheLevelNamingThem) {
+  const test::TempDir temp("bt-fall");
+  storeLevel(temp.path(), 4);  // the mate comes along
+  int frame = 0;
+  playWithControl(temp.path(), [&](Game& game, GameManager& gm) {
+    ++frame;
+    if (frame == 10) {
+      Transform* mate = gm.Mate.get();
+      if (!mate) {
+        ADD_FAILURE() << "no mate";
+        return true;
+      }
+      dropBelowTheWorld(*mate);
+      return false;
+    }
+    if (frame < 10 + 4 * 60) return false;
+    EXPECT_EQ(game.world().findObject("Mate"), nullptr);
+    EXPECT_TRUE(gm.FailedBox->gameObject().activeInHierarchy());
+    bool named = false;
+    for (Text* line : gm.FailedBox->gameObject().getComponentsInChildren<Text>(true)) {
+      named = named || line->text == "Your mate was killed";
+    }
+    EXPECT_TRUE(named);
+    return true;
+  });
+}
 
 }  // namespace
 }  // namespace bt
