@@ -19,7 +19,8 @@ void HealthBehaviour::reflect(Reflector<HealthBehaviour>& r) {
       .field("GM", &HealthBehaviour::GM)
       .field("HurtSound", &HealthBehaviour::HurtSound)
       .field("HealthBarRoot", &HealthBehaviour::HealthBarRoot)
-      .op("TakeDamage", &HealthBehaviour::TakeDamage);
+      .op("TakeDamage", &HealthBehaviour::TakeDamage)
+      .op("FellOutOfWorld", &HealthBehaviour::FellOutOfWorld);
 }
 
 void HealthBehaviour::TakeDamage(int damageAmount) {
@@ -30,17 +31,23 @@ void HealthBehaviour::TakeDamage(int damageAmount) {
   health -= float(damageAmount);
   if (Image* bar = HealthBar.get(); bar && MaxHealth > 0.0f) bar->setFillAmount(health / MaxHealth);
   if (GameObject* root = HealthBarRoot.get()) root->setActive(health > 0.0f);
-  if (health <= 0.0f) die();
+  if (health <= 0.0f) die(true);
 }
 
-void HealthBehaviour::die() {
+void HealthBehaviour::FellOutOfWorld() {
+  if (dead_) return;
+  health = 0.0f;
+  die(false);
+}
+
+void HealthBehaviour::die(bool leaveBody) {
   dead_ = true;
   if (Image* bar = HealthBar.get()) {
     bar->setFillAmount(0.0f);
     bar->gameObject().setActive(false);
   }
   // Upright whatever slope the enemy stood on.
-  if (DeathBody) world().instantiate(*DeathBody.blueprint, transform().position(), creatures::yawOnly(transform().rotation()));
+  if (DeathBody && leaveBody) world().instantiate(*DeathBody.blueprint, transform().position(), creatures::yawOnly(transform().rotation()));
   GameManager* gm = GM.get();
   if (!gm) gm = GameManager::Instance;
   QuestGame* quest = gm ? gm->gameObject().getComponent<QuestGame>() : nullptr;

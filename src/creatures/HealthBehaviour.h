@@ -31,13 +31,16 @@ class HealthBehaviour : public Component {
 
   // One hit from the player (also by name, "TakeDamage").
   void TakeDamage(int damageAmount);
+  // Fell out of the world: the same death, counted the same, but no body is
+  // left down there.
+  void FellOutOfWorld();
 
   [[nodiscard]] bool dead() const { return dead_; }
 
   static void reflect(Reflector<HealthBehaviour>& r);
 
  private:
-  void die();
+  void die(bool leaveBody);
   bool dead_ = false;
 };
 

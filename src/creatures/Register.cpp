@@ -5,6 +5,7 @@
 #include "creatures/EnemyAttack.h"
 #include "creatures/EnemyMove.h"
 #include "creatures/HealthBehaviour.h"
+#include "creatures/OutOfWorld.h"
 #include "creatures/PlayerFind.h"
 #include "creatures/PlayerFollow.h"
 
@@ -18,5 +19,6 @@ void registerCreatureComponents(TypeRegistry& types) {
   types.add<DeathAnimSpeed>("DeathAnimSpeed");
   types.add<DestroyItSelf>("DestroyItSelf");
   types.add<PlayerFollow>("PlayerFollow");
+  types.add<OutOfWorld>("OutOfWorld");
 }
 }  // namespace bt

@@ -86,6 +86,12 @@ Vec3 Steering::walk(Component& owner, const Vec3& target, float speed) {
     const float len = glm::length(to);
     if (len < 1e-5f) return Vec3(0.0f);
     const Vec3 step = to * (std::min(speed * owner.world().deltaTime(), len) / len);
+    // Off the mesh only the walker's own capsule keeps it out of rocks and inside the rim's wall.
+    if (auto* capsule = owner.gameObject().getComponent<CharacterController>(); capsule && capsule->isLive()) {
+      const Vec3 before = t.position();
+      capsule->Move(step);
+      return flat(t.position() - before);
+    }
     t.setPosition(t.position() + step);
     return step;
   }

@@ -1,8 +1,9 @@
 #pragma once
 // How a creature or a family member walks: over the navigation crowd of its
 // world when there is one (a path round rocks, logs and trees, and room kept
-// between the walkers), else straight at its target. Either way it turns about
-// the vertical axis only, so a target above or below never tilts it.
+// between the walkers), else straight at its target through its capsule
+// controller when it has one (so walls and rocks still stop it). Either way it
+// turns about the vertical axis only, so a target above or below never tilts it.
 //
 // One Steering per walking component; release() when it stops walking for good
 // (switched off or removed) so the crowd forgets it.

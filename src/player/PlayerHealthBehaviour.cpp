@@ -33,7 +33,8 @@ void PlayerHealthBehaviour::reflect(Reflector<PlayerHealthBehaviour>& r) {
       .field("HealthBarRoot", &PlayerHealthBehaviour::HealthBarRoot)
       .field("DeathMessage", &PlayerHealthBehaviour::DeathMessage)
       .op("TakeDamage", &PlayerHealthBehaviour::TakeDamage)
-      .op("SetFreeLevelHealth", &PlayerHealthBehaviour::SetFreeLevelHealth);
+      .op("SetFreeLevelHealth", &PlayerHealthBehaviour::SetFreeLevelHealth)
+      .op("FellOutOfWorld", &PlayerHealthBehaviour::FellOutOfWorld);
 }
 
 std::string PlayerHealthBehaviour::deathMessage() const {
@@ -59,10 +60,16 @@ void PlayerHealthBehaviour::TakeDamage(int damageAmount) {
   if (Image* bar = HealthBar.get()) bar->setFillAmount(health / MaxHealth);
   if (GameObject* root = HealthBarRoot.get(); root && !dead_) root->setActive(true);
   // Hits in the 0.2 s before the body goes must not fail the level twice.
-  if (health <= 0.0f && !dead_) die();
+  if (health <= 0.0f && !dead_) die(true);
 }
 
-void PlayerHealthBehaviour::die() {
+void PlayerHealthBehaviour::FellOutOfWorld() {
+  if (dead_) return;
+  health = 0.0f;
+  die(false);
+}
+
+void PlayerHealthBehaviour::die(bool leaveBody) {
   dead_ = true;
   if (Image* bar = HealthBar.get()) {
     bar->setFillAmount(0.0f);
@@ -70,7 +77,7 @@ void PlayerHealthBehaviour::die() {
   }
   if (GameObject* root = HealthBarRoot.get()) root->setActive(false);
   // Upright whatever slope it stood on.
-  if (DeathBody) world().instantiate(*DeathBody.blueprint, transform().position(), uprightOf(transform().rotation()));
+  if (DeathBody && leaveBody) world().instantiate(*DeathBody.blueprint, transform().position(), uprightOf(transform().rotation()));
   if (GameManager* gm = GM.get()) {
     if (gm->TimeBool) gm->TimeBool = false;
     if (Image* box = gm->FailedBox.get()) {

@@ -39,6 +39,9 @@ class PlayerHealthBehaviour : public Component {
 
   // One hit (enemies call it, also by name).
   void TakeDamage(int damageAmount);
+  // Fell out of the world: the same death (the level fails, naming who), with
+  // no body left down there.
+  void FellOutOfWorld();
   // The free level's 1500 of 1500 (the level control calls it by name).
   void SetFreeLevelHealth();
 
@@ -50,7 +53,7 @@ class PlayerHealthBehaviour : public Component {
  private:
   Routine OnImage();
   Routine OffImage();
-  void die();
+  void die(bool leaveBody);
 
   bool dead_ = false;
 };

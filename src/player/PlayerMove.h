@@ -22,6 +22,8 @@ class PlayerMove : public Component {
   float gravity = 20.0f;   // m/s²
 
   [[nodiscard]] const Vec3& velocity() const { return moveDirection; }
+  // Forgets the speed it had (a teleport must not land at the speed of a long fall).
+  void stop() { moveDirection = Vec3(0.0f); }
 
   static void reflect(Reflector<PlayerMove>& r);
 

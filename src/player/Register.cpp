@@ -1,6 +1,7 @@
 #include "player/Register.h"
 
 #include "player/AttackBehaviour.h"
+#include "player/FallRecovery.h"
 #include "player/PlayerActive.h"
 #include "player/PlayerAnimationC.h"
 #include "player/PlayerController.h"
@@ -19,5 +20,6 @@ void registerPlayerComponents(TypeRegistry& types) {
   types.add<PlayerSounds>("PlayerSounds");
   types.add<PlayerHealthBehaviour>("PlayerHealthBehaviour");
   types.add<PlayerActive>("PlayerActive");
+  types.add<FallRecovery>("FallRecovery");
 }
 }  // namespace bt

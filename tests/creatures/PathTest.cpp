@@ -49,6 +49,23 @@ TEST_F(Paths, AnEnemyRunsRoundARockOrALogInItsWayAndBites) {
   }
 }
 
+// With no mesh to walk on, the enemy goes straight at the player, but through its own capsule:
+// a wall between them (the rim's, or any) still holds it, even with no gravity of its own pressing
+// the capsule out of what it was set into.
+TEST_F(Paths, OffTheMeshAWallStillStopsAnEnemy) {
+  const std::string unbaked = R"({ "name": "Floor", "position": [0, -0.5, 0], "components": [
+      { "type": "BoxCollider", "fields": { "size": [40, 1, 40], "navigation": false } } ] },
+    { "name": "Wall", "tag": "Wall", "position": [0, 2, 0], "components": [
+      { "type": "BoxCollider", "fields": { "size": [30, 4, 1], "navigation": false } } ] })";
+  reload(unbaked + "," + sideObject("Player", "Player", {0, 0, 6}) + "," +
+         enemyObject("Enemy", {0, 0, -6}, R"(, "MoveSpeed": 3, "DetectDistance": 30)", "",
+                     R"({ "type": "CharacterController", "fields": { "center": [0, 0.6, 0], "radius": 0.5, "height": 1.2 } },)"));
+  frames(8 * 60);
+  EXPECT_LT(at("Enemy").z, -0.5f) << "through the wall";
+  EXPECT_GT(at("Enemy").z, -2.0f) << "never walked up to it";
+  EXPECT_GT(at("Enemy").y, -0.1f) << "through the floor";
+}
+
 TEST_F(Paths, AFollowerWalksRoundATreeToItsStopDistanceAndStaysThere) {
   reload(floorObject() + "," + obstacle("Trunk", {0, 2, 0}, {1.5f, 4, 1.5f}) + "," +
          sideObject("Player", "Player", {0, 0, 5}) + R"(,

@@ -11,6 +11,9 @@ centre. Its regions, each told apart by its ground and what grows there:
 - the dense forest to the north-west;
 - the farm edge to the south-west: a fenced yard with nests, where the chickens live.
 
+The rim is the world's edge: a ring of wall colliders along its crest (RIM_WALL metres from the centre
+on every side) keeps everything inside, with a line of rocks and bushes on it so the edge reads as one.
+
 Dirt paths lead from the clearing to each region. Two landmarks stand out over the trees: the big
 tree north of the clearing, on the way to the forest, and the rock arch that the path to the hills
 passes under.
@@ -30,6 +33,12 @@ SEED = 11
 HILL_HEIGHT = 4.0
 HILL_SCALE = 40.0
 EDGE_RISE = 16.0
+# Where the rim's wall stands: high on the rim, far enough in from the grid's border that the ground
+# still rises beyond it (the view from the wall is of a hilltop, not of the world's end).
+RIM_WALL = 204.0
+RIM_WALL_SEGMENT = 8.0
+RIM_WALL_THICKNESS = 2.0
+RIM_WALL_CLEARANCE = 6.0  # above the highest ground under a segment: no jump clears it
 
 CLEARING = (0.0, 0.0)
 HOME = (-8.0, -7.0)
@@ -312,6 +321,36 @@ def landmarks():
     return [big] + pillars + [lintel] + boulders
 
 
+def rim_wall():
+    """The ring along the rim's crest: boxes that follow the ground under them, from below it to well above.
+    Tagged "Wall", so the play camera keeps in front of them as it does of the terrain."""
+    n = int(math.ceil(2 * RIM_WALL / RIM_WALL_SEGMENT))
+    half = n * RIM_WALL_SEGMENT * 0.5 + RIM_WALL_THICKNESS * 0.5  # the corners overlap
+    step = (2 * half) / n
+    walls = []
+    for side, (axis, sign) in enumerate([("z", 1), ("z", -1), ("x", 1), ("x", -1)]):
+        for i in range(n):
+            along = -half + step * (i + 0.5)
+            across = sign * RIM_WALL
+            def at(a, c):
+                return (a, c) if axis == "z" else (c, a)
+            ground = [height(*at(along + t * step * 0.5, across + u * RIM_WALL_THICKNESS * 0.5))
+                      for t in (-1, -0.5, 0, 0.5, 1) for u in (-1, 0, 1)]
+            bottom, top = min(ground) - 2.0, max(ground) + RIM_WALL_CLEARANCE
+            x, z = at(along, across)
+            size = [step, top - bottom, RIM_WALL_THICKNESS] if axis == "z" else [RIM_WALL_THICKNESS, top - bottom, step]
+            walls.append({"name": f"RimWall{side}_{i}", "tag": "Wall", "position": [round(x, 3), round(bottom, 3), round(z, 3)],
+                          "components": [{"type": "BoxCollider", "fields": {
+                              "size": [round(v, 3) for v in size], "center": [0, round((top - bottom) * 0.5, 3), 0]}}]})
+    # Rocks and bushes on the line, so the player sees where the way ends.
+    marks = []
+    for side, (cx, cz, w, d) in enumerate([(0, RIM_WALL, 2 * RIM_WALL, 3.0), (0, -RIM_WALL, 2 * RIM_WALL, 3.0),
+                                           (RIM_WALL, 0, 3.0, 2 * RIM_WALL), (-RIM_WALL, 0, 3.0, 2 * RIM_WALL)]):
+        marks.append(scatter(f"RimRocks{side}", ["rock_a", "rock_b", "rock_c", "bush_a", "bush_b"], 60, 61 + side, 4.5,
+                             keep_off=0.0, scale=(1.4, 2.6), area=(w, d), center=(cx, cz)))
+    return [{"name": "RimWall", "children": walls}] + marks
+
+
 def world_objects():
     terrain = {
         "id": "terrain", "name": "Terrain", "tag": "Wall",
@@ -338,7 +377,8 @@ def world_objects():
         "sunDirection": [-0.45, -1.0, -0.35], "sunColor": [1.0, 0.94, 0.82], "sunIntensity": 1.1,
         "ambient": [0.4, 0.45, 0.47], "fogColor": [0.62, 0.74, 0.66], "fogStart": 18, "fogEnd": 62,
         "skyTop": [0.33, 0.58, 0.86], "skyHorizon": [0.82, 0.88, 0.84]}}]}
-    return ([env, terrain, water, home, cave] + stream_water() + logs + farm() + landmarks() + vegetation())
+    return ([env, terrain, water, home, cave] + stream_water() + logs + farm() + landmarks() + vegetation()
+            + rim_wall())
 
 
 def showcase():

@@ -531,6 +531,7 @@ def player():
                                                      "HealthBar": "healthFill", "HurtImage": "hurtImage",
                                                      "HurtSound": "hurt", "DeathBody": "prefabs/rabbit_dead.json"}},
         {"type": "AudioSource", "fields": {"playOnAwake": False}},
+        {"type": "FallRecovery", "fields": {"GM": GM}},
     ], [success_cam, indicator] + models + [
         # Where the bite's sweep starts.
         obj("Mouth", id="mouth", position=[0, 0.5, 0.4])], id="player", tag="Player",
@@ -824,6 +825,7 @@ def game_manager(cut_records):
                                             "SkinMaterial": "duck"}},
         {"type": "TriggerScript"},
         {"type": "QuestGame", "fields": {"QID": [{"Enemies": QUESTS.get(i, [])} for i in range(16)]}},
+        {"type": "OutOfWorld"},
     ], id=GM)
 
 
