@@ -600,7 +600,7 @@ def cameras():
         id="mainCam", tag="MainCamera", position=[0, 3, -6], rotation=[22, 35, 0])
     cut = obj("CutSceneCamera", [{"type": "Camera", "fields": {"fieldOfView": 55, "depth": 1}}], id="cutCam",
               active=False)
-    # Free play's intro: the jungle from above the clearing for five seconds, then the opening flight again;
+    # Free play's intro: the jungle from above the clearing for five seconds, then the opening flight (once);
     # the swap after it shows the free tally.
     intro = obj("IntroCamera", [{"type": "Camera", "fields": {"fieldOfView": 60, "depth": 3}}],
                 [obj("IntroEnd", [{"type": "LastCamera", "fields": {"Gm": GM}}]),
