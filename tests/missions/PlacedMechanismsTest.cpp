@@ -158,12 +158,13 @@ TEST_F(PlacedInTheGame, TheCaveLevelsLastBerriesLieInsideTheCave) {
   })});
 }
 
-TEST_F(PlacedInTheGame, TutorialSpotsInTheFirstLevelsOpenThePanelOnce) {
+TEST_F(PlacedInTheGame, TutorialSpotsInTheFirstLevelsOpenThePanelOnceEvenAcrossARetry) {
   for (int level : {0, 1}) {
     SCOPED_TRACE(level);
     open(level);
     const std::string spot = "TutorialSpot" + std::to_string(level);
     Vec3 at{0.0f}, start{0.0f};
+    const GameManager* first = nullptr;
     play({beginPlay(), then([&] {
             start = player().position();
             at = object(spot)->transform().position();
@@ -181,7 +182,20 @@ TEST_F(PlacedInTheGame, TutorialSpotsInTheFirstLevelsOpenThePanelOnce) {
             setDown(start);
           }),
           wait(0.3), then([&] { setDown(at + Vec3(0, 0.1f, 0)); }), wait(0.5),
-          then([&] { EXPECT_FALSE(shown("TutorialPanel")); })});
+          then([&] {
+            EXPECT_FALSE(shown("TutorialPanel"));
+            // Try again, as after a loss: the same level loads afresh.
+            first = &gm();
+            gm().Restart();
+          }),
+          [&] { return GameManager::Instance && GameManager::Instance != first; }, beginPlay(),
+          then([&] { setDown(object(spot)->transform().position() + Vec3(0, 0.1f, 0)); }), wait(0.5),
+          then([&] {
+            EXPECT_EQ(gm().ID, level);
+            EXPECT_FALSE(shown("TutorialPanel")) << "the retry taught the same level again";
+            EXPECT_EQ(world().timeScale(), 1.0f);
+            EXPECT_TRUE(gm().playerControlsLive());
+          })});
   }
 }
 
