@@ -229,7 +229,7 @@ void GameManager::OffPlayerCanvas() {
 }
 
 bool GameManager::playing() const {
-  if (StartScene || !controlGiven_ || world().timeScale() == 0.0f) return false;
+  if (StartScene || !controlGiven_ || failing_ || world().timeScale() == 0.0f) return false;
   // The success view and the end panels hide the in-game buttons.
   const Canvas* hud = ButonsCanvas.get();
   if (hud && !hud->gameObject().activeInHierarchy()) return false;
@@ -350,7 +350,11 @@ void GameManager::Adds() {
   if (auto* a = ads()) a->Add1();
 }
 
-void GameManager::ShowFailedBox() { Invoke("FailedBox1", 3.0f); }
+void GameManager::ShowFailedBox() {
+  // From the loss on, nothing is played: the panel is on its way.
+  failing_ = true;
+  Invoke("FailedBox1", 3.0f);
+}
 
 void GameManager::FailedBox1() {
   setObjectActive(FailedBox, true);
