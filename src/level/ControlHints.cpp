@@ -5,7 +5,7 @@
 #include "level/GameManager.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/World.h"
-#include "platform/input/DeviceInput.h"
+#include "level/DeviceWording.h"
 
 namespace bt {
 
@@ -24,40 +24,14 @@ void ControlHints::reflect(Reflector<ControlHints>& r) {
       .field("biteHintRange", &ControlHints::biteHintRange);
 }
 
-void ControlHints::noticeDevice() {
-  const auto* d = world().service<const DeviceInput>();
-  if (!d) return;
-  if (!d->touches.empty()) {
-    device_ = Device::Touch;
-    return;
-  }
-  bool pad = false;
-  for (float v : d->gamepadAxes) pad = pad || std::abs(v) > 0.5f;
-  for (bool b : d->gamepad.pressedNow) pad = pad || b;
-  if (d->gamepadConnected && pad) {
-    device_ = Device::Pad;
-    return;
-  }
-  bool keys = d->mouseDelta != glm::vec2(0.0f);
-  for (bool b : d->keys.pressedNow) keys = keys || b;
-  for (bool b : d->mouse.pressedNow) keys = keys || b;
-  if (keys) device_ = Device::Keyboard;
-}
-
 const std::string& ControlHints::pick(const std::string& keys, const std::string& pad,
                                       const std::string& touch) const {
-  switch (device_) {
-    case Device::Pad: return pad;
-    case Device::Touch: return touch;
-    case Device::Keyboard: break;
-  }
-  return keys;
+  return wordFor(world(), keys, pad, touch);
 }
 
 void ControlHints::update() {
   Text* text = hint.get();
   if (!text) return;
-  noticeDevice();
   GameManager* gm = GameManager::Instance;
   const bool playing = gm && gm->playerControlsLive();
   const GameObject* button = actionButton.get();

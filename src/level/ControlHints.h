@@ -33,9 +33,6 @@ class ControlHints : public Component {
   void update() override;
 
  private:
-  enum class Device { Keyboard, Pad, Touch };
-  Device device_ = Device::Keyboard;
-  void noticeDevice();
   const std::string& pick(const std::string& keys, const std::string& pad, const std::string& touch) const;
 };
 

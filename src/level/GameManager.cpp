@@ -228,10 +228,9 @@ void GameManager::OffPlayerCanvas() {
   }
 }
 
-bool GameManager::playerControlsLive() const {
-  if (StartScene || !controlGiven_ || world().timeScale() == 0.0f) return false;
-  const GameObject* stick = Joystick.get();
-  if (stick && !stick->activeInHierarchy()) return false;  // hidden, e.g. while eating
+bool GameManager::playing() const {
+  if (StartScene || !controlGiven_ || failing_ || world().timeScale() == 0.0f) return false;
+  // The success view and the end panels hide the in-game buttons.
   const Canvas* hud = ButonsCanvas.get();
   if (hud && !hud->gameObject().activeInHierarchy()) return false;
   auto up = [](const auto& ref) {
@@ -244,6 +243,12 @@ bool GameManager::playerControlsLive() const {
   }
   if (const GameObject* rate = RateBox.get(); rate && rate->activeInHierarchy()) return false;
   return true;
+}
+
+bool GameManager::playerControlsLive() const {
+  if (!playing()) return false;
+  const GameObject* stick = Joystick.get();
+  return !stick || stick->activeInHierarchy();  // hidden, e.g. while eating
 }
 
 void GameManager::offerAction(Button* button) { offeredAction_ = button ? button->ref<Button>() : Ref<Button>(); }
@@ -259,11 +264,15 @@ bool GameManager::pressOfferedAction() {
 void GameManager::update() {
   auto* input = world().service<InputKit>();
   if (input && input->GetKeyDown(Key::Escape) && !StartScene) {
-    // Escape backs out of the settings and, again on the pause panel, goes back to play.
+    // Escape backs out of the settings, goes back to play from the pause panel,
+    // and dismisses the info panel as its OK does (its only answer). It pauses
+    // only while the player is playing: over an end panel, a dialog or a cut
+    // scene a pause panel would open hidden or stacked on another.
     auto shown = [](const Ref<Image>& box) { return box.get() && box->gameObject().activeInHierarchy(); };
     if (shown(SettingBox)) ConfirmSetting();
     else if (shown(PauseBox)) Resume();
-    else setObjectActive(PauseBox, true);
+    else if (shown(InfoBox)) InfoOK();
+    else if (playing()) setObjectActive(PauseBox, true);
   }
   // The N shortcut reads the device keyboard itself, not the touch controls.
   if (const auto* device = world().service<const DeviceInput>(); device && device->keys.held(Key::N)) {
@@ -341,7 +350,11 @@ void GameManager::Adds() {
   if (auto* a = ads()) a->Add1();
 }
 
-void GameManager::ShowFailedBox() { Invoke("FailedBox1", 3.0f); }
+void GameManager::ShowFailedBox() {
+  // From the loss on, nothing is played: the panel is on its way.
+  failing_ = true;
+  Invoke("FailedBox1", 3.0f);
+}
 
 void GameManager::FailedBox1() {
   setObjectActive(FailedBox, true);

@@ -116,6 +116,10 @@ class GameManager : public Component {
   // Whether the player may steer now: the controls are shown and no cut
   // scene, panel or lock holds them. The input kit's gate asks this.
   bool playerControlsLive() const;
+  // The level is being played: control was given, it is not lost, and no cut
+  // scene, end panel, dialog or pause holds it (eating may still hold the
+  // controls).
+  bool playing() const;
   // The checkpoint the player stands in offers its action button here, so the
   // eat key (E, the pad's Y) presses it; pressOfferedAction() answers whether
   // a shown, pressable button took the press.
@@ -134,6 +138,7 @@ class GameManager : public Component {
   void WinBanner();
   void Adds();
   void flightStep();
+  Routine infoBoxAfter(float seconds);
   void setSuccessButtonsInteractable(bool on);
   const StartCutScene* cutScene() const;
 
@@ -141,7 +146,9 @@ class GameManager : public Component {
   Ref<Camera> FirstCamCutScene;
   bool progressWritten_ = false;
   bool controlGiven_ = false;
+  bool failing_ = false;  // a loss has scheduled the failure panel
   Ref<Button> offeredAction_;
+  RoutineHandle infoWait_;
 };
 
 }  // namespace bt

@@ -31,8 +31,16 @@ void GameManager::f_StartCutScene() {
     }
     cam->transform().translate(cam->transform().forward() * world().deltaTime());
   }
-  // A level without a flight record still reaches its info panel.
-  Invoke("ShowInfoBox", r ? r->TimeOfScene : 3.0f);
+  // A level without a flight record still reaches its info panel. A flight
+  // that starts again (after the intro) owns the panel: the earlier one's wait
+  // is dropped, so the panel opens once, at the end of the last flight.
+  infoWait_.stop();
+  infoWait_ = StartCoroutine(infoBoxAfter(r ? r->TimeOfScene : 3.0f));
+}
+
+Routine GameManager::infoBoxAfter(float seconds) {
+  co_await WaitSeconds{seconds};
+  ShowInfoBox();
 }
 
 void GameManager::flightStep() {

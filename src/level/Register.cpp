@@ -2,6 +2,7 @@
 
 #include "level/CLProgress.h"
 #include "level/ControlHints.h"
+#include "level/DeviceWording.h"
 #include "level/GameManager.h"
 #include "level/IntroCameras.h"
 #include "level/MapMarker.h"
@@ -14,5 +15,6 @@ void registerLevelComponents(TypeRegistry& types) {
   types.add<FirstSceneCameraOnOf>("FirstSceneCameraOnOf");
   types.add<MapMarker>("MapMarker");
   types.add<ControlHints>("ControlHints");
+  types.add<DeviceWording>("DeviceWording");
 }
 }  // namespace bt

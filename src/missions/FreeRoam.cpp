@@ -43,10 +43,10 @@ void FreeRoam::start() {
 void FreeRoam::update() {
   GameManager* gm = GameManager::Instance;
   if (!gm) return;
-  // The intro waits for play to begin: the opening flight and its panel come first.
-  if (Intro && !introDone_ && gm->playerControlsLive()) {
+  // The intro opens free play, over the first flight: its end starts the flight
+  // again, and that flight alone leads to the info panel, so both come once.
+  if (Intro && !introDone_ && gm->StartScene) {
     introDone_ = true;
-    gm->HideCanvas();
     gm->OnFiestCamera();
   }
   const double now = world().time().time;

@@ -2,8 +2,8 @@
 // Free play's goals, on the free level's root: enemy dens to clear, chickens
 // to hunt, and food and water that grow back after a while, each counted on
 // screen. The best tally is kept in the store ("FreeBest"); clearing every den
-// wins the free level. When play first begins, the intro camera shows the
-// jungle before the opening flight comes round again.
+// wins the free level. Free play opens with the intro camera over the jungle;
+// the opening flight and the info panel follow it.
 
 #include <vector>
 

@@ -1,7 +1,8 @@
 #pragma once
 // A tutorial spot: the first time the player walks in, the third panel of the
 // GameManager's TutorialCanvas opens and the game pauses (time scale 0) until
-// TutorialFun closes it. The volume and this component then switch off.
+// TutorialFun closes it. The volume and this component then switch off. Each
+// level teaches once a run: after a retry the spot stays quiet.
 
 #include "platform/core/Component.h"
 #include "platform/core/TypeRegistry.h"

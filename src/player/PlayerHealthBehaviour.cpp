@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "level/GameManager.h"
+#include "platform/camera/Camera.h"
 #include "level/PrefKeys.h"
 #include "platform/core/World.h"
 #include "platform/scene/AudioSource.h"
@@ -77,7 +78,9 @@ void PlayerHealthBehaviour::die(bool leaveBody) {
   }
   if (GameObject* root = HealthBarRoot.get()) root->setActive(false);
   // Upright whatever slope it stood on.
-  if (DeathBody && leaveBody) world().instantiate(*DeathBody.blueprint, transform().position(), uprightOf(transform().rotation()));
+  GameObject* body = DeathBody && leaveBody ? world().instantiate(*DeathBody.blueprint, transform().position(),
+                                                                 uprightOf(transform().rotation()))
+                                            : nullptr;
   if (GameManager* gm = GM.get()) {
     if (gm->TimeBool) gm->TimeBool = false;
     if (Image* box = gm->FailedBox.get()) {
@@ -90,7 +93,17 @@ void PlayerHealthBehaviour::die(bool leaveBody) {
         }
       }
     }
-    if (auto* cam = gm->MainCamera.get()) cam->gameObject().setActive(false);
+    if (auto* cam = gm->MainCamera.get()) {
+      // The body's own camera takes over where the play camera was, so the
+      // jungle stays in view behind the failure panel instead of going black.
+      // Without a body (one that fell out of the world) the play camera stays on.
+      if (Camera* view = body ? body->getComponentInChildren<Camera>(true) : nullptr) {
+        view->transform().setPositionAndRotation(cam->transform().position(), cam->transform().rotation());
+        view->fieldOfView = cam->fieldOfView;
+        view->farClipPlane = cam->farClipPlane;
+        cam->gameObject().setActive(false);
+      }
+    }
     gm->ShowFailedBox();
   }
   world().destroy(gameObject(), 0.2f);

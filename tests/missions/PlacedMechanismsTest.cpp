@@ -158,12 +158,13 @@ TEST_F(PlacedInTheGame, TheCaveLevelsLastBerriesLieInsideTheCave) {
   })});
 }
 
-TEST_F(PlacedInTheGame, TutorialSpotsInTheFirstLevelsOpenThePanelOnce) {
+TEST_F(PlacedInTheGame, TutorialSpotsInTheFirstLevelsOpenThePanelOnceEvenAcrossARetry) {
   for (int level : {0, 1}) {
     SCOPED_TRACE(level);
     open(level);
     const std::string spot = "TutorialSpot" + std::to_string(level);
     Vec3 at{0.0f}, start{0.0f};
+    const GameManager* first = nullptr;
     play({beginPlay(), then([&] {
             start = player().position();
             at = object(spot)->transform().position();
@@ -181,7 +182,20 @@ TEST_F(PlacedInTheGame, TutorialSpotsInTheFirstLevelsOpenThePanelOnce) {
             setDown(start);
           }),
           wait(0.3), then([&] { setDown(at + Vec3(0, 0.1f, 0)); }), wait(0.5),
-          then([&] { EXPECT_FALSE(shown("TutorialPanel")); })});
+          then([&] {
+            EXPECT_FALSE(shown("TutorialPanel"));
+            // Try again, as after a loss: the same level loads afresh.
+            first = &gm();
+            gm().Restart();
+          }),
+          [&] { return GameManager::Instance && GameManager::Instance != first; }, beginPlay(),
+          then([&] { setDown(object(spot)->transform().position() + Vec3(0, 0.1f, 0)); }), wait(0.5),
+          then([&] {
+            EXPECT_EQ(gm().ID, level);
+            EXPECT_FALSE(shown("TutorialPanel")) << "the retry taught the same level again";
+            EXPECT_EQ(world().timeScale(), 1.0f);
+            EXPECT_TRUE(gm().playerControlsLive());
+          })});
   }
 }
 
@@ -216,28 +230,51 @@ TEST_F(PlacedInTheGame, TheSkipButtonOpensTheSkipPanelWhoseAnswersPassOrFail) {
   }
 }
 
-TEST_F(PlacedInTheGame, FreePlayStartsWithTheIntroCameraThenTheFlightAgain) {
+TEST_F(PlacedInTheGame, FreePlayOpensWithTheIntroCameraThenOneFlightAndOneInfoPanel) {
   open(4, true);
-  double introAt = 0.0;
-  play({beginPlay(), [&] { return shown("IntroCamera"); },
+  double introAt = -1.0, restartedAt = -1.0, infoAt = -1.0;
+  int infoPanels = 0;
+  bool infoWasShown = false;
+  auto countPanels = [&] {
+    const bool now = shown("InfoBox");
+    if (now && !infoWasShown) ++infoPanels;
+    infoWasShown = now;
+  };
+  play({[&] { return GameManager::Instance && shown("IntroCamera"); },
         then([&] {
           introAt = now();
-          EXPECT_FALSE(gm().playerControlsLive());
+          EXPECT_TRUE(gm().StartScene);
           EXPECT_FALSE(shown("TallyCanvas"));
           EXPECT_EQ(GameManager::Instance->ID, 15);
         }),
-        [&] { return gm().StartScene; },
-        then([&] {
-          // LastCamera: five seconds on, the opening flight again.
-          EXPECT_NEAR(now() - introAt, 5.0, 0.05);
-          EXPECT_TRUE(shown("CutSceneCamera"));
-        }),
         [&] { return !shown("IntroCamera"); },
         then([&] {
+          // LastCamera starts the flight again at 5 s; the swap shows the tally just after.
+          restartedAt = now();
           EXPECT_NEAR(now() - introAt, 5.2, 0.05);
           EXPECT_TRUE(shown("TallyCanvas"));
+          EXPECT_TRUE(shown("CutSceneCamera"));
+          EXPECT_FALSE(shown("InfoBox")) << "the first flight's panel came up over the second flight";
         }),
-        beginPlay()});
+        [&] {
+          countPanels();
+          if (shown("InfoBox")) infoAt = now();
+          return shown("InfoBox");
+        },
+        then([&] {
+          // The panel follows the flight that the intro's end started (7 s), not the first one.
+          EXPECT_NEAR(infoAt - (introAt + 5.0), 7.0, 0.1);
+        }),
+        beginPlay(),
+        [&] {
+          countPanels();
+          EXPECT_TRUE(gm().playerControlsLive()) << "control was taken back after the info panel";
+          return now() > infoAt + 15.0;
+        },
+        then([&] {
+          EXPECT_EQ(infoPanels, 1);
+          EXPECT_FALSE(shown("IntroCamera"));
+        })});
 }
 
 // Every story level shows the way to its first goal with footprints from where the rabbit starts.

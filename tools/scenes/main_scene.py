@@ -608,7 +608,7 @@ def cameras():
         id="mainCam", tag="MainCamera", position=[0, 3, -6], rotation=[22, 35, 0])
     cut = obj("CutSceneCamera", [{"type": "Camera", "fields": {"fieldOfView": 55, "depth": 1}}], id="cutCam",
               active=False)
-    # Free play's intro: the jungle from above the clearing for five seconds, then the opening flight again;
+    # Free play's intro: the jungle from above the clearing for five seconds, then the opening flight (once);
     # the swap after it shows the free tally.
     intro = obj("IntroCamera", [{"type": "Camera", "fields": {"fieldOfView": 60, "depth": 3}}],
                 [obj("IntroEnd", [{"type": "LastCamera", "fields": {"Gm": GM}}]),
@@ -793,12 +793,23 @@ def panels(cut_records):
     banner.update({"id": "bannerImage", "active": False})
     canvas = obj("Panels", [{"type": "Canvas", "fields": {"sortingOrder": 6}}],
                  [hurt, info, pause, settings, success, failed, skip, mode, rate, video, banner, fade])
+    how_to = panel("TutorialPanel", "tutorialPanel", "How to play", [
+        button("TutorialOK", "Got it", [gm_op("TutorialFun", 0)], (0.5, 1), (0, -60))], body=HOW_TO_PLAY["keys"])
+    # Worded for the device in hand: no on-screen stick at a keyboard, no keys on a phone.
+    how_to["children"][0]["children"][1]["components"][1]["id"] = "howToText"
+    how_to["components"].append({"type": "DeviceWording", "fields": {"text": "howToText", **HOW_TO_PLAY}})
     tutorial = obj("TutorialCanvas", [{"type": "Canvas", "fields": {"sortingOrder": 7}}], [
-        obj("TutorialA"), obj("TutorialB"),
-        panel("TutorialPanel", "tutorialPanel", "How to play", [
-            button("TutorialOK", "Got it", [gm_op("TutorialFun", 0)], (0.5, 1), (0, -60))],
-            body="Move with the stick, look with the right side of the screen.")], id="tutorialCanvas")
+        obj("TutorialA"), obj("TutorialB"), how_to], id="tutorialCanvas")
     return [canvas, tutorial]
+
+
+HOW_TO_PLAY = {
+    "keys": "Walk with W A S D or the arrow keys and look with the mouse. Space jumps, Left Shift sprints, "
+            "E eats and a left click bites.",
+    "pad": "Walk with the left stick and look with the right one. A jumps, B sprints, Y eats and X bites.",
+    "touch": "Move with the stick, look with the right side of the screen. The buttons on the right jump, "
+             "sprint, eat and bite.",
+}
 
 
 def game_manager(cut_records):

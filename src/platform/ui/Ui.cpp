@@ -361,6 +361,7 @@ void UiSystem::pointerDown(int id, Vec2 pos) {
       press.button = b->ref<Button>();
     }
   }
+  press.downAt = pos;
   presses_[id] = std::move(press);
 }
 
@@ -394,7 +395,17 @@ void UiSystem::pointerUp(int id, Vec2 pos) {
   if (Button* b = press.button.get()) {
     b->pressed_ = false;
     GameObject* hit = hitTest(pos);
-    if (hit && buttonFor(*hit) == b) b->click();
+    if (hit && buttonFor(*hit) == b) {
+      b->click();
+    } else if (glm::distance(pos, press.downAt) <= kClickSlop && b->gameObject().activeInHierarchy() &&
+               b->isInteractable()) {
+      // The button moved out from under a pointer that stayed put (a panel
+      // sliding in, a layout making room for a banner): the press was still
+      // meant for it. It must still be uncovered where it is now.
+      auto* rt = b->gameObject().getComponent<RectTransform>();
+      GameObject* now = rt ? hitTest(rt->screenRect().center()) : nullptr;
+      if (now && buttonFor(*now) == b) b->click();
+    }
   }
 }
 

@@ -4,7 +4,9 @@
 //
 // Pointer positions are screen pixels, origin top-left. A press goes to the
 // topmost hit element (canvases by sortingOrder, then later siblings on top);
-// a button clicks when the pointer is released over the element it went down on.
+// a button clicks when the pointer is released over the element it went down on,
+// or, when the pointer stayed put (within kClickSlop), wherever the button has
+// moved meanwhile, as long as it is still shown and uncovered.
 //
 // Keys and pad on panels (objects marked with UiPanel, see UiPanel.h): each
 // frame, after the updates, the UiSystem reads the world's raw device
@@ -55,6 +57,9 @@ class PointerHandler {
 
 class UiSystem {
  public:
+  // Pixels a pointer may travel between down and up and still be a click in place.
+  static constexpr float kClickSlop = 12.0f;
+
   // Hooks the key and pad navigation into the world's frame end. The world
   // may be freed first: the destructor does not touch it.
   explicit UiSystem(World& world);
@@ -116,6 +121,7 @@ class UiSystem {
  private:
   struct Press {
     Ref<GameObject> target;  // what went down
+    Vec2 downAt{0.0f, 0.0f};
     PointerHandler* handler = nullptr;
     Ref<Component> handlerRef;
     Ref<Button> button;
