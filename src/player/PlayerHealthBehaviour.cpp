@@ -96,13 +96,13 @@ void PlayerHealthBehaviour::die(bool leaveBody) {
     if (auto* cam = gm->MainCamera.get()) {
       // The body's own camera takes over where the play camera was, so the
       // jungle stays in view behind the failure panel instead of going black.
-      // Without a body (one that fell out of the world) the play camera stays on.
       if (Camera* view = body ? body->getComponentInChildren<Camera>(true) : nullptr) {
         view->transform().setPositionAndRotation(cam->transform().position(), cam->transform().rotation());
         view->fieldOfView = cam->fieldOfView;
         view->farClipPlane = cam->farClipPlane;
-        cam->gameObject().setActive(false);
       }
+      // One that fell out of the world leaves no body and no camera in its place: the play camera stays.
+      if (body) cam->gameObject().setActive(false);
     }
     gm->ShowFailedBox();
   }
