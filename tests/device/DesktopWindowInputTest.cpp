@@ -143,6 +143,21 @@ TEST_F(DeviceWindowInputTest, TouchPhasesRunBeganMovedStationaryEnded) {
   EXPECT_TRUE(window->pollEvents().touches.empty());
 }
 
+// A tap quicker than a frame (down and up before one poll) is still a press
+// and a release, one frame apart, where the finger was lifted.
+TEST_F(DeviceWindowInputTest, TapWithinOneFrameBeginsThenEnds) {
+  finger(SDL_FINGERDOWN, 3, 0.25f, 0.5f);
+  finger(SDL_FINGERUP, 3, 0.5f, 0.5f);
+  const DeviceInput* in = &window->pollEvents();
+  ASSERT_EQ(in->touches.size(), 1u);
+  EXPECT_EQ(in->touches[0].phase, TouchPhase::Began);
+  in = &window->pollEvents();
+  ASSERT_EQ(in->touches.size(), 1u);
+  EXPECT_EQ(in->touches[0].phase, TouchPhase::Ended);
+  EXPECT_FLOAT_EQ(in->touches[0].position.x, 160.0f);
+  EXPECT_TRUE(window->pollEvents().touches.empty());
+}
+
 TEST_F(DeviceWindowInputTest, QuitAndWindowSize) {
   SDL_Event e{};
   e.type = SDL_QUIT;
