@@ -6,8 +6,9 @@
 // (with a walker moving on the browser's navigation mesh meanwhile, and the
 // phone turned upright for a while: the game must stand still behind the
 // cover), checks the win is in the browser's storage and still there after a
-// reload, saves screenshots, and last checks every button it saw is a
-// finger's height and clear of the page's own button.
+// reload, gives the phone a notch (the canvas must keep to the safe area),
+// saves screenshots, and last checks every button it saw is a finger's
+// height and clear of the page's own button.
 //
 //   node web/test.js --dir build-web [--shot FILE] [--chromium PATH]
 //   node web/test.js --dir build-web --bench SECONDS [--pixel-ratio R]
@@ -70,6 +71,9 @@ class GamePage {
   constructor(page) {
     this.page = page;
     this.log = [];
+    // Every button seen over the run, in CSS pixels, each at its largest (a
+    // panel may still be growing in when first seen): for the size check.
+    this.seen = new Map();
     page.on('console', (m) => this.log.push(m.text()));
     page.on('pageerror', (e) => this.log.push('page error: ' + (e.stack || e.message)));
   }
@@ -107,6 +111,7 @@ class GamePage {
       await new Promise((r) => setTimeout(r, settle * 1000));
       ({ trace, rect } = await until(`the button ${name}`, limit, () => this.button(name)));
     }
+    await this.look();
     const box = await this.canvasBox();
     const sx = box.w / trace.viewport[0], sy = box.h / trace.viewport[1];
     await this.page.touchscreen.tap(box.x + (rect[0] + rect[2] / 2) * sx, box.y + (rect[1] + rect[3] / 2) * sy);
@@ -125,6 +130,12 @@ class GamePage {
     const sx = box.w / t.viewport[0], sy = box.h / t.viewport[1];
     await this.page.touchscreen.tap(box.x + (t.viewport[0] - 48) * sx, box.y + 48 * sy);
     say(`tapped the X of "${ad.name}"`);
+  }
+
+  async look() {
+    for (const b of await this.shownButtons()) {
+      if (!this.seen.has(b.name) || this.seen.get(b.name).h < b.h) this.seen.set(b.name, b);
+    }
   }
 
   // Every button of every shown panel in the last trace line, in CSS pixels.
@@ -219,6 +230,33 @@ async function standsStillUpright(game) {
   say('sideways again: the game goes on');
 }
 
+// A notched phone held sideways: the canvas, and so everything the game
+// draws, keeps inside the safe area, and the game draws at the smaller size.
+async function keepsToTheSafeArea(game) {
+  const insets = { top: 0, left: 47, right: 47, bottom: 21 };
+  const cdp = await game.page.createCDPSession();
+  try {
+    await cdp.send('Emulation.setSafeAreaInsetsOverride', { insets });
+  } catch (e) {
+    say('this Chromium cannot pretend to have a notch: the safe area is not checked (' + e.message + ')');
+    return;
+  }
+  const want = { x: insets.left, y: insets.top, w: phone.sideways.width - insets.left - insets.right,
+                 h: phone.sideways.height - insets.top - insets.bottom };
+  await until('the canvas to keep to the safe area', 10, async () => {
+    const b = await game.canvasBox();
+    return b.x === want.x && b.y === want.y && b.w === want.w && b.h === want.h;
+  });
+  await until('the game to draw at the safe area\'s size', 10, async () => {
+    const t = await game.trace();
+    return t && t.viewport[0] === Math.floor(want.w * 1.5) && t.viewport[1] === Math.floor(want.h * 1.5);
+  });
+  const button = await game.page.evaluate(() => document.getElementById('fullscreen').getBoundingClientRect().left);
+  if (button !== insets.left) throw new Error(`the full screen button is at x ${button}, under the notch`);
+  say(`with a notch: the canvas is ${want.w}x${want.h} CSS px at (${want.x}, ${want.y}), the button beside the notch`);
+  await cdp.send('Emulation.setSafeAreaInsetsOverride', { insets: { top: 0, left: 0, right: 0, bottom: 0 } });
+}
+
 async function main() {
   const { server, url } = await serve(opt.dir);
   const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'bt-web-chromium-'));
@@ -255,12 +293,7 @@ async function main() {
       throw new Error(`the canvas draws ${drawn.join('x')} pixels for ${box.w}x${box.h} CSS pixels, not 1.5x`);
     }
     say(`the canvas draws ${drawn.join('x')} pixels for ${box.w}x${box.h} CSS pixels`);
-    // Every button seen over the run, for the size check at the end, each at
-    // its largest (a panel may still be growing in when first seen).
-    const seen = new Map();
-    const look = async () => {
-      for (const b of await game.shownButtons()) if (!seen.has(b.name) || seen.get(b.name).h < b.h) seen.set(b.name, b);
-    };
+    const look = () => game.look();
     // A fresh store opens with the daily reward; later.
     await look();
     await game.tap('RewardsLater', 30);
@@ -342,6 +375,7 @@ async function main() {
     const after = await storedValue(game, 'SavedLevel');
     if (after !== before) throw new Error(`after a reload SavedLevel is ${after}, was ${before}`);
     say(`after a reload: SavedLevel ${after}`);
+    await keepsToTheSafeArea(game);
     // Last, so that every other check has had its say: each button seen is a
     // finger's height, and none lies under the page's own button.
     const page_ = await page.evaluate(() => {
@@ -350,6 +384,7 @@ async function main() {
     });
     if (page_.w < 44 || page_.h < 44) throw new Error(`the page's full screen button is ${page_.w}x${page_.h} CSS px`);
     const overlaps = (a, b) => a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
+    const seen = game.seen;
     const under = [...seen.values()].filter((b) => overlaps(b, page_)).map((b) => b.name);
     if (under.length) throw new Error(`the page's full screen button covers ${under.join(', ')}`);
     const small = [...seen.values()].filter((b) => b.h < 44 - 0.5);
