@@ -67,15 +67,16 @@ function(bt_web_page target)
     "SHELL:-s ASYNCIFY_ONLY=@${PROJECT_SOURCE_DIR}/cmake/web-asyncify.json"
     "SHELL:-s ASYNCIFY_IMPORTS=['emscripten_sleep','invoke_*']"
     -sENVIRONMENT=web -sEXIT_RUNTIME=0 -sFORCE_FILESYSTEM=1
-    "SHELL:-s EXPORTED_RUNTIME_METHODS=['FS','addRunDependency','removeRunDependency']"
+    "SHELL:-s EXPORTED_RUNTIME_METHODS=['FS','addRunDependency','removeRunDependency','ccall']"
     -lidbfs.js
     "SHELL:--js-library ${PROJECT_SOURCE_DIR}/web/durable.js"
+    "SHELL:--js-library ${PROJECT_SOURCE_DIR}/web/screen.js"
     "SHELL:--pre-js ${PROJECT_SOURCE_DIR}/web/pre.js"
     "SHELL:--preload-file ${BT_ASSET_DIR}@/assets"
     "SHELL:--preload-file ${font_dir}/DejaVuSans.ttf@${font_dir}/DejaVuSans.ttf"
     "SHELL:--preload-file ${font_dir}/DejaVuSans-Bold.ttf@${font_dir}/DejaVuSans-Bold.ttf")
   set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS
-    ${PROJECT_SOURCE_DIR}/web/durable.js ${PROJECT_SOURCE_DIR}/web/pre.js
+    ${PROJECT_SOURCE_DIR}/web/durable.js ${PROJECT_SOURCE_DIR}/web/screen.js ${PROJECT_SOURCE_DIR}/web/pre.js
     ${PROJECT_SOURCE_DIR}/cmake/web-asyncify.json)
   add_custom_command(OUTPUT ${PROJECT_BINARY_DIR}/index.html
     COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_SOURCE_DIR}/web/index.html ${PROJECT_BINARY_DIR}/index.html

@@ -5,7 +5,9 @@
 // Address parameters: ?autoplay (the test bot plays), ?scene=NAME,
 // ?frames=N, ?seconds=S (the run then ends with its drawn frames per second
 // in the console), ?offline, ?render-scale=S, ?trace (what the player sees,
-// written to /trace.jsonl in the page's memory; the browser test reads it).
+// written to /trace.jsonl in the page's memory; the browser test reads it),
+// ?pixel-ratio=R (the drawing buffer's pixels per CSS pixel at most, 1.5
+// unless given; see web/screen.js).
 var Module = typeof Module !== 'undefined' ? Module : {};
 (function () {
   var params = new URLSearchParams(typeof location !== 'undefined' ? location.search : '');
@@ -16,6 +18,7 @@ var Module = typeof Module !== 'undefined' ? Module : {};
   });
   if (params.has('trace')) args.push('--trace', '/trace.jsonl');
   Module.arguments = args;
+  if (params.has('pixel-ratio')) Module.pixelRatioCap = Number(params.get('pixel-ratio'));
 
   // Syncs are asynchronous: one runs at a time, and a write made while one is
   // under way asks for another after it. The game keeps running meanwhile, so

@@ -276,10 +276,7 @@ void Game::routePointers(const DeviceInput& in) {
       // A finger held still is reported too: a control that comes back under it takes it up.
       case TouchPhase::Moved:
       case TouchPhase::Stationary: ui_->pointerMove(id, t.position); break;
-      case TouchPhase::Ended:
-        if (t.landedNow) ui_->pointerDown(id, t.position - t.delta);  // a tap within one frame
-        ui_->pointerUp(id, t.position);
-        break;
+      case TouchPhase::Ended: ui_->pointerUp(id, t.position); break;
     }
   }
 }

@@ -260,8 +260,13 @@ const DeviceInput& DesktopWindow::pollEvents() {
   for (auto& t : in.touches) {
     t.phase = TouchPhase::Stationary;
     t.delta = {0.0f, 0.0f};
-    t.landedNow = false;
   }
+  for (const std::int64_t id : liftedEarly_) {
+    for (auto& t : in.touches) {
+      if (t.id == id) t.phase = TouchPhase::Ended;
+    }
+  }
+  liftedEarly_.clear();
 
   const glm::vec2 drawable = glm::vec2(drawableSize());
   SDL_Event e;
@@ -301,13 +306,18 @@ const DeviceInput& DesktopWindow::pollEvents() {
                                [&](const Touch& t) { return t.id == id; });
         if (e.type == SDL_FINGERDOWN) {
           if (it == in.touches.end()) {
-            in.touches.push_back({id, p, {0.0f, 0.0f}, TouchPhase::Began, true});
+            in.touches.push_back({id, p, {0.0f, 0.0f}, TouchPhase::Began});
           }
         } else if (it != in.touches.end()) {
           it->delta += p - it->position;
           it->position = p;
-          if (e.type == SDL_FINGERUP) it->phase = TouchPhase::Ended;
-          else if (it->phase != TouchPhase::Began) it->phase = TouchPhase::Moved;
+          if (e.type == SDL_FINGERUP) {
+            // A tap shorter than a frame still presses: its lift waits for the next frame.
+            if (it->phase == TouchPhase::Began) liftedEarly_.push_back(id);
+            else it->phase = TouchPhase::Ended;
+          } else if (it->phase != TouchPhase::Began) {
+            it->phase = TouchPhase::Moved;
+          }
         }
         break;
       }

@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include <glm/glm.hpp>
 
@@ -82,6 +83,8 @@ class DesktopWindow {
   bool fullscreen_ = false;
   bool appHidden_ = false;  // minimised or hidden, until shown or restored
   DeviceInput input_;
+  // Fingers lifted in the poll they touched down in: reported Began, then Ended next poll.
+  std::vector<std::int64_t> liftedEarly_;
   std::unordered_map<int, SDL_GameController*> pads_;  // by joystick instance id
   std::int32_t activePad_ = -1;
 };

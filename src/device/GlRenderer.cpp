@@ -729,6 +729,7 @@ std::unique_ptr<GlRenderer> GlRenderer::create(GlRendererSettings settings) {
   if (impl->settings.adaptiveScale) {
     RenderScaleSettings rs;
     rs.budgetSeconds = impl->settings.frameBudgetSeconds;
+    rs.minScale = std::clamp(impl->settings.lowestAdaptiveScale, 0.25f, rs.maxScale);
     impl->scaleControl.emplace(rs, impl->settings.renderScale);
     impl->settings.renderScale = impl->scaleControl->scale();
   }
@@ -745,6 +746,9 @@ std::unique_ptr<GlRenderer> GlRenderer::create(DesktopWindow& window, std::optio
   s.openGlEs = window.isOpenGlEs();
 #ifdef __EMSCRIPTEN__
   s.openGlEs = true;  // WebGL2 is OpenGL ES 3.0, whichever profile the window asked for
+  // A phone's page fills a big screen with few, slow shader cores: the scene may
+  // go softer than a desktop's before the frame rate goes.
+  s.lowestAdaptiveScale = 0.35f;
 #endif
   return create(std::move(s));
 }

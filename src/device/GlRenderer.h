@@ -32,6 +32,7 @@ struct GlRendererSettings {
   // The scale follows the measured frame cost (see RenderScaleControl), starting
   // at renderScale; needs framePresented() each frame.
   bool adaptiveScale = false;
+  float lowestAdaptiveScale = 0.5f;        // how far the adaptive scale may drop
   double frameBudgetSeconds = 1.0 / 60.0;  // what the adaptive scale aims for
 };
 
@@ -39,7 +40,8 @@ class GlRenderer final : public IRenderer {
  public:
   // nullptr (logged) when the shaders don't build in the current context.
   [[nodiscard]] static std::unique_ptr<GlRenderer> create(GlRendererSettings settings);
-  // fixedScale: none lets the 3D render scale adapt between 0.5 and 1.
+  // fixedScale: none lets the 3D render scale adapt between 0.5 and 1 (0.35 in a
+  // page, where a phone's rasteriser is the limit).
   [[nodiscard]] static std::unique_ptr<GlRenderer> create(DesktopWindow& window,
                                                           std::optional<float> fixedScale = 1.0f);
   ~GlRenderer() override;

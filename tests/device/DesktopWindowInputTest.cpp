@@ -170,14 +170,18 @@ TEST_F(DeviceWindowInputTest, MouseEventsMadeFromFingersAreDropped) {
   EXPECT_EQ(in.mouseDelta, glm::vec2(0.0f));
 }
 
-// Down and up between two frames: reported once, as lifted, and marked as landed in that frame.
-TEST_F(DeviceWindowInputTest, ATapWithinOneFrameIsStillALanding) {
-  finger(SDL_FINGERDOWN, 4, 0.5f, 0.5f);
-  finger(SDL_FINGERUP, 4, 0.5f, 0.5f);
-  const DeviceInput& in = window->pollEvents();
-  ASSERT_EQ(in.touches.size(), 1u);
-  EXPECT_EQ(in.touches[0].phase, TouchPhase::Ended);
-  EXPECT_TRUE(in.touches[0].landedNow);
+// A tap quicker than a frame (down and up before one poll) is still a press
+// and a release, one frame apart, where the finger was lifted.
+TEST_F(DeviceWindowInputTest, TapWithinOneFrameBeginsThenEnds) {
+  finger(SDL_FINGERDOWN, 3, 0.25f, 0.5f);
+  finger(SDL_FINGERUP, 3, 0.5f, 0.5f);
+  const DeviceInput* in = &window->pollEvents();
+  ASSERT_EQ(in->touches.size(), 1u);
+  EXPECT_EQ(in->touches[0].phase, TouchPhase::Began);
+  in = &window->pollEvents();
+  ASSERT_EQ(in->touches.size(), 1u);
+  EXPECT_EQ(in->touches[0].phase, TouchPhase::Ended);
+  EXPECT_FLOAT_EQ(in->touches[0].position.x, 160.0f);
   EXPECT_TRUE(window->pollEvents().touches.empty());
 }
 

@@ -567,6 +567,21 @@ TEST_F(DeviceGlRendererTest, ReducedRenderScaleFillsTheScreenAndKeepsTheUiSharp)
   EXPECT_NE(full.rgba, half.rgba);
 }
 
+// A page lets the scene go softer than a desktop does, and no further.
+TEST_F(DeviceGlRendererTest, AdaptiveScaleDropsToItsLowestAndNoFurther) {
+  for (const float lowest : {0.5f, 0.35f}) {
+    GlRendererSettings s;
+    s.outputSize = [] { return glm::ivec2(kWidth, kHeight); };
+    s.adaptiveScale = true;
+    s.lowestAdaptiveScale = lowest;
+    auto slow = GlRenderer::create(s);
+    ASSERT_NE(slow, nullptr);
+    for (int i = 0; i < 600; ++i) slow->framePresented(0.1);  // a minute of frames six times over budget
+    EXPECT_NEAR(slow->renderScale(), lowest, 1e-4f) << "lowest " << lowest;
+  }
+  window_->makeCurrent();
+}
+
 TEST_F(DeviceGlRendererTest, ScreenshotWritesAReadablePng) {
   demo::DemoScene scene(*renderer_);
   RenderFrame f;

@@ -9,10 +9,24 @@
 #include "app/CommandLine.h"
 #include "app/Game.h"
 
+namespace {
+bt::Game* running = nullptr;
+}  // namespace
+
 // The page stays open after the game (the menu's Exit, or a run's end): it tells the player.
 EM_JS(void, tellPageTheGameEnded, (int code), {
   if (Module.onGameEnded) Module.onGameEnded(code);
 });
+
+// Whether the page's cover was already up before the game existed to be told.
+EM_JS(int, pageCoversTheGame, (), {
+  return Module.gameCovered && Module.gameCovered() ? 1 : 0;
+});
+
+// The page's "turn your phone sideways" cover went up (1) or down (0).
+extern "C" EMSCRIPTEN_KEEPALIVE void bt_set_covered(int on) {
+  if (running) running->setCovered(on != 0);
+}
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
@@ -24,7 +38,10 @@ int main(int argc, char** argv) {
   int code = 0;
   {
     bt::Game game(parsed.options, "/assets");
+    running = &game;
+    game.setCovered(pageCoversTheGame() != 0);
     code = game.run();
+    running = nullptr;
   }
   tellPageTheGameEnded(code);
   return code;

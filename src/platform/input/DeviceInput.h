@@ -74,7 +74,6 @@ struct Touch {
   glm::vec2 position{0.0f};
   glm::vec2 delta{0.0f};  // movement this frame
   TouchPhase phase = TouchPhase::Began;
-  bool landedNow = false;  // went down this frame (it may have lifted again: a tap shorter than a frame)
 };
 
 struct DeviceInput {

@@ -161,7 +161,7 @@ void InputKit::noticeDevice(const DeviceInput& d) {
   }
   // A finger wins the frame: the mouse events a browser makes from it are dropped by the device layer.
   for (const Touch& t : d.touches) {
-    if (t.phase == TouchPhase::Began || t.landedNow) seen = InputDevice::Touch;
+    if (t.phase == TouchPhase::Began) seen = InputDevice::Touch;
   }
   if (seen) setLastDevice(*seen);
 }
