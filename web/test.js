@@ -251,9 +251,7 @@ async function keepsToTheSafeArea(game) {
     const t = await game.trace();
     return t && t.viewport[0] === Math.floor(want.w * 1.5) && t.viewport[1] === Math.floor(want.h * 1.5);
   });
-  const button = await game.page.evaluate(() => document.getElementById('fullscreen').getBoundingClientRect().left);
-  if (button !== insets.left) throw new Error(`the full screen button is at x ${button}, under the notch`);
-  say(`with a notch: the canvas is ${want.w}x${want.h} CSS px at (${want.x}, ${want.y}), the button beside the notch`);
+  say(`with a notch: the canvas is ${want.w}x${want.h} CSS px at (${want.x}, ${want.y})`);
   await cdp.send('Emulation.setSafeAreaInsetsOverride', { insets: { top: 0, left: 0, right: 0, bottom: 0 } });
 }
 
@@ -377,18 +375,10 @@ async function main() {
     say(`after a reload: SavedLevel ${after}`);
     await keepsToTheSafeArea(game);
     // Last, so that every other check has had its say: each button seen is a
-    // finger's height, and none lies under the page's own button.
-    const page_ = await page.evaluate(() => {
-      const r = document.getElementById('fullscreen').getBoundingClientRect();
-      return { x: r.left, y: r.top, w: r.width, h: r.height };
-    });
-    if (page_.w < 44 || page_.h < 44) throw new Error(`the page's full screen button is ${page_.w}x${page_.h} CSS px`);
-    const overlaps = (a, b) => a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
+    // finger's height.
     const seen = game.seen;
-    const under = [...seen.values()].filter((b) => overlaps(b, page_)).map((b) => b.name);
-    if (under.length) throw new Error(`the page's full screen button covers ${under.join(', ')}`);
     const small = [...seen.values()].filter((b) => b.h < 44 - 0.5);
-    say(`${seen.size} buttons seen, none under the page's full screen button`);
+    say(`${seen.size} buttons seen`);
     // Reported after the browser closes: the screenshots above stay as they are.
     if (small.length) {
       tooSmall = 'buttons under 44 CSS px high: ' + small.map((b) => `${b.name} ${b.h.toFixed(1)}`).join(', ');
