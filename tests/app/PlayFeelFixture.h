@@ -56,12 +56,21 @@ class PlayFeel : public ::testing::Test {
     // The offscreen window never has focus; pads must still be heard.
     SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
     keepGlDriversLoaded();
-    SqlitePrefStore::open(dir.path())->setInt("Level", 0);
+    open("MainScene", {{"Level", 0}});
+  }
+
+  // A new run of `scene`, the store holding just `keys`.
+  void open(const std::string& scene, const std::vector<std::pair<std::string, int>>& keys) {
+    {
+      auto store = SqlitePrefStore::open(dir.path());
+      store->deleteAll();
+      for (const auto& [k, v] : keys) store->setInt(k, v);
+    }
     Options o;
-    o.scene = "MainScene";
+    o.scene = scene;
     o.dataDir = dir.path().string();
     o.uncapped = true;
-    o.frames = 6000;  // a safety net; the script ends the run
+    o.frames = 20000;  // a safety net; the script ends the run
     o.traceFile = (dir.path() / "trace.jsonl").string();
     game = std::make_unique<Game>(o, assets());
   }
@@ -101,23 +110,28 @@ class PlayFeel : public ::testing::Test {
     e.motion.yrel = dy;
     SDL_PushEvent(&e);
   }
+  void mouseTo(glm::vec2 at) {
+    SDL_Event e{};
+    e.type = SDL_MOUSEMOTION;
+    e.motion.windowID = windowId();
+    e.motion.x = int(at.x);
+    e.motion.y = int(at.y);
+    SDL_PushEvent(&e);
+  }
+  void mouseButton(bool down, glm::vec2 at) {
+    SDL_Event e{};
+    e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+    e.button.windowID = windowId();
+    e.button.button = SDL_BUTTON_LEFT;
+    e.button.state = down ? SDL_PRESSED : SDL_RELEASED;
+    e.button.x = int(at.x);
+    e.button.y = int(at.y);
+    SDL_PushEvent(&e);
+  }
   void click(glm::vec2 at) {
-    for (Uint32 type : {Uint32(SDL_MOUSEMOTION), Uint32(SDL_MOUSEBUTTONDOWN), Uint32(SDL_MOUSEBUTTONUP)}) {
-      SDL_Event e{};
-      e.type = type;
-      if (type == SDL_MOUSEMOTION) {
-        e.motion.windowID = windowId();
-        e.motion.x = int(at.x);
-        e.motion.y = int(at.y);
-      } else {
-        e.button.windowID = windowId();
-        e.button.button = SDL_BUTTON_LEFT;
-        e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
-        e.button.x = int(at.x);
-        e.button.y = int(at.y);
-      }
-      SDL_PushEvent(&e);
-    }
+    mouseTo(at);
+    mouseButton(true, at);
+    mouseButton(false, at);
   }
   void finger(Uint32 type, glm::vec2 px) {
     const glm::ivec2 size = game->window()->drawableSize();
