@@ -111,7 +111,8 @@ TEST_F(DesktopFlow, EscapePausesOnlyWhilePlaying) {
           })});
     std::ifstream trace(dir.path() / "trace.jsonl");
     for (std::string line; std::getline(trace, line);) {
-      for (const auto& p : nlohmann::json::parse(line)["panels"]) EXPECT_NE(p["name"], "PauseBox");
+      const auto j = nlohmann::json::parse(line);  // kept: the loop reads into it
+      for (const auto& p : j["panels"]) EXPECT_NE(p["name"], "PauseBox");
     }
   }
 }
