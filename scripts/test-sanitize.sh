@@ -20,7 +20,8 @@ export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 # leak check: under load, LeakSanitizer's thread stop has crashed on exit while
 # Mesa's threads wind down (seen once on 15 cores), and Mesa's memory is not ours.
 GL_TESTS='Device|PlayFeel|TouchPlay|DesktopFlow'
-ctest --test-dir "$BUILD_DIR" --output-on-failure -j "$JOBS" --timeout 1200 -E "BotWins|Determinism|$GL_TESTS"
+ctest --test-dir "$BUILD_DIR" --output-on-failure -j "$JOBS" --timeout 1200 -E "BotWins|Determinism|RimWalk|$GL_TESTS"
 LP_NUM_THREADS=2 ASAN_OPTIONS=detect_leaks=0:abort_on_error=1:strict_string_checks=1 \
   ctest --test-dir "$BUILD_DIR" --output-on-failure -j "$JOBS" --timeout 1200 -R "$GL_TESTS" -E 'BotWins|Determinism'
-ctest --test-dir "$BUILD_DIR" --output-on-failure -j "$JOBS" --timeout 1200 -R 'BotWins.*/(0|5|9)$'
+# Likewise three walks at the jungle's rim stand for every spawn's.
+ctest --test-dir "$BUILD_DIR" --output-on-failure -j "$JOBS" --timeout 1200 -R 'BotWins.*/(0|5|9)$|RimWalk.*/(Level0|Level9|FreeRoam)( |$)'
