@@ -2,6 +2,7 @@
 // Short-lived objects: death bodies and effects that remove themselves.
 
 #include "platform/core/Component.h"
+#include "platform/core/Transform.h"
 #include "platform/core/TypeRegistry.h"
 
 namespace bt {
@@ -30,6 +31,24 @@ class DestroyItSelf : public Component {
 
  protected:
   void awake() override;
+};
+
+// Keeps a body from lying inside the player: whenever the circle of `radius`
+// metres round `center` (in the object's own space, so it follows the body's
+// scale and turn) reaches into a "Player" capsule, the body slides straight out
+// across the ground in the same frame.
+class KeepClearOfPlayer : public Component {
+ public:
+  Vec3 center{0.0f};
+  float radius = 0.5f;
+
+  static void reflect(Reflector<KeepClearOfPlayer>& r) {
+    r.field("center", &KeepClearOfPlayer::center).field("radius", &KeepClearOfPlayer::radius);
+  }
+
+ protected:
+  void awake() override { update(); }  // already clear where it is placed
+  void update() override;
 };
 
 }  // namespace bt

@@ -14,7 +14,9 @@ namespace bt {
 void EnemyAttack::reflect(Reflector<EnemyAttack>& r) {
   r.field("hitRange", &EnemyAttack::hitRange)
       .field("AttackSound", &EnemyAttack::AttackSound)
+      .field("WindUpSound", &EnemyAttack::WindUpSound)
       .field("attackwait", &EnemyAttack::attackwait)
+      .field("windUp", &EnemyAttack::windUp)
       .field("attackDamage", &EnemyAttack::attackDamage)
       .field("mainModel", &EnemyAttack::mainModel)
       .op("f_Attack", &EnemyAttack::f_Attack);
@@ -36,10 +38,28 @@ Vec3 EnemyAttack::biteDirection(const Vec3& origin) {
   return glm::normalize(forward * ahead + Vec3(0.0f, to.y, 0.0f));
 }
 
+void EnemyAttack::play(const AudioClip& clip) {
+  if (!clip || prefsOf(world()).getInt(keys::Sound) != 0) return;
+  if (auto* source = gameObject().getComponent<AudioSource>()) source->PlayOneShot(clip, 1.0f);
+}
+
 void EnemyAttack::f_Attack() {
+  if (windingUp_) return;
   creatures::crossFade(mainModel,
                        creatures::clipName(gameObject().getComponent<EnemyAnimations>(), &EnemyAnimations::attack));
+  play(WindUpSound);
+  windingUp_ = true;
+  startedAt_ = world().time().time;
+  if (windUp <= 0.0f) land();
+}
 
+void EnemyAttack::update() {
+  // A hair of slack: frame times summed in doubles may fall just short of the wind-up.
+  if (windingUp_ && world().time().time - startedAt_ >= double(windUp) - 1e-4) land();
+}
+
+void EnemyAttack::land() {
+  windingUp_ = false;
   hit = RaycastHit{};
   Physics* physics = world().service<Physics>();
   if (!physics) return;
@@ -56,9 +76,7 @@ void EnemyAttack::f_Attack() {
   } else {
     log::warning("object '" + target->name() + "' is tagged " + target->tag() + " but has no PlayerHealthBehaviour");
   }
-  if (AttackSound && prefsOf(world()).getInt(keys::Sound) == 0) {
-    if (auto* source = gameObject().getComponent<AudioSource>()) source->PlayOneShot(AttackSound, 1.0f);
-  }
+  play(AttackSound);
 }
 
 }  // namespace bt

@@ -25,14 +25,27 @@ void PlayerFind::start() {
 void PlayerFind::update() {
   const Transform* player = Player.get();
   if (!player) return;
+  chase(*player);
+  steering_.keepOut(*this);
+}
+
+void PlayerFind::chase(const Transform& player) {
   const EnemyAnimations* clips = gameObject().getComponent<EnemyAnimations>();
   using creatures::clipName;
 
   const float dt = world().deltaTime();
-  const Vec3 target = player->position();
+  const Vec3 target = player.position();
   const Vec3 toPlayer = target - transform().position();
   const float d = glm::length(toPlayer);
   sinceBite_ += dt;
+  EnemyAttack* attack = gameObject().getComponent<EnemyAttack>();
+  // A bite once begun is seen through where it was aimed: that is what lets a
+  // person read it and step aside. The pause between bites runs on meanwhile.
+  if (attack && attack->windingUp()) {
+    timer += dt;
+    steering_.stand(*this);
+    return;
+  }
   if (d >= float(DetectDistance)) creatures::crossFade(mainModel, clipName(clips, &EnemyAnimations::idle));
   if (d > float(DetectDistance)) {
     steering_.stand(*this);
@@ -40,7 +53,10 @@ void PlayerFind::update() {
   }
 
   if (d > float(MinDist)) {
-    const Vec3 moved = steering_.walk(*this, target, float(MoveSpeed));
+    // Heading for the ring at bite reach rather than the prey's middle keeps the
+    // pack round it, not on it, when it stands above them.
+    const Vec3 goal = creatures::ringPoint(target, transform().position(), kRingReach * float(MinDist));
+    const Vec3 moved = steering_.walk(*this, goal, float(MoveSpeed));
     creatures::faceFlat(transform(), glm::length(moved) > 1e-4f ? moved : toPlayer);
     const std::string& run = clipName(clips, &EnemyAnimations::run);
     creatures::crossFade(mainModel, run);
@@ -53,7 +69,6 @@ void PlayerFind::update() {
   creatures::faceFlat(transform(), toPlayer);
   // The timer keeps its value when the player steps out: the next approach bites sooner.
   timer += dt;
-  EnemyAttack* attack = gameObject().getComponent<EnemyAttack>();
   if (!attack || timer <= attack->attackwait) {
     // Wait in the idle rather than in the bite's last frame: the fade ends as the bite does, so the
     // two blend instead of the idle growing out of a finished clip's pose.
@@ -66,7 +81,6 @@ void PlayerFind::update() {
   }
   timer = 0.0f;
   sinceBite_ = 0.0f;
-  creatures::crossFade(mainModel, clipName(clips, &EnemyAnimations::attack));
   attack->f_Attack();
 }
 

@@ -1,14 +1,17 @@
 #pragma once
 // An enemy's chase: idle while the player is beyond DetectDistance, otherwise
 // it runs at the player, and within MinDist it stands facing the player and
-// bites whenever `timer` passes the attackwait of its EnemyAttack; between
-// bites, once the bite's clip has played, it idles. Distances are straight 3D
-// ones between the object positions.
+// bites whenever `timer` passes the attackwait of its EnemyAttack; it stands
+// still through the bite's wind-up, and between bites, once the bite's clip
+// has played, it idles. Distances are straight 3D ones between the object
+// positions.
 //
 // The run goes over the navigation crowd (round what stands in the way, apart
 // from the other walkers), or straight where there is no mesh; the enemy turns
 // about the vertical axis only. EnemyMove (gravity through the capsule) keeps
-// it on the ground.
+// it on the ground. The run heads for the ring at bite reach round the
+// player, and wherever the enemy ends a frame it stands outside the capsules of
+// the player and the family.
 
 #include "platform/core/Component.h"
 #include "platform/core/GameObject.h"
@@ -20,6 +23,9 @@
 namespace bt {
 
 class EnemyAnimations;
+
+// The chase heads for this share of MinDist from the player, so it comes within MinDist on flat ground.
+inline constexpr float kRingReach = 0.9f;
 
 class PlayerFind : public Component {
  public:
@@ -40,6 +46,7 @@ class PlayerFind : public Component {
   void onDisable() override;
 
  private:
+  void chase(const Transform& player);
   float biteClipLength(const EnemyAnimations* clips);
 
   creatures::Steering steering_;

@@ -18,6 +18,7 @@ void registerCreatureComponents(TypeRegistry& types) {
   types.add<HealthBehaviour>("HealthBehaviour");
   types.add<DeathAnimSpeed>("DeathAnimSpeed");
   types.add<DestroyItSelf>("DestroyItSelf");
+  types.add<KeepClearOfPlayer>("KeepClearOfPlayer");
   types.add<PlayerFollow>("PlayerFollow");
   types.add<OutOfWorld>("OutOfWorld");
 }

@@ -28,6 +28,13 @@ Quat yawOnly(const Quat& rotation) {
   return glm::angleAxis(std::atan2(f.x, f.z), Vec3(0.0f, 1.0f, 0.0f));
 }
 
+Vec3 ringPoint(const Vec3& centre, const Vec3& from, float radius) {
+  Vec3 out = flat(from - centre);
+  const float len = glm::length(out);
+  out = len > 1e-4f ? out / len : Vec3(0.0f, 0.0f, 1.0f);
+  return centre + out * radius;
+}
+
 NavCrowd* Steering::join(Component& owner) {
   World& world = owner.world();
   Navigation* nav = world.service<Navigation>();
@@ -113,6 +120,34 @@ void Steering::stand(Component& owner) {
   }
   follow(owner);
   crowd->stop(agent_);
+}
+
+void Steering::keepOut(Component& owner) {
+  const auto* own = owner.gameObject().getComponent<CharacterController>();
+  if (!own) return;
+  Transform& t = owner.transform();
+  bool moved = false;
+  for (const char* tag : {"Player", "Ally"}) {
+    for (GameObject* o : owner.world().objectsWithTag(tag)) {
+      if (o == &owner.gameObject() || !o->activeInHierarchy()) continue;
+      const auto* other = o->getComponent<CharacterController>();
+      if (!other || !other->enabled()) continue;
+      const Vec3 mine = t.transformPoint(own->center);
+      const Vec3 theirs = o->transform().transformPoint(other->center);
+      const float halfHeights = 0.5f * (std::max(own->height, 2.0f * own->radius) + std::max(other->height, 2.0f * other->radius));
+      if (std::abs(mine.y - theirs.y) >= halfHeights) continue;  // one above the other: a jump, a ledge
+      const float gap = own->radius + other->radius + kKeepOutMargin;
+      if (glm::length(flat(mine - theirs)) >= gap) continue;
+      const Vec3 out = ringPoint(theirs, mine, gap) - mine;
+      t.setPosition(t.position() + flat(out));
+      moved = true;
+    }
+  }
+  // The agent is placed again where the walker now stands, or the crowd would walk it back in.
+  if (moved && crowd_ && agent_.isSet()) {
+    crowd_->remove(agent_);
+    agent_ = {};
+  }
 }
 
 void Steering::release() {

@@ -24,6 +24,15 @@ void faceFlat(Transform& t, const Vec3& direction);
 // The rotation `rotation` keeps once its tilt is taken away.
 [[nodiscard]] Quat yawOnly(const Quat& rotation);
 
+// A creature never stands inside the capsule of the player or a family member:
+// its capsule's centre keeps at least the two radii (and this much) from theirs
+// across the ground, while the two capsules share some height.
+inline constexpr float kKeepOutMargin = 0.05f;
+
+// The point of the ring of `radius` round `centre` that lies towards `from`,
+// at the centre's height (straight in front of the centre when `from` is on it).
+[[nodiscard]] Vec3 ringPoint(const Vec3& centre, const Vec3& from, float radius);
+
 // Farther than this from its crowd agent, a walker was moved by someone else
 // (a level start, a push): the agent is placed again where it stands.
 inline constexpr float kCrowdResync = 0.75f;
@@ -36,6 +45,9 @@ class Steering {
   // One frame of standing (the crowd may still step it out of another's way).
   void stand(Component& owner);
   void release();
+  // Moves the walker out of every "Player" or "Ally" capsule it stands in (see
+  // kKeepOutMargin); the crowd's agent follows it there.
+  void keepOut(Component& owner);
 
   // Whether the last frame went over the crowd.
   [[nodiscard]] bool onCrowd() const { return crowd_ != nullptr; }
