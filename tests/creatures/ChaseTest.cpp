@@ -1,4 +1,5 @@
 #include "creatures/CreatureTestSupport.h"
+#include "creatures/EnemyAttack.h"
 #include "creatures/EnemyMove.h"
 #include "creatures/PlayerFind.h"
 #include "player/PlayerHealthBehaviour.h"
@@ -13,6 +14,7 @@ struct Chase : CreatureWorldTest {
   }
   PlayerFind& find() { return get<PlayerFind>("Enemy"); }
   float playerHealth() { return get<PlayerHealthBehaviour>("Player").health; }
+  bool windingUp() { return get<EnemyAttack>("Enemy").windingUp(); }
   Animation& clips() { return get<Animation>("EnemyModel"); }
 };
 
@@ -53,7 +55,7 @@ TEST_F(Chase, WithTheDefaultsTheEnemyIdlesBeyondTwelveRunsAtOneUnitASecondAndBit
     scene({0, 0, c.z});
     frames(1);
     EXPECT_NEAR(at("Enemy").z, c.moves ? 1.0f / 60.0f : 0.0f, 1e-4f);
-    EXPECT_EQ(playerHealth() < 100.0f, c.bites);
+    EXPECT_EQ(windingUp(), c.bites);  // the bite has begun; it lands after its wind-up
     if (!c.moves && !c.bites) {
       EXPECT_TRUE(clips().IsPlaying("idle"));
       EXPECT_FALSE(clips().IsPlaying("run"));
@@ -118,17 +120,57 @@ TEST_F(Chase, BitesComeWhenTheTimerPassesAttackwaitCountedOnlyWithinMinDist) {
     int frameCount;
     int bites;
   } cases[] = {
-      {0.0f, 5, 5},     // every frame within MinDist
-      {0.5f, 29, 0},    // not yet past the 0.5 s pause
-      {0.5f, 32, 1},
-      {0.5f, 58, 1},    // the timer started again at the bite
-      {0.5f, 63, 2},
+      // With no pause the bites follow each other at the wind-up's pace.
+      {0.0f, 23, 0},
+      {0.0f, 27, 1},
+      {0.0f, 48, 1},
+      {0.0f, 52, 2},
+      // The pause runs on through the wind-up: a bite lands every attackwait once it has begun.
+      {0.5f, 53, 0},    // begun just past the 0.5 s pause, not yet landed
+      {0.5f, 57, 1},
+      {0.5f, 83, 1},
+      {0.5f, 88, 2},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(::testing::Message() << c.attackwait << " s, " << c.frameCount << " frames");
     scene({0, 0, 1.8f}, "", R"(, "hitRange": 3, "attackwait": )" + std::to_string(c.attackwait));
     frames(c.frameCount);
     EXPECT_FLOAT_EQ(playerHealth(), 100.0f - 10.0f * float(c.bites));
+  }
+}
+
+// The bite is read before it lands: nothing before the wind-up ends, the hit
+// exactly then, and the enemy holds the aim it began with, so one that steps
+// back out of reach or aside during the wind-up is missed.
+TEST_F(Chase, ABiteLandsOnlyWhenItsWindUpEndsAndMissesOneThatLeftReachOrLineMeanwhile) {
+  struct Case {
+    const char* what;
+    Vec3 step;  // where the player moves a quarter of a second into the wind-up
+    bool hit;
+  } cases[] = {
+      {"stays", {0, 0, 0}, true},
+      {"steps back out of reach", {0, 0, 2}, false},
+      {"steps aside within reach", {1.5f, 0, -0.6f}, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    audio.clearEvents();
+    scene({0, 0, 1.8f}, "", R"(, "hitRange": 3, "attackwait": 0.5, "WindUpSound": "enemy_attack")");
+    int waited = 0;
+    while (!windingUp() && waited++ < 60) frames(1);
+    ASSERT_TRUE(windingUp());
+    const double began = now();
+    EXPECT_EQ(oneShots("enemy_attack"), 1);
+    const Quat aim = object("Enemy").transform().rotation();
+    frames(15);
+    object("Player").transform().setPosition(object("Player").transform().position() + c.step);
+    while (windingUp() && now() - began < 1.0) {
+      EXPECT_FLOAT_EQ(playerHealth(), 100.0f);
+      frames(1);
+    }
+    EXPECT_NEAR(now() - began, kEnemyWindUp, 1e-3);
+    EXPECT_LT(glm::length(object("Enemy").transform().rotation() * Vec3(0, 0, 1) - aim * Vec3(0, 0, 1)), 1e-4f);
+    EXPECT_FLOAT_EQ(playerHealth(), c.hit ? 90.0f : 100.0f);
   }
 }
 
@@ -140,18 +182,20 @@ TEST_F(Chase, TheAttackTimerKeepsItsValueWhileThePlayerIsAway) {
   object("Player").transform().setPosition({0, 0, 30});
   frames(30);
   EXPECT_FLOAT_EQ(find().timer, waited);
-  // Back within reach, the bite comes about 0.6 s later, not a full second.
+  // Back within reach, the bite begins about 0.6 s later, not a full second.
   object("Player").transform().setPosition(at("Enemy") + Vec3(0, 0, 1.8f));
   frames(30);
-  EXPECT_FLOAT_EQ(playerHealth(), 100.0f);
+  EXPECT_FALSE(windingUp());
   frames(8);
+  EXPECT_TRUE(windingUp());
+  frames(24);
   EXPECT_FLOAT_EQ(playerHealth(), 90.0f);
 }
 
 TEST_F(Chase, BetweenBitesTheEnemyFadesIntoItsIdleOnceTheBiteHasPlayedAndRunsWhenThePreyStepsAway) {
   scene({0, 0, 1.8f}, "", R"(, "hitRange": 3, "attackwait": 2)");
-  frames(121);  // the first bite, just past the two-second pause
-  ASSERT_FLOAT_EQ(playerHealth(), 90.0f);
+  frames(121);  // the first bite begins, just past the two-second pause
+  ASSERT_TRUE(windingUp());
   EXPECT_TRUE(clips().IsPlaying("attack"));
   const float bite = clips()["attack"].length();
   ASSERT_GT(bite, 0.4f);
@@ -160,6 +204,7 @@ TEST_F(Chase, BetweenBitesTheEnemyFadesIntoItsIdleOnceTheBiteHasPlayedAndRunsWhe
   frames(int((bite - fade) * 60.0f) - 3);
   EXPECT_TRUE(clips().IsPlaying("attack"));  // most of the bite plays at full weight
   EXPECT_FALSE(clips().IsPlaying("idle"));
+  EXPECT_FLOAT_EQ(playerHealth(), 90.0f);  // landed while the clip played
   frames(int(fade * 30.0f) + 3);
   // A blend, not a cut: before the bite ends both clips weigh in.
   EXPECT_TRUE(clips().IsPlaying("idle"));

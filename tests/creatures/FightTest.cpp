@@ -29,6 +29,12 @@ const char* kNoChase = R"(, "DetectDistance": 0, "MaxDist": 0)";
 
 struct Fight : CreatureWorldTest {
   EnemyAttack& attack() { return get<EnemyAttack>("Enemy"); }
+  // One bite, from its start until it has landed.
+  void bite() {
+    attack().f_Attack();
+    frames(int(kEnemyWindUp * 60.0f + 0.5f));
+    ASSERT_FALSE(attack().windingUp());
+  }
   float health(const std::string& name) { return get<PlayerHealthBehaviour>(name).health; }
 };
 
@@ -58,7 +64,7 @@ TEST_F(Fight, TheBiteRayHurtsOnlyThePlayerSideThatItMeetsFirstWithinHitRange) {
     reload(c.others + "," + enemyObject("Enemy", {0, 0, 0}, kNoChase, "", kEnemyCapsule));
     frames(1);
     const float before = health("Player");
-    attack().f_Attack();
+    bite();
     EXPECT_FLOAT_EQ(health("Player"), before - (100 - c.playerHealth));
     if (find("Mate")) {
       EXPECT_FLOAT_EQ(health("Mate"), c.mateHealth);
@@ -67,21 +73,26 @@ TEST_F(Fight, TheBiteRayHurtsOnlyThePlayerSideThatItMeetsFirstWithinHitRange) {
   }
 }
 
-TEST_F(Fight, TheAttackSoundPlaysOnlyForALandedBiteWithSoundOn) {
+TEST_F(Fight, TheWindUpSoundOpensEveryBiteAndTheAttackSoundPlaysOnlyForALandedOneWithSoundOn) {
   struct Case {
     float playerZ;
     int soundKey;
-    int sounds;
-  } cases[] = {{1.4f, 0, 1}, {1.4f, 1, 0}, {3.0f, 0, 0}};
+    int windUps;
+    int landed;
+  } cases[] = {{1.4f, 0, 1, 1}, {1.4f, 1, 0, 0}, {3.0f, 0, 1, 0}};
   for (const auto& c : cases) {
     SCOPED_TRACE(::testing::Message() << "player at " << c.playerZ << ", sound " << c.soundKey);
     prefs.setInt("sound", c.soundKey);
     audio.clearEvents();
     reload(sideObject("Player", "Player", {0, 0, c.playerZ}) + "," +
-           enemyObject("Enemy", {0, 0, 0}, kNoChase, R"(, "AttackSound": "enemy_attack")", kEnemyCapsule));
+           enemyObject("Enemy", {0, 0, 0}, kNoChase, R"(, "AttackSound": "bite", "WindUpSound": "enemy_attack")",
+                       kEnemyCapsule));
     frames(1);
     attack().f_Attack();
-    EXPECT_EQ(oneShots("enemy_attack"), c.sounds);
+    EXPECT_EQ(oneShots("enemy_attack"), c.windUps);  // at once, before anything lands
+    EXPECT_EQ(oneShots("bite"), 0);
+    bite();
+    EXPECT_EQ(oneShots("bite"), c.landed);
   }
 }
 
