@@ -126,22 +126,29 @@ void Steering::keepOut(Component& owner) {
   const auto* own = owner.gameObject().getComponent<CharacterController>();
   if (!own) return;
   Transform& t = owner.transform();
+  // A push out of one may push into another standing close by: a few rounds
+  // settle it, and the player's capsule, last, wins where there is no room.
   bool moved = false;
-  for (const char* tag : {"Player", "Ally"}) {
-    for (GameObject* o : owner.world().objectsWithTag(tag)) {
-      if (o == &owner.gameObject() || !o->activeInHierarchy()) continue;
-      const auto* other = o->getComponent<CharacterController>();
-      if (!other || !other->enabled()) continue;
-      const Vec3 mine = t.transformPoint(own->center);
-      const Vec3 theirs = o->transform().transformPoint(other->center);
-      const float halfHeights = 0.5f * (std::max(own->height, 2.0f * own->radius) + std::max(other->height, 2.0f * other->radius));
-      if (std::abs(mine.y - theirs.y) >= halfHeights) continue;  // one above the other: a jump, a ledge
-      const float gap = own->radius + other->radius + kKeepOutMargin;
-      if (glm::length(flat(mine - theirs)) >= gap) continue;
-      const Vec3 out = ringPoint(theirs, mine, gap) - mine;
-      t.setPosition(t.position() + flat(out));
-      moved = true;
+  for (int round = 0; round < 3; ++round) {
+    bool pushed = false;
+    for (const char* tag : {"Ally", "Player"}) {
+      for (GameObject* o : owner.world().objectsWithTag(tag)) {
+        if (o == &owner.gameObject() || !o->activeInHierarchy()) continue;
+        const auto* other = o->getComponent<CharacterController>();
+        if (!other || !other->enabled()) continue;
+        const Vec3 mine = t.transformPoint(own->center);
+        const Vec3 theirs = o->transform().transformPoint(other->center);
+        const float halfHeights =
+            0.5f * (std::max(own->height, 2.0f * own->radius) + std::max(other->height, 2.0f * other->radius));
+        if (std::abs(mine.y - theirs.y) >= halfHeights) continue;  // one above the other: a jump, a ledge
+        const float gap = own->radius + other->radius;
+        if (glm::length(flat(mine - theirs)) >= gap) continue;
+        t.setPosition(t.position() + flat(ringPoint(theirs, mine, gap + kKeepOutMargin) - mine));
+        pushed = true;
+      }
     }
+    moved = moved || pushed;
+    if (!pushed) break;
   }
   // The agent is placed again where the walker now stands, or the crowd would walk it back in.
   if (moved && crowd_ && agent_.isSet()) {

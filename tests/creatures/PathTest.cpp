@@ -2,6 +2,7 @@
 // apart from each other, to the distances their chase or follow keeps.
 #include "creatures/CreatureTestSupport.h"
 #include "creatures/PlayerFollow.h"
+#include "platform/world/CharacterController.h"
 #include "player/PlayerHealthBehaviour.h"
 
 namespace bt::test {
@@ -97,6 +98,49 @@ TEST_F(Paths, TwoEnemiesChasingTogetherKeepApart) {
   EXPECT_LE(glm::distance(at("A"), at("Player")), 2.5f);
   EXPECT_LE(glm::distance(at("B"), at("Player")), 2.5f);
   EXPECT_GT(closest, 0.8f);
+}
+
+// A pack round a moving rabbit, with a kid standing by: every frame, no enemy's
+// middle is inside the rabbit's capsule or the kid's. The rabbit walks through
+// its capsule (the pack shoves and the rabbit pushes back) and once is put down
+// in the pack's midst, as a respawn would.
+TEST_F(Paths, APackKeepsToARingRoundItsPreyAndNeverStandsInsideThePlayerOrTheFamily) {
+  std::string pack;
+  const Vec3 spots[] = {{-4, 0, -5}, {4, 0, -5}, {-5, 0, 3}, {5, 0, 4}, {0, 0, 7}};
+  for (int i = 0; i < 5; ++i) {
+    // The levels' scorpion: its capsule, gravity and bite as placed.
+    const std::string id = "E" + std::to_string(i);
+    pack += R"(, { "id": ")" + id + R"(", "name": ")" + id + R"(", "prefab": "prefabs/creatures/scorpion.json",
+        "position": )" + vec(spots[i]) + R"(, "components": [
+        { "type": "PlayerFind", "fields": { "Player": "Player", "DetectDistance": 30 } } ] })";
+  }
+  reload(floorObject() + "," + sideObject("Player", "Player", {0, 0, 0}, 1e6f) + "," +
+         sideObject("Kid", "Ally", {2.5f, 0, 0.5f}, 1e6f) + pack);
+  const float gap = 0.6f + 0.5f - 1e-3f;  // the two capsules' radii
+  float closest = 1e9f;
+  int near = 0;
+  for (int i = 0; i < 10 * 60; ++i) {
+    const float t = float(i) / 60.0f;
+    // A slow circle of 2 m round the start, which brushes past the kid.
+    const Vec3 step = Vec3(std::cos(t), 0.0f, -std::sin(t)) * (-2.0f / 60.0f);
+    if (i == 6 * 60) {
+      object("Player").transform().setPosition(at("E0") + Vec3(0.2f, 0, 0.1f));
+    } else {
+      get<CharacterController>("Player").Move(step);
+    }
+    frames(1);
+    for (int e = 0; e < 5; ++e) {
+      const Vec3 enemy = at("E" + std::to_string(e));
+      const float d = flatDistance(enemy, at("Player"));
+      closest = std::min(closest, d);
+      near += d < 2.2f;
+      ASSERT_GE(d, gap) << "E" << e << " inside the rabbit at frame " << i;
+      ASSERT_GE(flatDistance(enemy, at("Kid")), gap) << "E" << e << " inside the kid at frame " << i;
+    }
+  }
+  EXPECT_GT(near, 5 * 60 * 3) << "the pack kept away instead of biting";
+  EXPECT_LT(closest, 1.2f);
+  EXPECT_LT(get<PlayerHealthBehaviour>("Player").health, 1e6f);
 }
 
 }  // namespace
