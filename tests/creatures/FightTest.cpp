@@ -1,4 +1,5 @@
 #include "creatures/CreatureTestSupport.h"
+#include "creatures/DeathBodies.h"
 #include "creatures/EnemyAttack.h"
 #include "creatures/HealthBehaviour.h"
 #include "missions/QuestGame.h"
@@ -156,6 +157,40 @@ TEST_F(EnemyHealth, TheDeathBodyTakesThePlaceAndTurnOfTheEnemyAsAnObjectOfItsOwn
   EXPECT_NE(body(), nullptr);
   until(died, 6.1);
   EXPECT_EQ(body(), nullptr);
+}
+
+// A body left where the player stands slides out from under it when placed,
+// and again when the player steps onto it; one far from the player stays put.
+TEST_F(EnemyHealth, ADeathBodyNeverLiesInsideThePlayer) {
+  struct Case {
+    const char* what;
+    Vec3 player;
+    bool pushed;
+  } cases[] = {{"player on the spot", {2.2f, 0, 3.1f}, true}, {"player well away", {7, 0, 3}, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    reload(sideObject("Player", "Player", c.player) + R"(,
+        { "id": "gm", "name": "GM", "components": [ { "type": "GameManager" }, { "type": "CLProgress" },
+          { "type": "TriggerScript" }, { "type": "QuestGame", "fields": { "QID": [ { "Enemies": ["Enemy"] } ] } } ] },
+        { "id": "Enemy", "name": "Enemy", "tag": "Enemy", "position": [2, 0, 3], "components": [
+          { "type": "HealthBehaviour", "fields": { "GM": "gm", "DeathBody": "prefabs/creatures/scorpion_dead.json" } } ] })");
+    frames(1);
+    get<HealthBehaviour>("Enemy").TakeDamage(100);
+    auto clear = [&] {
+      const Transform& b = body()->transform();
+      const Vec3 middle = b.transformPoint(get<KeepClearOfPlayer>("ScorpionDead").center);
+      const float reach = get<KeepClearOfPlayer>("ScorpionDead").radius + 0.5f;  // the body's and the capsule's
+      return glm::length(Vec2(middle.x - c.player.x, middle.z - c.player.z)) >= reach - 1e-3f;
+    };
+    ASSERT_NE(body(), nullptr);
+    EXPECT_TRUE(clear());
+    EXPECT_EQ(glm::distance(body()->transform().position(), Vec3(2, 0, 3)) > 1e-3f, c.pushed);
+    // The player walks onto it: it is out from under the player by the end of the frame.
+    const Vec3 onto = body()->transform().position();
+    object("Player").transform().setPosition(onto);
+    frames(1);
+    EXPECT_GE(glm::length(Vec2(at("ScorpionDead").x - onto.x, at("ScorpionDead").z - onto.z)), 0.5f);
+  }
 }
 
 TEST_F(EnemyHealth, HitsOnADyingEnemyInTheSameFrameCountOneDeath) {
