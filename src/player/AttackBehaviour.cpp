@@ -78,13 +78,14 @@ void AttackBehaviour::Attack() {
 }
 
 // Turns at the pace that crosses the assist's whole angle in kBiteTurnTime,
-// following the prey if it moves, and bites once it faces it.
+// following the prey if it moves, and bites once it faces it; the last few
+// degrees are made in one go.
 void AttackBehaviour::turnToPrey(float dt) {
   float goal = yaw_;
   if (const GameObject* prey = prey_.get()) goal = headingTo(transform().position(), biteAimPoint(*prey));
   const float left = std::remainder(goal - yaw_, 360.0f);
   const float step = kBiteAssistHalfAngle / kBiteTurnTime * std::max(dt, 0.0f);
-  yaw_ = std::abs(left) <= step ? goal : yaw_ + std::copysign(step, left);
+  yaw_ = std::abs(left) <= std::max(step, kBiteSnapAngle) ? goal : yaw_ + std::copysign(step, left);
   transform().setRotation(glm::angleAxis(glm::radians(yaw_), kUp));
   holdFacing(kBiteFacingHold);
   if (yaw_ != goal) return;

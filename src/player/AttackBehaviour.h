@@ -26,6 +26,9 @@ inline constexpr const char* kEnemyHealthType = "HealthBehaviour";
 inline constexpr const char* kEnemyDamageOp = "TakeDamage";
 // The longest turn toward an enemy: one at the edge of the assist's angle takes this long.
 inline constexpr float kBiteTurnTime = 0.12f;
+// What is left of a turn once it is this small (degrees) is made at once: the
+// eye cannot tell, and a bite at what is nearly ahead is not held back a frame.
+inline constexpr float kBiteSnapAngle = 12.0f;
 // How long the rabbit keeps facing its prey after the sweep before the camera
 // takes its heading back.
 inline constexpr float kBiteFacingHold = 0.25f;
