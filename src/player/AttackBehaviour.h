@@ -1,9 +1,12 @@
 #pragma once
 // The player's bite: on a "Fire1" press outside the cool-down, the attack clip
 // (layer 1) and sound, then a sphere of radius 2 swept ahead of `raypoint` for
-// hitRange metres. The nearest "Enemy" ahead of the mouth takes attackDamage
-// unless a solid collider stands on the line between them. What lies behind or
-// beside the mouth, and the rabbit's family ("Player", "Ally"), never shields it.
+// hitRange metres (BiteQuery.h says what it meets).
+//
+// The bite meets the player halfway: an enemy a little beyond its reach and
+// off to the side turns the rabbit to it first (within kBiteTurnTime), and the
+// sweep runs once the rabbit faces it. A press during the cool-down is kept,
+// one at most, and bites as soon as the cool-down ends.
 //
 // Enemies take damage through the operation "TakeDamage" (one integer) of the
 // component registered as "HealthBehaviour" on the enemy's object. It is found
@@ -15,26 +18,20 @@
 #include "platform/core/TypeRegistry.h"
 #include "platform/scene/AudioClip.h"
 #include "platform/world/Physics.h"
+#include "player/BiteQuery.h"
 
 namespace bt {
 
 inline constexpr const char* kEnemyHealthType = "HealthBehaviour";
 inline constexpr const char* kEnemyDamageOp = "TakeDamage";
-inline constexpr float kAttackSweepRadius = 2.0f;
-// Contacts further aside than this times their distance ahead are beside the mouth (about 55 degrees).
-inline constexpr float kBiteConeSlope = 1.4f;
-inline constexpr int kMaxBiteCandidates = 16;
-inline constexpr float kBiteSightSlack = 0.05f;
-
-struct BiteResult {
-  RaycastHit hit;                 // what the bite met (an enemy, or what shielded it); collider null: nothing
-  GameObject* target = nullptr;   // the enemy to hurt, or null
-};
-
-// The bite query shared by the player and anything else that bites like it.
-// `self` is never met; level geometry is left out.
-[[nodiscard]] BiteResult biteAhead(Physics& physics, const Vec3& mouth, const Vec3& forward, float hitRange,
-                                   const Collider* self, float radius = kAttackSweepRadius);
+// The longest turn toward an enemy: one at the edge of the assist's angle takes this long.
+inline constexpr float kBiteTurnTime = 0.12f;
+// What is left of a turn once it is this small (degrees) is made at once: the
+// eye cannot tell, and a bite at what is nearly ahead is not held back a frame.
+inline constexpr float kBiteSnapAngle = 12.0f;
+// How long the rabbit keeps facing its prey after the sweep before the camera
+// takes its heading back.
+inline constexpr float kBiteFacingHold = 0.25f;
 
 class AttackBehaviour : public Component {
  public:
@@ -47,6 +44,10 @@ class AttackBehaviour : public Component {
 
   // The last sweep's result (collider null when it met nothing).
   [[nodiscard]] const RaycastHit& lastHit() const { return hit; }
+  // True from a bite's press until its sweep, while the rabbit turns to its prey.
+  [[nodiscard]] bool turning() const { return turning_; }
+  // True while a press waits for the cool-down to end.
+  [[nodiscard]] bool pressKept() const { return pending_; }
 
   static void reflect(Reflector<AttackBehaviour>& r);
 
@@ -54,10 +55,19 @@ class AttackBehaviour : public Component {
   void update() override;
 
  private:
+  void bite();
   void Attack();
   void AttackWait();
+  void turnToPrey(float dt);
+  void sweep();
+  void holdFacing(float seconds);
+  void bitePending();
 
   RaycastHit hit;
+  bool turning_ = false;
+  bool pending_ = false;
+  Ref<GameObject> prey_;
+  float yaw_ = 0.0f;  // the rabbit's heading while it turns, kept here as the camera may write it
 };
 
 }  // namespace bt

@@ -1,4 +1,7 @@
 #include "PlayerTestSupport.h"
+
+#include <cmath>
+
 #include "level/GameManager.h"
 #include "level/PrefKeys.h"
 #include "platform/world/Animation.h"
@@ -85,15 +88,24 @@ TEST_F(Eating, APressWhileEatingIsIgnoredAndTheJoystickReturnsOnTime) {
 struct Attacking : GameWorldTest {
   Attacking() { types.add<FakeEnemyHealth>("HealthBehaviour"); }
 
-  // A fresh world with these objects, and one bite in it; the mate, if any, is never hurt.
-  void biteIn(const std::string& objects) {
+  // The longest turn toward an enemy, in frames.
+  static constexpr int kTurnFrames = int(kBiteTurnTime / kStep);
+
+  void fresh() {
     world.reset();
     kit.reset();
     services.reset();
+    audio.clearEvents();
+  }
+
+  // A fresh world with these objects, and one bite in it, turn and all; the
+  // mate, if any, is never hurt.
+  void biteIn(const std::string& objects) {
+    fresh();
     load(objects);
     frames(2);
     input().tapButton("Fire1");
-    frames(1);
+    frames(kTurnFrames);
     if (GameObject* mate = find("Mate")) {
       EXPECT_EQ(mate->getComponent<FakeEnemyHealth>()->hits, 0);
     }
@@ -137,8 +149,6 @@ TEST_F(Attacking, HoldingFireAttacksOnceAndEachAttackNeedsANewPressAfterTheCoolD
   EXPECT_TRUE(bite().attack);
   input().releaseButton("Fire1");
   frames(10);
-  input().tapButton("Fire1");  // inside the cool-down: nothing
-  frames(1);
   EXPECT_EQ(health("Wolf").hits, 2);
   EXPECT_TRUE(get<Animation>("Model").IsPlaying("attack"));
   EXPECT_EQ(int(get<Animation>("Model")["attack"].layer), 1);
@@ -157,8 +167,8 @@ TEST_F(Attacking, TheSweepReachesHitRangePlusTheRadiusAndTheFirstColliderMetDeci
       {"enemy face at 3.2", target("Wolf", "Enemy", 3.7f), 1, true},
       {"enemy face at 3.4", target("Wolf", "Enemy", 3.9f), 0, false},
       {"enemy overlapping the mouth's sphere", target("Wolf", "Enemy", 1.0f), 1, true},
-      {"an ally in front does not shield the enemy",
-       target("Wolf", "Enemy", 3.6f) + "," + target("Mate", "Ally", 2.0f), 1, true},
+      {"an ally in front shields the enemy",
+       target("Wolf", "Enemy", 3.6f) + "," + target("Mate", "Ally", 2.0f), 0, true},
       {"a tree in front shields the enemy",
        target("Wolf", "Enemy", 3.6f) + "," + target("Tree", "Untagged", 2.0f), 0, true},
   };
@@ -177,7 +187,7 @@ std::string boxAt(const std::string& name, const std::string& tag, float x, floa
          (damageable ? R"(, { "type": "HealthBehaviour" })" : "") + " ] }";
 }
 
-TEST_F(Attacking, OnlyWhatStandsAheadOfTheMouthAndIsNotFamilyCanShieldTheEnemy) {
+TEST_F(Attacking, OnlyWhatStandsAheadOfTheMouthCanShieldTheEnemy) {
   // The wolf's face is 2.4 m ahead of the mouth (z 0.3), inside the bite's reach.
   const std::string wolf = boxAt("Wolf", "Enemy", 0.0f, 3.2f);
   struct Case {
@@ -192,6 +202,7 @@ TEST_F(Attacking, OnlyWhatStandsAheadOfTheMouthAndIsNotFamilyCanShieldTheEnemy) 
       {"the mate beside", boxAt("Mate", "Ally", -1.3f, 0.5f), 1, "Wolf"},
       {"the mate behind", boxAt("Mate", "Ally", 0.0f, -0.9f), 1, "Wolf"},
       {"a tree right between", boxAt("Tree", "Untagged", 0.0f, 1.6f, false), 0, "Tree"},
+      {"the mate right between", boxAt("Mate", "Ally", 0.0f, 1.6f), 0, "Mate"},
       {"a nearer enemy takes the bite", boxAt("Fox", "Enemy", 0.6f, 1.8f), 0, "Fox"},
   };
   for (const auto& c : cases) {
@@ -205,9 +216,7 @@ TEST_F(Attacking, OnlyWhatStandsAheadOfTheMouthAndIsNotFamilyCanShieldTheEnemy) 
     EXPECT_EQ(bite().lastHit().gameObject->name(), c.met);
   }
   // An enemy behind the mouth is out of the bite even though the sphere overlaps it.
-  world.reset();
-  kit.reset();
-  services.reset();
+  fresh();
   load(biter() + "," + boxAt("Wolf", "Enemy", 0.0f, -1.0f));
   frames(2);
   input().tapButton("Fire1");
@@ -215,13 +224,128 @@ TEST_F(Attacking, OnlyWhatStandsAheadOfTheMouthAndIsNotFamilyCanShieldTheEnemy) 
   EXPECT_EQ(health("Wolf").hits, 0);
 }
 
+// ---- the bite's turn toward its prey ----
+
+// A 1 m box whose centre stands `metres` from the biter's pivot, `degrees` off its nose (+ to the right).
+std::string boxOff(const std::string& name, const std::string& tag, float degrees, float metres) {
+  const float a = glm::radians(degrees);
+  return boxAt(name, tag, std::sin(a) * metres, std::cos(a) * metres);
+}
+
+float headingOf(const GameObject& o) {
+  const Vec3 f = o.transform().forward();
+  return glm::degrees(std::atan2(f.x, f.z));
+}
+
+struct AssistCase {
+  const char* what;
+  float degrees, metres;  // where the wolf stands
+  bool turns;             // to face it
+  int wolfHits;
+};
+
+// The bite's reach from the pivot is 3.3 m (mouth 0.3 ahead, hitRange 1, radius 2);
+// the turn reaches a metre further. The wolf is a 1 m box, square to the axes: its near side is
+// 0.5 m short of its centre straight ahead, 0.7 m at 45 degrees.
+TEST_F(Attacking, ABiteTurnsToAnEnemyWithinSeventyDegreesAndAMetreBeyondReachThenSweepsThere) {
+  const AssistCase cases[] = {
+      {"straight ahead", 0.0f, 3.0f, true, 1},
+      {"45 degrees right", 45.0f, 3.0f, true, 1},
+      {"69 degrees left", -69.0f, 3.0f, true, 1},
+      {"71 degrees right", 71.0f, 3.0f, false, 0},
+      {"120 degrees left", -120.0f, 2.0f, false, 0},
+      {"45 degrees, past the reach but not the metre more", 45.0f, 4.6f, true, 0},
+      {"45 degrees, past the metre more", 45.0f, 5.3f, false, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fresh();
+    load(biter() + "," + boxOff("Wolf", "Enemy", c.degrees, c.metres));
+    frames(2);
+    input().tapButton("Fire1");
+    frames(kTurnFrames);  // within 0.12 s
+    const float want = c.turns ? c.degrees : 0.0f;
+    EXPECT_NEAR(headingOf(object("Biter")), want, 0.5f);
+    EXPECT_FALSE(bite().turning());
+    EXPECT_EQ(health("Wolf").hits, c.wolfHits);
+  }
+}
+
+TEST_F(Attacking, TheTurnNeverAimsAtAnEnemyBehindFamilyAndPicksTheNearestMostInFront) {
+  struct Case {
+    const char* what;
+    std::string enemies;
+    float heading;         // where the biter faces after the turn
+    const char* bitten;    // which enemy the bite lands on, if any
+  } cases[] = {
+      {"the wolf behind the mate", boxOff("Wolf", "Enemy", 40.0f, 3.2f) + "," + boxOff("Mate", "Ally", 40.0f, 1.6f),
+       0.0f, nullptr},
+      {"the nearer of two as far off the nose",
+       boxOff("Wolf", "Enemy", 30.0f, 3.2f) + "," + boxOff("Fox", "Enemy", -30.0f, 2.0f), -30.0f, "Fox"},
+      {"the one more in front of two as near",
+       boxOff("Wolf", "Enemy", 20.0f, 3.0f) + "," + boxOff("Fox", "Enemy", -55.0f, 3.0f), 20.0f, "Wolf"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    biteIn(biter() + "," + c.enemies);
+    EXPECT_NEAR(headingOf(object("Biter")), c.heading, 0.5f);
+    for (const char* name : {"Wolf", "Fox"}) {
+      if (GameObject* o = find(name)) {
+        const bool bitten = c.bitten && std::string(c.bitten) == name;
+        EXPECT_EQ(o->getComponent<FakeEnemyHealth>()->hits, bitten ? 1 : 0) << name;
+      }
+    }
+  }
+}
+
+// Walking, the follow camera sets the rabbit's heading every frame; the turn
+// must hold against it until the bite is made and shown, then give it back.
+TEST_F(Attacking, TheTurnHoldsAgainstTheFollowCameraWhileWalkingAndThenGivesTheHeadingBack) {
+  load(biter() + "," + boxOff("Wolf", "Enemy", 50.0f, 3.0f) + R"(,
+      { "name": "Camera", "position": [0, 3, -6], "components": [ { "type": "Camera" },
+        { "type": "FollowCamera", "fields": { "target": "biter" } } ] })");
+  input().setAxis("Vertical", 1.0f);
+  frames(2);
+  EXPECT_NEAR(headingOf(object("Biter")), 0.0f, 0.5f);
+  input().tapButton("Fire1");
+  frames(kTurnFrames);
+  EXPECT_NEAR(headingOf(object("Biter")), 50.0f, 0.5f);
+  EXPECT_EQ(health("Wolf").hits, 1);
+  frames(int(kBiteFacingHold / kStep) + 2);
+  EXPECT_NEAR(headingOf(object("Biter")), 0.0f, 0.5f);
+}
+
+TEST_F(Attacking, OnePressDuringTheCoolDownIsKeptAndBitesWhenItEnds) {
+  for (int presses : {1, 2}) {
+    SCOPED_TRACE(presses);
+    fresh();
+    load(biter() + "," + target("Wolf", "Enemy", 2.5f));
+    frames(2);
+    input().tapButton("Fire1");
+    frames(1);
+    const double first = now();
+    ASSERT_EQ(health("Wolf").hits, 1);
+    for (int i = 0; i < presses; ++i) {
+      frames(6);
+      input().tapButton("Fire1");
+      frames(1);
+    }
+    EXPECT_TRUE(bite().pressKept());
+    until(first, 0.45);
+    EXPECT_EQ(health("Wolf").hits, 1);  // the 0.5 s cool-down still runs
+    until(first, 0.55);
+    EXPECT_EQ(health("Wolf").hits, 2);
+    EXPECT_FALSE(bite().pressKept());
+    until(first, 1.5);
+    EXPECT_EQ(health("Wolf").hits, 2);  // kept once, however often pressed
+    EXPECT_EQ(oneShots("bite"), 2);
+  }
+}
+
 TEST_F(Attacking, TheBiteSoundObeysTheSoundKeyButTheBiteHappensEitherWay) {
   for (int sound : {0, 1}) {
     SCOPED_TRACE(sound);
-    world.reset();
-    kit.reset();
-    services.reset();
-    audio.clearEvents();
+    fresh();
     prefs.setInt(keys::Sound, sound);
     load(biter() + "," + target("Wolf", "Enemy", 2.5f));
     frames(2);

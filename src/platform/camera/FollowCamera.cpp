@@ -226,7 +226,9 @@ void FollowCamera::lateUpdate() {
   placed_ = true;
   transform().setPositionAndRotation(pivot + at.back * reach, at.rotation);
 
-  if (kit && (kit->GetAxis(input::kHorizontal) != 0.0f || kit->GetAxis(input::kVertical) != 0.0f)) {
+  if (facingHold_ > 0.0f) {
+    facingHold_ = std::max(facingHold_ - dt, 0.0f);
+  } else if (kit && (kit->GetAxis(input::kHorizontal) != 0.0f || kit->GetAxis(input::kVertical) != 0.0f)) {
     t->setRotation(glm::angleAxis(glm::radians(yaw_), kUp));
   }
 }

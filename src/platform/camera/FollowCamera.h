@@ -46,11 +46,13 @@
 //      leaves;
 //   7. whenever "Horizontal" or "Vertical" is non-zero, sets the target's
 //      rotation to a pure yaw equal to its own, so forward on the joystick
-//      always runs away from the camera.
+//      always runs away from the camera. While the game holds the target's
+//      facing (holdTargetFacing) this step is skipped.
 // Without a RayCaster service steps 4 to 6 are skipped. The starting yaw and
 // pitch are the camera's own when it starts. The game writes the public fields
 // at any time; they take effect in the next late update.
 
+#include <algorithm>
 #include <string>
 
 #include "platform/core/Component.h"
@@ -86,6 +88,10 @@ class FollowCamera : public Component {
   [[nodiscard]] float pitch() const { return pitch_; }
   // Sets the orbit angles directly (degrees); the pitch is clamped at the next late update.
   void setAngles(float yawDegrees, float pitchDegrees);
+  // Leaves the target's heading to the game for this many seconds of real
+  // time (a bite turning the rabbit to its prey), even under a pushed stick.
+  void holdTargetFacing(float seconds) { facingHold_ = std::max(facingHold_, seconds); }
+  [[nodiscard]] bool holdsTargetFacing() const { return facingHold_ > 0.0f; }
   // The distance the wheel zoom is heading for.
   [[nodiscard]] float zoomGoal() const { return zoomGoal_; }
   // Degrees the view is tilted up over a follower in the way now.
@@ -120,6 +126,7 @@ class FollowCamera : public Component {
   float lastWant_ = 0.0f;      // the free distance it wanted last frame
   float lift_ = 0.0f;
   float rise_ = 0.0f;
+  float facingHold_ = 0.0f;
 };
 
 }  // namespace bt
