@@ -1,5 +1,9 @@
 #include "missions/DirectionCheckpoint.h"
 
+#include <cmath>
+
+#include <glm/glm.hpp>
+
 #include "level/GameManager.h"
 #include "level/PrefKeys.h"
 #include "missions/TriggerScript.h"
@@ -27,6 +31,22 @@ Animation* animationOf(const Ref<GameObject>& model) {
 }
 }  // namespace
 
+bool withinReach(const Vec3& mouth, const Vec3& nose, const Vec3& food, float reach, float angleDeg) {
+  constexpr float kStep = 1.0f;   // food a step above or below the mouth is still at hand
+  constexpr float kUnder = 0.3f;  // food under the chin is taken whichever way the nose points
+  const Vec3 to = food - mouth;
+  if (std::abs(to.y) > kStep) return false;
+  const glm::vec2 flatTo(to.x, to.z);
+  const float distance = glm::length(flatTo);
+  if (distance > reach) return false;
+  if (distance <= kUnder) return true;
+  const glm::vec2 flatNose(nose.x, nose.z);
+  const float noseLength = glm::length(flatNose);
+  if (noseLength < 1e-4f) return false;
+  const float cosine = glm::dot(flatTo, flatNose) / (distance * noseLength);
+  return cosine >= std::cos(glm::radians(angleDeg));
+}
+
 void DirectionCheckpoint::reflect(Reflector<DirectionCheckpoint>& r) {
   r.field("Eating", &DirectionCheckpoint::Eating)
       .field("Drinking", &DirectionCheckpoint::Drinking)
@@ -40,6 +60,10 @@ void DirectionCheckpoint::reflect(Reflector<DirectionCheckpoint>& r) {
       .field("ActionButton", &DirectionCheckpoint::ActionButton)
       .field("PlayerCanvas", &DirectionCheckpoint::PlayerCanvas)
       .field("EatSound", &DirectionCheckpoint::EatSound)
+      .field("Mouth", &DirectionCheckpoint::Mouth)
+      .field("Prompt", &DirectionCheckpoint::Prompt)
+      .field("reach", &DirectionCheckpoint::reach)
+      .field("reachAngle", &DirectionCheckpoint::reachAngle)
       .op("CheckPointTask", &DirectionCheckpoint::CheckPointTask)
       .op("ItemChange", &DirectionCheckpoint::ItemChange)
       .op("FadeOff", &DirectionCheckpoint::FadeOff);
@@ -47,14 +71,40 @@ void DirectionCheckpoint::reflect(Reflector<DirectionCheckpoint>& r) {
 
 void DirectionCheckpoint::onTriggerEnter(Collider& other) {
   if (done_ || !other.gameObject().compareTag("Player")) return;
+  if (Mouth && ActionButton) return;  // offered by reach (update)
   Player = other.gameObject().ref();
-  playerInside_ = true;
-  Button* button = ActionButton.get();
-  if (!button) {
+  if (!ActionButton) {
+    playerInside_ = true;
     CheckPointTask();
     return;
   }
+  offer(other.gameObject());
+}
+
+void DirectionCheckpoint::onTriggerExit(Collider& other) {
+  if (!other.gameObject().compareTag("Player")) return;
+  if (Mouth && ActionButton) return;
+  withdraw();
+}
+
+void DirectionCheckpoint::update() {
+  if (done_ || !ActionButton) return;
+  Transform* mouth = Mouth.get();
+  if (!mouth) return;
+  const bool near = withinReach(mouth->position(), mouth->forward(), transform().position(), reach, reachAngle);
+  if (near == playerInside_) return;
+  Transform* body = mouth->parent() ? mouth->parent() : mouth;
+  if (near) offer(body->gameObject());
+  else withdraw();
+}
+
+void DirectionCheckpoint::offer(GameObject& player) {
+  Player = player.ref();
+  playerInside_ = true;
+  Button* button = ActionButton.get();
+  if (!button) return;
   button->gameObject().setActive(true);
+  setActive(Prompt, true);
   // The HUD's one action button shows what this checkpoint asks for.
   if (Transform* icon = button->transform().child(0)) {
     if (auto* picture = icon->gameObject().getComponent<Image>()) {
@@ -73,10 +123,10 @@ void DirectionCheckpoint::onTriggerEnter(Collider& other) {
   }
 }
 
-void DirectionCheckpoint::onTriggerExit(Collider& other) {
-  if (!other.gameObject().compareTag("Player")) return;
+void DirectionCheckpoint::withdraw() {
   playerInside_ = false;
   if (done_) return;
+  setActive(Prompt, false);
   if (Button* button = ActionButton.get()) button->gameObject().setActive(false);
 }
 
@@ -88,6 +138,7 @@ void DirectionCheckpoint::CheckPointTask() {
   if (done_) return;
   done_ = true;
   if (Button* button = ActionButton.get()) button->gameObject().setActive(false);
+  setActive(Prompt, false);
   if (OnObject) ItemChange();
 
   if (!ActionAnim.empty()) {

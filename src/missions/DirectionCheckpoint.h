@@ -9,6 +9,10 @@
 // the volume; without one it runs on entry. Several checkpoints may share one
 // button: each keeps one click registration for its life, and a press acts
 // only for the checkpoint whose volume holds the player. The task runs once.
+//
+// Given the player's Mouth, a checkpoint with a button offers its task by reach
+// instead of by the volume: while the food lies near the mouth and in front of
+// the nose, with a prompt over it.
 
 #include <string>
 #include <vector>
@@ -23,6 +27,11 @@
 namespace bt {
 
 class GameManager;
+
+// Whether food at `food` can be taken by a mouth at `mouth` whose nose points
+// along `nose`: within `reach` metres across the ground and `angleDeg` of the
+// nose. Height only limits it to a step, so a slope doesn't take food away.
+bool withinReach(const Vec3& mouth, const Vec3& nose, const Vec3& food, float reach, float angleDeg);
 
 class DirectionCheckpoint : public Component {
  public:
@@ -39,6 +48,10 @@ class DirectionCheckpoint : public Component {
   Ref<Button> ActionButton;  // empty: the task runs on entry
   Ref<Canvas> PlayerCanvas;  // above the player's head; child 0 / child 0 holds the indicator image
   AudioClip EatSound;
+  Ref<Transform> Mouth;    // the player's mouth; set with a button: offered by reach
+  Ref<GameObject> Prompt;  // shown over the food while the task is offered
+  float reach = 1.5f;       // metres from the mouth
+  float reachAngle = 60.0f;  // degrees off the nose
 
   // The task; from the entry handler or a press of the action button.
   void CheckPointTask();
@@ -54,9 +67,12 @@ class DirectionCheckpoint : public Component {
   void onTriggerEnter(Collider& other) override;
   void onTriggerExit(Collider& other) override;
   void onDestroy() override;
+  void update() override;
 
  private:
   void showIndicator(const Color& color);
+  void offer(GameObject& player);
+  void withdraw();
 
   Ref<Button> registeredOn_;
   int listener_ = 0;

@@ -1,3 +1,7 @@
+#include <cmath>
+
+#include <glm/glm.hpp>
+
 #include "level/GameManager.h"
 #include "missions/DirectionCheckpoint.h"
 #include "platform/scene/ParticleSystem.h"
@@ -42,7 +46,9 @@ std::string level() {
         { "id": "indicator", "name": "Indicator", "active": false, "components": [ { "type": "Canvas" } ],
           "children": [ { "name": "Frame", "children": [ { "name": "Fill", "components": [ { "type": "Image" } ] } ] } ] },
         { "id": "model", "name": "Model", "components": [ { "type": "Model", "fields": { "model": "rabbit" } },
-            { "type": "Animation", "fields": { "clip": "idle" } } ] } ] },
+            { "type": "Animation", "fields": { "clip": "idle" } } ] },
+        { "id": "mouth", "name": "Mouth", "position": [0, 0.5, 0.4] } ] },
+    { "id": "prompt", "name": "Prompt", "active": false },
     { "name": "Mate", "tag": "Ally", "position": [0, 0, 20], "components": [
         { "type": "CapsuleCollider", "fields": { "center": [0, 1, 0] } } ] },
     { "id": "on", "name": "OnObject", "active": false },
@@ -226,6 +232,59 @@ TEST_F(Checkpoints, AFinishedCheckpointIgnoresThePlayerInItsLastSecond) {
   action().click();
   EXPECT_EQ(oneShots("eat"), 1);
   EXPECT_EQ(world->pendingCallCount(), pending);  // no second success sequence
+}
+
+// Mouth at the origin, nose along +z, the food on the ground half a metre below.
+TEST(EatReach, FoodNearTheMouthAndBeforeTheNose) {
+  auto at = [](float metres, float degrees) {
+    const float a = glm::radians(degrees);
+    return Vec3(metres * std::sin(a), -0.5f, metres * std::cos(a));
+  };
+  struct Case {
+    const char* what;
+    Vec3 food;
+    bool offered;
+  } cases[] = {
+      {"1.0 m ahead", at(1.0f, 0.0f), true},
+      {"1.4 m at 50 degrees", at(1.4f, 50.0f), true},
+      {"1.4 m at 50 degrees on the other side", at(1.4f, -50.0f), true},
+      {"1.6 m ahead", at(1.6f, 0.0f), false},
+      {"1.0 m at 70 degrees", at(1.0f, 70.0f), false},
+      {"1.0 m behind", at(1.0f, 180.0f), false},
+      {"under the chin, a little behind", at(0.2f, 180.0f), true},
+      {"1.0 m ahead on a ledge two metres up", Vec3(0, 2.0f, 1.0f), false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(withinReach(Vec3(0), Vec3(0, 0, 1), c.food, 1.5f, 60.0f), c.offered) << c.what;
+  }
+}
+
+const char* kFoodByReach = R"(, "Eating": true, "ActionAnim": "eat", "EatSound": "eat", "ActionButton": "action",
+    "Mouth": "mouth", "Prompt": "prompt", "NextParticle": "CP2")";
+
+TEST_F(Checkpoints, WithAMouthTheFoodIsOfferedByReachWithItsPromptAndOnePressEatsIt) {
+  // The food (the checkpoint's origin) at z 10; the player faces +z.
+  build({{"CP1", {0, 0, 10}, kFoodByReach}, {"CP2", {20, 0, 0}, "", false}});
+  auto standAt = [&](float z, float yaw) {
+    object("Player").transform().setPositionAndRotation({0, 0, z}, quatFromEulerDegrees({0, yaw, 0}));
+    frames(1);
+  };
+  standAt(10.0f - 0.4f - 1.4f, 0.0f);  // mouth 1.4 m short, outside the volume
+  EXPECT_TRUE(shown("Action"));
+  EXPECT_TRUE(shown("Prompt"));
+  EXPECT_EQ(get<DirectionCheckpoint>("CP1").Player.get(), &object("Player"));
+  standAt(10.0f - 0.4f - 1.4f, 180.0f);  // turned away
+  EXPECT_FALSE(shown("Action"));
+  EXPECT_FALSE(shown("Prompt"));
+  standAt(10.0f - 0.4f - 1.7f, 0.0f);  // a step too far
+  EXPECT_FALSE(shown("Action"));
+  standAt(10.0f - 0.4f - 1.0f, 0.0f);
+  ASSERT_TRUE(shown("Action"));
+  ASSERT_TRUE(action().click());
+  EXPECT_EQ(oneShots("eat"), 1);
+  EXPECT_FALSE(shown("Prompt"));
+  EXPECT_FALSE(shown("Action"));
+  EXPECT_TRUE(shown("CP2"));
 }
 
 }  // namespace
