@@ -71,7 +71,11 @@ void DirectionCheckpoint::reflect(Reflector<DirectionCheckpoint>& r) {
 
 void DirectionCheckpoint::onTriggerEnter(Collider& other) {
   if (done_ || !other.gameObject().compareTag("Player")) return;
-  if (Mouth && ActionButton) return;  // offered by reach (update)
+  if (Mouth && ActionButton) {
+    // Offered by reach (update); standing on the food still counts, whichever way the nose points.
+    inTrigger_ = true;
+    return;
+  }
   Player = other.gameObject().ref();
   if (!ActionButton) {
     playerInside_ = true;
@@ -83,7 +87,10 @@ void DirectionCheckpoint::onTriggerEnter(Collider& other) {
 
 void DirectionCheckpoint::onTriggerExit(Collider& other) {
   if (!other.gameObject().compareTag("Player")) return;
-  if (Mouth && ActionButton) return;
+  if (Mouth && ActionButton) {
+    inTrigger_ = false;
+    return;
+  }
   withdraw();
 }
 
@@ -91,7 +98,8 @@ void DirectionCheckpoint::update() {
   if (done_ || !ActionButton) return;
   Transform* mouth = Mouth.get();
   if (!mouth) return;
-  const bool near = withinReach(mouth->position(), mouth->forward(), transform().position(), reach, reachAngle);
+  const bool near =
+      inTrigger_ || withinReach(mouth->position(), mouth->forward(), transform().position(), reach, reachAngle);
   if (near == playerInside_) return;
   Transform* body = mouth->parent() ? mouth->parent() : mouth;
   if (near) offer(body->gameObject());

@@ -77,6 +77,7 @@ class DirectionCheckpoint : public Component {
   Ref<Button> registeredOn_;
   int listener_ = 0;
   bool playerInside_ = false;
+  bool inTrigger_ = false;  // the player stands in the checkpoint's own trigger
   bool done_ = false;
 };
 

@@ -267,7 +267,7 @@ TEST_F(Checkpoints, WithAMouthTheFoodIsOfferedByReachWithItsPromptAndOnePressEat
   build({{"CP1", {0, 0, 10}, kFoodByReach}, {"CP2", {20, 0, 0}, "", false}});
   auto standAt = [&](float z, float yaw) {
     object("Player").transform().setPositionAndRotation({0, 0, z}, quatFromEulerDegrees({0, yaw, 0}));
-    frames(1);
+    frames(2);  // the trigger's news reaches the checkpoint's next update
   };
   standAt(10.0f - 0.4f - 1.4f, 0.0f);  // mouth 1.4 m short, outside the volume
   EXPECT_TRUE(shown("Action"));
@@ -277,6 +277,10 @@ TEST_F(Checkpoints, WithAMouthTheFoodIsOfferedByReachWithItsPromptAndOnePressEat
   EXPECT_FALSE(shown("Action"));
   EXPECT_FALSE(shown("Prompt"));
   standAt(10.0f - 0.4f - 1.7f, 0.0f);  // a step too far
+  EXPECT_FALSE(shown("Action"));
+  standAt(10.5f, 0.0f);  // standing on the food, the mouth past it
+  EXPECT_TRUE(shown("Action")) << "the food under the rabbit is still offered";
+  standAt(10.0f - 0.4f - 1.7f, 0.0f);
   EXPECT_FALSE(shown("Action"));
   standAt(10.0f - 0.4f - 1.0f, 0.0f);
   ASSERT_TRUE(shown("Action"));

@@ -67,13 +67,11 @@ def checkpoint(name, id, x, z, *, eating=False, drinking=False, next_id=None, on
     """A checkpoint of a chain. With action=None it is a waypoint: no button, no clip, done on entry."""
     fields = {"Eating": eating, "Drinking": drinking, "mainModel": main_model, "GM": GM,
               "PlayerCanvas": "playerCanvas"}
-    prompt = []
     if action:
         fields.update({"ActionAnim": action, "ActionButton": "actionButton",
                        "EatSound": "eat" if action == "eat" else "drink",
                        # Offered once the food is at the rabbit's mouth, not only underfoot.
-                       "Mouth": "mouth", "Prompt": id + "Prompt", "reach": 1.5, "reachAngle": 60})
-        prompt = [action_prompt(id + "Prompt", action)]
+                       "Mouth": "mouth", "reach": 1.5, "reachAngle": 60})
     if next_id:
         fields["NextParticle"] = next_id
     if on_object:
@@ -92,21 +90,8 @@ def checkpoint(name, id, x, z, *, eating=False, drinking=False, next_id=None, on
     return obj(name, [{"type": "DirectionCheckpoint", "fields": fields},
                       {"type": "BoxCollider", "fields": {"isTrigger": True, "size": [2.6, 2.0, 2.6], "center": [0, 1, 0]}},
                       marker],
-               [ring] + prompt + list(children), id=id, active=active, tag="Checkpoint",
+               [ring] + list(children), id=id, active=active, tag="Checkpoint",
                position=[x, ground(x, z) if y is None else y, z])
-
-
-def action_prompt(id, action):
-    """What to press, over the food, worded for the device in hand; shown while the food is in reach."""
-    words = {"keys": f"Press E to {action}", "pad": f"Press Y to {action}",
-             "touch": f"Tap the orange button to {action}"}
-    return obj("Prompt", [{"type": "Canvas", "fields": {"worldSpace": True, "worldSize": [1.7, 0.3]}},
-                          rect(size=(340, 60))],
-               [obj("PromptBack", [fill_rect(), image([0, 0, 0, 0.55], "panel", sliced=True, raycast=False)]),
-                obj("PromptText", [fill_rect(), text(words["keys"], 30, CREAM, bold=True),
-                                   {"type": "DeviceWording", "fields": {"text": id + "Text", **words}}],
-                    id=id + "Text")],
-               id=id, active=False, position=[0, 1.3, 0])
 
 
 def guide_trail(name, goal_id):
