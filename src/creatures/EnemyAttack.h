@@ -5,12 +5,12 @@
 // ahead from half a metre above the enemy's position (pitched towards the
 // middle of the one its chase hunts when that one stands in front, as an
 // upright enemy on a slope would reach). The first thing on the ray decides: a
-// "Player" or "Ally" takes attackDamage through its PlayerHealthBehaviour (and
-// the attack sound plays); anything else in front, a tree or another enemy,
-// shields what stands behind it. The ground and other level geometry are not
-// in the way. The ray is cast when the bite lands, not when it starts, so a
-// target that stepped out of reach or out of line meanwhile is missed; an
-// enemy killed in its wind-up never lands it.
+// "Player" or "Ally" takes attackDamage through its PlayerHealthBehaviour
+// (half of it on the Gentle difficulty) and the attack sound plays; anything
+// else in front, a tree or another enemy, shields what stands behind it. The
+// ground and other level geometry are not in the way. The ray is cast when
+// the bite lands, not when it starts, so a target that stepped out of reach or
+// out of line meanwhile is missed; an enemy killed in its wind-up never lands it.
 
 #include "platform/core/Component.h"
 #include "platform/core/GameObject.h"

@@ -64,6 +64,14 @@ void showStick(PrefStore& prefs, const Ref<Text>& label) {
 }
 }  // namespace look
 
+std::string difficultyLabel(difficulty::Level level) {
+  return std::string("Difficulty: ") + (level == difficulty::Level::Gentle ? "Gentle" : "Normal");
+}
+
+void showDifficulty(PrefStore& prefs, const Ref<Text>& label) {
+  if (Text* t = label.get()) t->text = difficultyLabel(difficulty::of(prefs));
+}
+
 Ref<MusicOn> MusicOn::instance;
 
 void MusicOn::reflect(Reflector<MusicOn>& r) {
@@ -72,6 +80,8 @@ void MusicOn::reflect(Reflector<MusicOn>& r) {
       .field("LookText", &MusicOn::LookText)
       .field("InvertText", &MusicOn::InvertText)
       .field("StickText", &MusicOn::StickText)
+      .field("DifficultyText", &MusicOn::DifficultyText)
+      .op("difficulty_handle", &MusicOn::difficulty_handle)
       .op("stick_handle", &MusicOn::stick_handle)
       .op("look_slower", &MusicOn::look_slower)
       .op("look_faster", &MusicOn::look_faster)
@@ -90,6 +100,7 @@ void MusicOn::start() {
   if (prefs.getInt(keys::Sound) != 0) sound_off(); else sound_on();
   look::showRows(prefs, LookText, InvertText);
   look::showStick(prefs, StickText);
+  showDifficulty(prefs, DifficultyText);
   if (MusicOn* other = instance.get(); other && other != this) world().destroy(other->gameObject());
   instance = ref<MusicOn>();
   world().dontDestroyOnLoad(gameObject());
@@ -136,6 +147,10 @@ void MusicOn::stick_handle() {
   look::toggleFixedStick(prefsOf(world()));
   look::showStick(prefsOf(world()), StickText);
 }
+void MusicOn::difficulty_handle() {
+  difficulty::toggle(prefsOf(world()));
+  showDifficulty(prefsOf(world()), DifficultyText);
+}
 
 void Setting_managment::reflect(Reflector<Setting_managment>& r) {
   r.field("Music_b", &Setting_managment::Music_b)
@@ -145,6 +160,8 @@ void Setting_managment::reflect(Reflector<Setting_managment>& r) {
       .field("LookText", &Setting_managment::LookText)
       .field("InvertText", &Setting_managment::InvertText)
       .field("StickText", &Setting_managment::StickText)
+      .field("DifficultyText", &Setting_managment::DifficultyText)
+      .op("difficulty_handle", &Setting_managment::difficulty_handle)
       .op("stick_handle", &Setting_managment::stick_handle)
       .op("look_slower", &Setting_managment::look_slower)
       .op("look_faster", &Setting_managment::look_faster)
@@ -168,6 +185,7 @@ void Setting_managment::start() {
   if (prefs.getInt(keys::Sound) != 0) sound_off(); else sound_on();
   look::showRows(prefs, LookText, InvertText);
   look::showStick(prefs, StickText);
+  showDifficulty(prefs, DifficultyText);
 }
 
 void Setting_managment::music_handle() {
@@ -214,6 +232,10 @@ void Setting_managment::invert_handle() {
 void Setting_managment::stick_handle() {
   look::toggleFixedStick(prefsOf(world()));
   look::showStick(prefsOf(world()), StickText);
+}
+void Setting_managment::difficulty_handle() {
+  difficulty::toggle(prefsOf(world()));
+  showDifficulty(prefsOf(world()), DifficultyText);
 }
 
 }  // namespace bt

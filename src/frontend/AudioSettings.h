@@ -4,9 +4,11 @@
 // hold 0 for on and 1 for off; each button's first child is its on-mark.
 // Both panels also carry the look rows: the look speed and the invert switch,
 // stored at once, and the touch stick's place; the app hands them to the input kit.
+// And the difficulty switch, which the rabbit's side reads at every bite.
 
 #include <string>
 
+#include "level/Difficulty.h"
 #include "platform/core/Component.h"
 #include "platform/core/TypeRegistry.h"
 #include "platform/prefs/PrefStore.h"
@@ -37,6 +39,9 @@ std::string stickLabel(bool fixed);  // "Stick: Fixed"
 void showStick(PrefStore& prefs, const Ref<Text>& label);
 }  // namespace look
 
+std::string difficultyLabel(difficulty::Level level);  // "Difficulty: Gentle"
+void showDifficulty(PrefStore& prefs, const Ref<Text>& label);
+
 class MusicOn : public Component {
  public:
   static Ref<MusicOn> instance;
@@ -45,6 +50,7 @@ class MusicOn : public Component {
   Ref<Text> LookText;
   Ref<Text> InvertText;
   Ref<Text> StickText;
+  Ref<Text> DifficultyText;
 
   static MusicOn* Instance() { return instance.get(); }
 
@@ -58,6 +64,7 @@ class MusicOn : public Component {
   void look_faster();
   void invert_handle();
   void stick_handle();
+  void difficulty_handle();
 
   static void reflect(Reflector<MusicOn>& r);
 
@@ -74,6 +81,7 @@ class Setting_managment : public Component {
   Ref<Text> LookText;
   Ref<Text> InvertText;
   Ref<Text> StickText;
+  Ref<Text> DifficultyText;
 
   void music_handle();
   void music_on();
@@ -85,6 +93,7 @@ class Setting_managment : public Component {
   void look_faster();
   void invert_handle();
   void stick_handle();
+  void difficulty_handle();
 
   static void reflect(Reflector<Setting_managment>& r);
 

@@ -24,6 +24,8 @@ inline constexpr const char* LookSensitivity = "look_sensitivity";
 inline constexpr const char* InvertLook = "invert_y";
 // 1 keeps the touch stick where it is drawn instead of under the thumb.
 inline constexpr const char* FixedStick = "fixed_stick";
+// 0 Normal, 1 Gentle (enemies bite for half, the rabbit's side heals between fights).
+inline constexpr const char* Difficulty = "difficulty";
 // Skin keys come with the shop scene's list; these are the ones it uses.
 inline constexpr const char* SkinKeys[] = {"duck1", "duck2", "duck3", "duck4", "duck5"};
 // Written but read by nothing.

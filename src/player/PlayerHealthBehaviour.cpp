@@ -1,10 +1,12 @@
 #include "player/PlayerHealthBehaviour.h"
 
+#include <algorithm>
 #include <cmath>
 
+#include "level/Difficulty.h"
 #include "level/GameManager.h"
-#include "platform/camera/Camera.h"
 #include "level/PrefKeys.h"
+#include "platform/camera/Camera.h"
 #include "platform/core/World.h"
 #include "platform/scene/AudioSource.h"
 
@@ -54,7 +56,8 @@ void PlayerHealthBehaviour::TakeDamage(int damageAmount) {
   if (HurtSound && prefsOf(world()).getInt(keys::Sound) == 0) {
     if (auto* source = gameObject().getComponent<AudioSource>()) source->PlayOneShot(HurtSound, 1.0f);
   }
-  health -= float(damageAmount);
+  health -= difficulty::biteDamage(damageAmount, difficulty::of(prefsOf(world())));
+  lastHit_ = world().time().time;
   showObject(HurtImage, true);
   StartCoroutine(OnImage());
   StartCoroutine(OffImage());
@@ -62,6 +65,19 @@ void PlayerHealthBehaviour::TakeDamage(int damageAmount) {
   if (GameObject* root = HealthBarRoot.get(); root && !dead_) root->setActive(true);
   // Hits in the 0.2 s before the body goes must not fail the level twice.
   if (health <= 0.0f && !dead_) die(true);
+}
+
+void PlayerHealthBehaviour::start() { lastHit_ = world().time().time; }
+
+void PlayerHealthBehaviour::update() {
+  if (dead_ || health >= MaxHealth) return;
+  if (difficulty::of(prefsOf(world())) != difficulty::Level::Gentle) return;
+  // Only the part of this frame past the wait heals, so the healing starts on the dot whatever the frame rate.
+  const GameTime& t = world().time();
+  const double from = std::max(t.time - double(t.deltaTime), lastHit_ + difficulty::kGentleRegenDelay);
+  if (t.time <= from) return;
+  health = std::min(MaxHealth, health + difficulty::kGentleRegenShare * MaxHealth * float(t.time - from));
+  if (Image* bar = HealthBar.get()) bar->setFillAmount(health / MaxHealth);
 }
 
 void PlayerHealthBehaviour::FellOutOfWorld() {

@@ -5,7 +5,9 @@
 // body, the level timer stopped, the play camera off, the failure box after
 // three seconds (its line naming who died), and the holder removed 0.2 s
 // later. Any holder's death fails the level. Hits before the player has been
-// given control (the level's info panel) do nothing.
+// given control (the level's info panel) do nothing. On the Gentle difficulty
+// a bite takes half, and a holder left alone for a few seconds heals slowly
+// up to its maximum.
 
 #include <string>
 
@@ -37,7 +39,7 @@ class PlayerHealthBehaviour : public Component {
   // killed" for the player, "A family member was killed" for anyone else.
   std::string DeathMessage;
 
-  // One hit (enemies call it, also by name).
+  // One enemy's bite (enemies call it, also by name); the difficulty decides how much it takes.
   void TakeDamage(int damageAmount);
   // Fell out of the world: the same death (the level fails, naming who), with
   // no body left down there.
@@ -50,12 +52,17 @@ class PlayerHealthBehaviour : public Component {
 
   static void reflect(Reflector<PlayerHealthBehaviour>& r);
 
+ protected:
+  void start() override;
+  void update() override;
+
  private:
   Routine OnImage();
   Routine OffImage();
   void die(bool leaveBody);
 
   bool dead_ = false;
+  double lastHit_ = 0.0;  // world time of the last hit that counted, or of the start
 };
 
 }  // namespace bt

@@ -4,6 +4,7 @@
 #include "creatures/HealthBehaviour.h"
 #include "missions/QuestGame.h"
 #include "level/GameManager.h"
+#include "level/PrefKeys.h"
 #include "player/PlayerHealthBehaviour.h"
 
 namespace bt::test {
@@ -71,6 +72,26 @@ TEST_F(Fight, TheBiteRayHurtsOnlyThePlayerSideThatItMeetsFirstWithinHitRange) {
       EXPECT_FLOAT_EQ(health("Mate"), c.mateHealth);
     }
     EXPECT_TRUE(get<Animation>("EnemyModel").IsPlaying("attack"));
+  }
+}
+
+TEST_F(Fight, OnGentleABiteTakesHalfFromThePlayerAndFromAFamilyMember) {
+  struct Case {
+    int stored;  // the "difficulty" key; anything but 1 plays Normal
+    float left;  // of 100, after one bite of 10
+  } cases[] = {{0, 90}, {1, 95}, {7, 90}};
+  for (const Case& c : cases) {
+    for (const char* tag : {"Player", "Ally"}) {
+      SCOPED_TRACE(std::string(tag) + " with difficulty " + std::to_string(c.stored));
+      prefs.setInt(keys::Difficulty, c.stored);
+      const bool mate = std::string(tag) == "Ally";
+      const std::string bitten = mate ? "Mate" : "Player";
+      reload((mate ? sideObject("Player", "Player", {3, 0, 0}) + "," : std::string()) +
+             sideObject(bitten, tag, {0, 0, 1.4f}) + "," + enemyObject("Enemy", {0, 0, 0}, kNoChase, "", kEnemyCapsule));
+      frames(1);
+      bite();
+      EXPECT_FLOAT_EQ(health(bitten), c.left);
+    }
   }
 }
 

@@ -12,10 +12,13 @@ const char* kScene = R"({"objects": [
   {"id": "menuInvert", "name": "MenuInvert", "components": [ {"type": "Text"} ]},
   {"id": "gameSpeed", "name": "GameSpeed", "components": [ {"type": "Text"} ]},
   {"id": "gameInvert", "name": "GameInvert", "components": [ {"type": "Text"} ]},
-  {"name": "Music", "components": [ {"type": "MusicOn", "fields": {"LookText": "menuSpeed", "InvertText": "menuInvert"}},
+  {"id": "menuDifficulty", "name": "MenuDifficulty", "components": [ {"type": "Text"} ]},
+  {"id": "gameDifficulty", "name": "GameDifficulty", "components": [ {"type": "Text"} ]},
+  {"name": "Music", "components": [ {"type": "MusicOn", "fields": {"LookText": "menuSpeed", "InvertText": "menuInvert",
+                                                                   "DifficultyText": "menuDifficulty"}},
                                     {"type": "AudioSource"} ]},
   {"name": "SettingBox", "components": [ {"type": "Setting_managment", "fields": {
-      "LookText": "gameSpeed", "InvertText": "gameInvert"}} ]}
+      "LookText": "gameSpeed", "InvertText": "gameInvert", "DifficultyText": "gameDifficulty"}} ]}
 ]})";
 
 struct LookRows : FrontWorld {
@@ -71,6 +74,35 @@ TEST_F(LookRows, BothPanelsShowTheStoredRowsAndTheInvertSwitchFlips) {
   the<Setting_managment>().LookText = nullptr;
   the<Setting_managment>().look_faster();
   EXPECT_EQ(prefs.getInt(keys::LookSensitivity), 175);
+}
+
+TEST_F(LookRows, TheDifficultySwitchStoresItsKeyAndItsLabelFollowsInBothPanels) {
+  struct Case {
+    int stored;
+    const char* shown;  // when the panel starts
+    int next;           // after one press
+    const char* after;
+  } cases[] = {
+      {0, "Difficulty: Normal", 1, "Difficulty: Gentle"},
+      {1, "Difficulty: Gentle", 0, "Difficulty: Normal"},
+      // An odd stored value plays and shows Normal, so a press makes it Gentle.
+      {5, "Difficulty: Normal", 1, "Difficulty: Gentle"},
+  };
+  for (bool menu : {true, false}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(menu ? "menu" : "game") + " from " + std::to_string(c.stored));
+      prefs.setInt(keys::Difficulty, c.stored);
+      load(kScene);
+      frames(1);
+      const char* label = menu ? "MenuDifficulty" : "GameDifficulty";
+      EXPECT_EQ(text(label), c.shown);
+      ASSERT_TRUE(panel(menu)->callOperation("difficulty_handle"));
+      EXPECT_EQ(prefs.getInt(keys::Difficulty), c.next);
+      EXPECT_EQ(text(label), c.after);
+      world->destroyNow(object("Music"));
+      world->destroyNow(object("SettingBox"));
+    }
+  }
 }
 
 }  // namespace

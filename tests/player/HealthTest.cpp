@@ -183,3 +183,72 @@ TEST_F(Health, NoHitCountsBeforeThePlayerHasControl) {
 
 }  // namespace
 }  // namespace bt::test
+
+namespace bt::test {
+namespace {
+
+// On Gentle a holder left alone heals 2% of its maximum a second, from 6 s after
+// its last hit up to the maximum; on Normal nothing heals.
+TEST_F(Health, OnGentleTheRabbitsSideHealsAfterSixQuietSecondsUpToItsMaximum) {
+  struct Sample {
+    double at;  // seconds after the first hit
+    float health;
+  };
+  struct Case {
+    const char* what;
+    const char* tag;
+    int difficulty;
+    float max;
+    std::vector<Sample> samples;
+  } cases[] = {
+      // A hit of 50 takes 25; the 25 come back over 12.5 s once the wait is over.
+      {"player on Gentle", "Player", 1, 100,
+       {{5.9, 75}, {6.0, 75}, {7.0, 77}, {11.0, 85}, {18.4, 99.8f}, {18.5, 100}, {30, 100}}},
+      {"family member on Gentle", "Ally", 1, 100, {{5.9, 75}, {8.0, 79}, {18.5, 100}, {30, 100}}},
+      // 2% of 1500 is 30 a second.
+      {"free level on Gentle", "Player", 1, 1500, {{5.9, 1475}, {6.5, 1490}, {7.0, 1500}, {9, 1500}}},
+      {"player on Normal", "Player", 0, 100, {{5.9, 50}, {7.0, 50}, {30, 50}}},
+      {"family member on Normal", "Ally", 0, 100, {{30, 50}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    world.reset();
+    kit.reset();
+    services.reset();
+    prefs.setInt(keys::Difficulty, c.difficulty);
+    scene(c.tag, R"(, "health": )" + std::to_string(c.max) + R"(, "MaxHealth": )" + std::to_string(c.max));
+    const double t0 = now();
+    health().TakeDamage(50);
+    for (const Sample& s : c.samples) {
+      until(t0, s.at);
+      EXPECT_NEAR(health().health, s.health, 0.05f) << "at " << s.at;
+      EXPECT_NEAR(bar(), s.health / c.max, 1e-3f) << "at " << s.at;
+    }
+  }
+}
+
+TEST_F(Health, OnGentleEveryHitStartsTheWaitAgain) {
+  prefs.setInt(keys::Difficulty, 1);
+  scene();
+  health().TakeDamage(40);  // 80 left
+  until(now(), 7.0);        // one second of healing: 82
+  EXPECT_NEAR(health().health, 82.0f, 0.05f);
+  health().TakeDamage(40);  // 62
+  const double t1 = now();
+  until(t1, 5.9);
+  EXPECT_NEAR(health().health, 62.0f, 0.05f);
+  until(t1, 7.0);
+  EXPECT_NEAR(health().health, 64.0f, 0.05f);
+}
+
+TEST_F(Health, OnGentleADeadHolderDoesNotHeal) {
+  prefs.setInt(keys::Difficulty, 1);
+  scene();
+  health().TakeDamage(300);  // 150 taken: dead at -50
+  ASSERT_TRUE(health().dead());
+  until(now(), 0.15);
+  EXPECT_FLOAT_EQ(health().health, -50.0f);
+}
+
+}  // namespace
+}  // namespace bt::test

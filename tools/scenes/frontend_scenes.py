@@ -16,7 +16,8 @@ import sys
 
 sys.path.insert(0, os.path.dirname(__file__))
 import jungle_world as jw  # noqa: E402
-from ui import (BARK, CREAM, DIM, GAP, INK, LEAF, LOOK_TEXTS, TOUCH, WHITE, audio_switch, binding, button,  # noqa: E402
+from ui import (BARK, CREAM, DIM, GAP, INK, LEAF, LOOK_TEXTS, SETTINGS_HEIGHT, SETTINGS_LOOK_Y,  # noqa: E402
+                SETTINGS_SWITCH_Y, TOUCH, WHITE, audio_switch, binding, button,
                 fill_rect, icon_button, image, logo, look_rows, obj, panel, panel_marker, rect, text)
 
 HERE = os.path.dirname(__file__)
@@ -147,14 +148,15 @@ def main_menu():
 
     settings = dialog("SettingCanvas", "settingCanvas", "Settings", None, [
     ] + audio_switch("MusicButton", "musicButton", "icon_music_on", "icon_music_off",
-                     [binding("bgm", "MusicOn", "music_handle")], -110, "Music") + audio_switch(
+                     [binding("bgm", "MusicOn", "music_handle")], -110, "Music", y=SETTINGS_SWITCH_Y) + audio_switch(
         "SoundButton", "soundButton", "icon_sound_on", "icon_sound_off",
-        [binding("bgm", "MusicOn", "Sound_handle")], 110, "Sound") + look_rows("bgm", "MusicOn", 12) + [
+        [binding("bgm", "MusicOn", "Sound_handle")], 110, "Sound", y=SETTINGS_SWITCH_Y) + look_rows(
+        "bgm", "MusicOn", SETTINGS_LOOK_Y) + [
         button("ResetButton", "Reset progress", [menu_op("Reset")], (0.5, 1), (-140, -80), (250, TOUCH), RED,
                font=24),
         button("SettingsOk", "OK", [menu_op("setting_confirm")], (0.5, 1), (140, -80), (220, TOUCH), LEAF,
                id="settingsOk"),
-    ], width=640, height=576, default=["settingsOk"])
+    ], width=640, height=SETTINGS_HEIGHT, default=["settingsOk"])
 
     not_available = dialog("NotAvailablePopup", "notAvailable", "Not available", "Please try again later.",
                            [button("NotAvailableOk", "OK", [menu_op("Notavailablepopup")], (0.5, 1), (0, -70))])

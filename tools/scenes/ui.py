@@ -92,12 +92,20 @@ def panel_marker(default=None):
 
 
 # The settings component's fields for the look rows' texts (one settings panel per scene).
-LOOK_TEXTS = {"LookText": "lookText", "InvertText": "invertText", "StickText": "stickText"}
+LOOK_TEXTS = {"LookText": "lookText", "InvertText": "invertText", "StickText": "stickText",
+              "DifficultyText": "difficultyText"}
+# How much taller the look rows are than one row: the invert and stick switches, then the difficulty switch.
+LOOK_ROWS_BELOW = 2 * (TOUCH + GAP)
+# Both settings cards, from the top: the title, the music and sound switches, the look rows, and the panel's own
+# buttons along the bottom edge (y from the card's centre).
+SETTINGS_HEIGHT = 672
+SETTINGS_SWITCH_Y = -186
+SETTINGS_LOOK_Y = -36
 
 
 def look_rows(target, component, y, width=520):
-    """The look speed (minus, label, plus), and below it the invert switch beside the touch stick's place
-    (under the thumb or fixed); `y` from the card's centre."""
+    """The look speed (minus, label, plus), below it the invert switch beside the touch stick's place
+    (under the thumb or fixed), and under those the difficulty switch; `y` from the card's centre."""
     def op(name):
         return [binding(target, component, name)]
     half = (width - GAP) / 2
@@ -107,6 +115,9 @@ def look_rows(target, component, y, width=520):
     stick = button("StickPlace", "Stick: Under thumb", op("stick_handle"), pos=((half + GAP) / 2, y + TOUCH + GAP),
                    size=(half, TOUCH), font=24, color=BARK)
     stick["children"][0]["id"] = LOOK_TEXTS["StickText"]
+    hard = button("Difficulty", "Difficulty: Normal", op("difficulty_handle"), pos=(0, y + LOOK_ROWS_BELOW),
+                  size=(width, TOUCH), font=24, color=BARK)
+    hard["children"][0]["id"] = LOOK_TEXTS["DifficultyText"]
     return [
         button("LookSlower", "-", op("look_slower"), pos=(-(width - TOUCH) / 2, y), size=(TOUCH, TOUCH), font=40),
         obj("LookSpeed", [rect(pos=(0, y), size=(width - 2 * (TOUCH + GAP), 56)),
@@ -114,6 +125,7 @@ def look_rows(target, component, y, width=520):
         button("LookFaster", "+", op("look_faster"), pos=((width - TOUCH) / 2, y), size=(TOUCH, TOUCH), font=40),
         invert,
         stick,
+        hard,
     ]
 
 
