@@ -163,12 +163,12 @@ void Game::applyLookSettings() {
   kit->settings().fixedStick = prefs_->getInt(keys::FixedStick) == 1;
 }
 
-void Game::updatePointerCapture(bool servicesBlock) {
+void Game::updatePointerCapture(bool blocked) {
   const auto* kit = world_->service<InputKit>();
   // Any panel, dialog, ad or pause gates the controls, and so frees the cursor for its buttons.
   // A finger never captures: a phone has no cursor to hold.
   const bool touch = kit && kit->lastDevice() == InputDevice::Touch;
-  const bool want = focused_ && !servicesBlock && !covered_ && !touch && kit && kit->steeringNow() && !ui_->anyPanelShown();
+  const bool want = focused_ && !blocked && !touch && kit && kit->steeringNow() && !ui_->anyPanelShown();
   if (want != window_->relativeMouse()) window_->setRelativeMouse(want);
 }
 
@@ -327,7 +327,7 @@ int Game::runWindowed() {
     noteDrawnView();
     window_->present();
     renderer_->framePresented(std::chrono::duration<double>(std::chrono::steady_clock::now() - workStart).count());
-    updatePointerCapture(blocked);
+    updatePointerCapture(covered_ || (local && local->blocksGame()));  // as the step left them
     workSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - workStart).count();
     if (frames > 0) stats_.frameSeconds.push_back(float(dt));
     if (stats_.sceneStarts.empty() || stats_.sceneStarts.back().first != world_->currentScene()) {

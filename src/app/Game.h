@@ -77,8 +77,9 @@ class Game {
   bool finished(long frames, double seconds) const;
   // Once per frame, before the step: the player's look settings from the store.
   void applyLookSettings();
-  // The mouse is held for looking only while the player steers in a focused window.
-  void updatePointerCapture(bool servicesBlock);
+  // The mouse is held for looking only while the player steers in a focused
+  // window; `blocked`: an ad, the consent form or the cover holds the game.
+  void updatePointerCapture(bool blocked);
   void writeTrace(long frame, double seconds);
   int exitCode() const;
 
