@@ -1,8 +1,8 @@
 #!/usr/bin/env node
 // The browser test of the web build: boots the page in the system's Chromium
 // (software WebGL) as a 3x phone held sideways, with a finger only (no mouse
-// event is sent): dismisses the daily reward, switches a sound setting with
-// one tap each way, taps Play, lets the test bot play level 0 to its win
+// event is sent): dismisses the daily reward, switches every settings switch
+// with one tap each way, taps Play, lets the test bot play level 0 to its win
 // (with a walker moving on the browser's navigation mesh meanwhile, and the
 // phone turned upright for a while: the game must stand still behind the
 // cover), checks the win is in the browser's storage and still there after a
@@ -295,16 +295,21 @@ async function main() {
     // A fresh store opens with the daily reward; later.
     await look();
     await game.tap('RewardsLater', 30);
-    // One tap is one press: a finger that also made a mouse click would switch the sound twice.
+    // One tap is one press: a finger that also made a mouse click would switch twice.
     await game.tap('SettingsButton', 30);
-    for (const want of [1, 0]) {
-      await game.tap('SoundButton', 60, 1);
-      await look();
-      await until(`the sound setting to become ${want}`, 10, async () => (await storedValue(game, 'sound')) === want);
-      await new Promise((r) => setTimeout(r, 1000));
-      const now = await storedValue(game, 'sound');
-      if (now !== want) throw new Error(`one tap on Sound switched it more than once: ${now}, not ${want}`);
-      say(`one tap: sound is ${want ? 'off' : 'on'}`);
+    // Every switch of the settings, each way: the stored value changes once per tap.
+    const switches = [['SoundButton', 'sound'], ['MusicButton', 'music'], ['InvertLook', 'invert_y'],
+                      ['StickPlace', 'fixed_stick'], ['Difficulty', 'difficulty']];
+    for (const [button, key] of switches) {
+      for (const want of [1, 0]) {
+        await game.tap(button, 60, 1);
+        await look();
+        await until(`${key} to become ${want}`, 10, async () => (await storedValue(game, key)) === want);
+        await new Promise((r) => setTimeout(r, 700));
+        const now = await storedValue(game, key);
+        if (now !== want) throw new Error(`one tap on ${button} switched it more than once: ${key} is ${now}, not ${want}`);
+      }
+      say(`one tap, one switch: ${button}, both ways`);
     }
     await game.tap('SettingsOk', 30);
     await game.tap('PlayButton', 30);
