@@ -90,6 +90,8 @@ TEST_F(TouchPlay, OneTapIsOnePress) {
       {"MusicButton", keys::Music, [](int before) { return before == 0 ? 1 : 0; }},
       {"SoundButton", keys::Sound, [](int before) { return before == 0 ? 1 : 0; }},
       {"InvertLook", keys::InvertLook, [](int before) { return before == 1 ? 0 : 1; }},
+      {"StickPlace", keys::FixedStick, [](int before) { return before == 1 ? 0 : 1; }},
+      {"Difficulty", keys::Difficulty, [](int before) { return before == 1 ? 0 : 1; }},
   };
   for (const Tap& t : taps) {
     auto before = std::make_shared<int>();
