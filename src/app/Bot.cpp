@@ -3,8 +3,9 @@
 #include <cmath>
 #include <cstdio>
 
+#include "app/BotExpert.h"
+#include "app/BotNovice.h"
 #include "level/GameManager.h"
-#include "platform/camera/FollowCamera.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/World.h"
 #include "platform/input/InputKit.h"
@@ -12,7 +13,6 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/UiSystem.h"
-#include "platform/world/Collider.h"
 #include "platform/world/Navigation.h"
 
 namespace bt {
@@ -20,6 +20,8 @@ namespace bt {
 namespace {
 
 bool shown(const Component* c) { return c && c->gameObject().activeInHierarchy(); }
+
+GameObject* shownObject(const Component* c) { return shown(c) ? &c->gameObject() : nullptr; }
 
 // The first pressable button on a panel (the panels' confirm buttons come first).
 Button* firstButton(GameObject& panel) {
@@ -29,31 +31,56 @@ Button* firstButton(GameObject& panel) {
   return nullptr;
 }
 
-// The current objective: the first active checkpoint or home goal in the level,
-// else the nearest enemy (the quest levels are won by biting them all).
-// Checkpoints are trigger volumes and enemies walk by controllers, so both have
-// a collider: the world's list of colliders spares a scan of every object.
-GameObject* objective(World& world, const Vec3& from, bool& isEnemy) {
-  isEnemy = false;
-  const std::vector<Collider*> colliders = world.findObjectsOfType<Collider>(true);
-  for (Collider* c : colliders) {
-    GameObject* o = &c->gameObject();
-    if (o->activeInHierarchy() && o->compareTag("Checkpoint")) return o;
+Button* rateLater(GameObject& panel) {
+  for (Button* b : panel.getComponentsInChildren<Button>()) {
+    if (b->gameObject().name() == "RateLater" && b->isInteractable()) return b;
   }
-  GameObject* nearest = nullptr;
-  float best = 1e9f;
-  for (Collider* c : colliders) {
-    GameObject* o = &c->gameObject();
-    if (!o->activeInHierarchy() || !o->compareTag("Enemy")) continue;
-    const float d = glm::distance(o->transform().position(), from);
-    if (d < best) {
-      best = d;
-      nearest = o;
-    }
-  }
-  isEnemy = nearest != nullptr;
-  return nearest;
+  return nullptr;
 }
+
+// What the bot does about a panel: lose or win the run, press a button, or watch.
+enum class PanelMove { Lost, Won, Press, Watch };
+
+struct PanelCase {
+  GameObject* (*find)(GameManager&);  // the panel while it is shown, else null
+  PanelMove move;
+  Button* (*pick)(GameObject&) = nullptr;  // the button a Press presses
+};
+
+// As a player reads them, first match wins.
+const PanelCase kPanels[] = {
+    {[](GameManager& gm) { return shownObject(gm.FailedBox.get()); }, PanelMove::Lost},
+    {[](GameManager& gm) {
+       if (GameObject* o = shownObject(gm.SuccessBox.get())) return o;
+       return shownObject(gm.ModeBox.get());
+     },
+     PanelMove::Won},
+    // The rating dialog after some wins: "Later" leads on to the success panel.
+    {[](GameManager& gm) -> GameObject* {
+       return gm.RateBox && gm.RateBox->activeInHierarchy() ? gm.RateBox.get() : nullptr;
+     },
+     PanelMove::Press, rateLater},
+    // A tutorial spot pauses the game under its panel: read it and go on.
+    {[](GameManager& gm) -> GameObject* {
+       Canvas* tutorial = gm.TutorialCanvas.get();
+       Transform* panel = tutorial ? tutorial->transform().child(2) : nullptr;
+       return panel && panel->gameObject().activeInHierarchy() ? &panel->gameObject() : nullptr;
+     },
+     PanelMove::Press, firstButton},
+    {[](GameManager& gm) { return shownObject(gm.InfoBox.get()); }, PanelMove::Press, firstButton},
+    // The opening flight: nothing to do but watch.
+    {[](GameManager& gm) -> GameObject* { return gm.StartScene ? &gm.gameObject() : nullptr; }, PanelMove::Watch},
+};
+
+}  // namespace
+
+std::string Bot::after(double now) const {
+  char text[48];
+  std::snprintf(text, sizeof text, " after %.1f s", now - startedAt_);
+  return text;
+}
+
+namespace botkit {
 
 Vec3 flat(Vec3 v) {
   v.y = 0.0f;
@@ -61,11 +88,38 @@ Vec3 flat(Vec3 v) {
   return l > 1e-5f ? v / l : Vec3(0.0f);
 }
 
-}  // namespace
+void pushStick(InputKit& kit, const Vec3& cameraForward, const Vec3& cameraRight, const Vec3& direction) {
+  ScriptedInput& in = kit.script();
+  if (direction == Vec3(0.0f) || cameraForward == Vec3(0.0f)) {
+    in.setAxis("Horizontal", 0.0f);
+    in.setAxis("Vertical", 0.0f);
+    return;
+  }
+  in.setAxis("Horizontal", glm::clamp(glm::dot(direction, cameraRight), -1.0f, 1.0f));
+  in.setAxis("Vertical", glm::clamp(glm::dot(direction, cameraForward), -1.0f, 1.0f));
+}
+
+Vec3 nextCorner(World& world, const Vec3& from, const Vec3& to) {
+  if (auto* nav = world.service<Navigation>()) {
+    const std::vector<Vec3> path = nav->findPath(from, to);
+    for (std::size_t i = 1; i < path.size(); ++i) {
+      if (glm::length(Vec2(path[i].x - from.x, path[i].z - from.z)) > 0.6f) return path[i];
+    }
+  }
+  return to;
+}
+
+}  // namespace botkit
 
 Bot::Bot(World& world, BotSettings settings) : world_(world), settings_(settings) {
+  if (settings_.kind == BotKind::Novice) {
+    play_ = std::make_unique<BotNovice>(settings_.seed);
+  } else {
+    play_ = std::make_unique<BotExpert>();
+  }
   systemId_ = world_.addSystem(World::Phase::FrameStart, [this] { frame(); });
-  log::info("bot: playing the stored level");
+  log::info(settings_.kind == BotKind::Novice ? "bot: the novice plays the stored level, seed " + std::to_string(settings_.seed)
+                                              : "bot: playing the stored level");
 }
 
 Bot::~Bot() { world_.removeSystem(systemId_); }
@@ -83,150 +137,56 @@ void Bot::finish(int code, std::string reason) {
   if (settings_.quitWhenDone) world_.requestQuit();
 }
 
-void Bot::steer(const Vec3& target) {
-  auto* kit = world_.service<InputKit>();
-  GameManager* gm = GameManager::Instance;
-  Transform* player = gm ? gm->Player.get() : nullptr;
-  Camera* cam = gm ? gm->MainCamera.get() : nullptr;
-  if (!kit || !player || !cam) return;
-  ScriptedInput& in = kit->script();
-  const Vec3 want = flat(target - player->position());
-  const Vec3 camFwd = flat(cam->transform().forward());
-  const Vec3 camRight = flat(cam->transform().right());
-  if (want == Vec3(0.0f) || camFwd == Vec3(0.0f)) {
-    in.setAxis("Horizontal", 0.0f);
-    in.setAxis("Vertical", 0.0f);
-    return;
+bool Bot::handlePanels(GameManager& gm, InputKit& kit, UiSystem& ui, double now) {
+  for (const PanelCase& c : kPanels) {
+    GameObject* panel = c.find(gm);
+    if (!panel) continue;
+    if (panel != lastPanel_) {
+      lastPanel_ = panel;
+      panelSince_ = now;
+    }
+    switch (c.move) {
+      case PanelMove::Lost:
+        finish(1, "level " + std::to_string(gm.ID) + " was lost" + after(now));
+        return true;
+      case PanelMove::Won:
+        kit.script().releaseAll();
+        if (gm.progressWritten()) finish(0, "level " + std::to_string(gm.ID) + " won" + after(now));
+        return true;
+      case PanelMove::Press:
+        kit.script().releaseAll();
+        if (tapCooldown_ == 0 && now - panelSince_ >= play_->panelReaction()) {
+          if (Button* b = c.pick(*panel)) ui.tap(b->gameObject());
+          tapCooldown_ = 10;
+        }
+        return true;
+      case PanelMove::Watch:
+        return true;
+    }
   }
-  // Stick relative to the camera, as the character turns to the camera's yaw.
-  in.setAxis("Horizontal", glm::clamp(glm::dot(want, camRight), -1.0f, 1.0f));
-  in.setAxis("Vertical", glm::clamp(glm::dot(want, camFwd), -1.0f, 1.0f));
-  // And look where it is going, like a person dragging the view.
-  const float err = glm::degrees(std::atan2(glm::dot(glm::cross(camFwd, want), kUp), glm::dot(camFwd, want)));
-  float xSpeed = 5.0f;
-  if (auto* follow = cam->gameObject().getComponent<FollowCamera>()) xSpeed = std::max(0.1f, follow->xSpeed);
-  in.pulseAxis("Mouse X", glm::clamp(err * 0.15f / xSpeed, -1.0f, 1.0f));
+  lastPanel_ = nullptr;
+  return false;
 }
 
 void Bot::frame() {
   if (result_) return;
   const double now = world_.time().time;
-  if (startedAt_ < 0) startedAt_ = now;
+  const double wall = world_.time().unscaledTime;
+  if (startedAt_ < 0) startedAt_ = wall;
   auto* kit = world_.service<InputKit>();
   auto* ui = world_.service<UiSystem>();
   GameManager* gm = GameManager::Instance;
   if (!kit || !ui) return;
-  if (world_.time().unscaledTime - startedAt_ > settings_.timeLimitSeconds) {
+  if (wall - startedAt_ > settings_.timeLimitSeconds) {
     finish(1, "the level took longer than " + std::to_string(int(settings_.timeLimitSeconds)) + " s");
     return;
   }
   if (!gm) return;  // not in the game scene (yet)
-  ScriptedInput& in = kit->script();
   if (tapCooldown_ > 0) --tapCooldown_;
-
-  if (shown(gm->FailedBox.get())) {
-    finish(1, "level " + std::to_string(gm->ID) + " was lost");
-    return;
-  }
-  if (shown(gm->SuccessBox.get()) || shown(gm->ModeBox.get())) {
-    in.releaseAll();
-    if (gm->progressWritten()) finish(0, "level " + std::to_string(gm->ID) + " won");
-    return;
-  }
-  // The rating dialog after some wins: "Later" leads on to the success panel.
-  if (gm->RateBox && gm->RateBox->activeInHierarchy()) {
-    in.releaseAll();
-    if (tapCooldown_ == 0) {
-      for (Button* b : gm->RateBox->getComponentsInChildren<Button>()) {
-        if (b->gameObject().name() == "RateLater" && b->isInteractable()) ui->tap(b->gameObject());
-      }
-      tapCooldown_ = 10;
-    }
-    return;
-  }
-  // A tutorial spot pauses the game under its panel: read it and go on.
-  if (Canvas* tutorial = gm->TutorialCanvas.get()) {
-    Transform* panel = tutorial->transform().child(2);
-    if (panel && panel->gameObject().activeInHierarchy()) {
-      in.releaseAll();
-      if (tapCooldown_ == 0) {
-        if (Button* ok = firstButton(panel->gameObject())) ui->tap(ok->gameObject());
-        tapCooldown_ = 10;
-      }
-      return;
-    }
-  }
-  // Panels first, as a player reads them: the info panel's OK.
-  if (shown(gm->InfoBox.get())) {
-    in.releaseAll();
-    if (tapCooldown_ == 0) {
-      if (Button* ok = firstButton(gm->InfoBox->gameObject())) ui->tap(ok->gameObject());
-      tapCooldown_ = 10;
-    }
-    return;
-  }
-  if (gm->StartScene) return;  // the opening flight: nothing to do but watch
-
-  Transform* player = gm->Player.get();
-  bool fighting = false;
-  GameObject* goal = player ? objective(world_, player->position(), fighting) : nullptr;
-  if (!goal || !player) {
-    in.setAxis("Horizontal", 0.0f);
-    in.setAxis("Vertical", 0.0f);
-    return;
-  }
-  // The checkpoint's action button shows while the rabbit stands in it.
-  for (Button* b : world_.findObjectsOfType<Button>()) {
-    if (b->gameObject().name() == "ActionButton" && b->isInteractable() && tapCooldown_ == 0) {
-      in.setAxis("Horizontal", 0.0f);
-      in.setAxis("Vertical", 0.0f);
-      ui->tap(b->gameObject());
-      tapCooldown_ = 30;
-      return;
-    }
-  }
-  const Vec3 here = player->position();
-  const Vec3 there = goal->transform().position();
-  const float distance = glm::length(Vec2(there.x - here.x, there.z - here.z));
-  if (goal != lastObjective_) {
-    lastObjective_ = goal;
-    bestDistance_ = 1e9f;
-    lastProgressAt_ = now;
-  }
-  if (distance < bestDistance_ - 0.25f) {
-    bestDistance_ = distance;
-    lastProgressAt_ = now;
-  }
-  Vec3 next = there;
-  if (auto* nav = world_.service<Navigation>()) {
-    const std::vector<Vec3> path = nav->findPath(here, there);
-    // The first corner further than a step away.
-    for (std::size_t i = 1; i < path.size(); ++i) {
-      if (glm::length(Vec2(path[i].x - here.x, path[i].z - here.z)) > 0.6f) {
-        next = path[i];
-        break;
-      }
-    }
-  }
-  steer(next);
-  // Close to an enemy: bite, as often as the bite comes back.
-  if (fighting && distance < 3.2f && tapCooldown_ == 0) {
-    in.tapButton("Fire1");
-    tapCooldown_ = 20;
-    lastProgressAt_ = now;
-  }
-  if (now - lastReportAt_ >= 10.0) {
-    lastReportAt_ = now;
-    char line[200];
-    std::snprintf(line, sizeof line, "bot: at (%.1f, %.1f, %.1f) heading for '%s' at height %.1f, %.1f m away", here.x, here.y, here.z,
-                  goal->name().c_str(), there.y, distance);
-    log::info(line);
-  }
-  // Stuck against something for a while: hop.
-  if (now - lastProgressAt_ > 3.0) {
-    in.tapButton("Jump");
-    lastProgressAt_ = now - 2.0;
-  }
+  // Panels are read by the clock that runs while they pause the game.
+  if (handlePanels(*gm, *kit, *ui, wall)) return;
+  BotTurn turn{world_, *kit, *ui, *gm, now};
+  play_->play(turn);
 }
 
 }  // namespace bt

@@ -1,11 +1,16 @@
 #pragma once
-// The test bot: plays the stored level as a player would, through the input
-// kit (joystick axes, look, buttons) and the panels' buttons only, walking to
-// each objective along the navigation mesh.
+// The test bots: they play the stored level as a player would, through the
+// input kit (joystick axes, look, buttons) and the panels' buttons only.
 //
-// It ends the run when the level is won (the win written to the store), lost,
-// or taking too long, and says which.
+// The expert knows where every objective is and walks to it along the
+// navigation mesh. The novice plays by what a person sees (BotNovice.h).
+// Both read the level's panels the same way (a table of them in Bot.cpp).
+//
+// A run ends when the level is won (the win written to the store), lost, or
+// taking too long, and says which.
 
+#include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -14,10 +19,35 @@
 namespace bt {
 
 class World;
+class GameManager;
+class InputKit;
+class UiSystem;
+
+enum class BotKind { Expert, Novice };
 
 struct BotSettings {
   double timeLimitSeconds = 300.0;  // game time
   bool quitWhenDone = true;
+  BotKind kind = BotKind::Expert;
+  std::uint32_t seed = 1;  // the novice's errors and delays
+};
+
+// What a bot's play step gets each frame of play (no panel up).
+struct BotTurn {
+  World& world;
+  InputKit& kit;
+  UiSystem& ui;
+  GameManager& gm;
+  double now;  // game time
+};
+
+// How a bot plays the level between panels.
+class BotPlay {
+ public:
+  virtual ~BotPlay() = default;
+  virtual void play(BotTurn& turn) = 0;
+  // How long a panel must have been up before the bot presses it.
+  [[nodiscard]] virtual double panelReaction() const { return 0.0; }
 };
 
 class Bot {
@@ -34,21 +64,31 @@ class Bot {
  private:
   void frame();
   void finish(int code, std::string reason);
-  void steer(const Vec3& target);
+  // " after N s" of play since the scene began.
+  [[nodiscard]] std::string after(double now) const;
+  // True while a panel holds the game: it is read and pressed here.
+  bool handlePanels(GameManager& gm, InputKit& kit, UiSystem& ui, double now);
 
   World& world_;
   BotSettings settings_;
+  std::unique_ptr<BotPlay> play_;
   int systemId_ = 0;
   std::optional<int> result_;
   std::string reason_;
   double startedAt_ = -1.0;
-  // Progress watch: a bot that stops getting closer tries a jump, then a new path.
-  Vec3 lastPos_{0.0f};
-  double lastProgressAt_ = 0.0;
-  float bestDistance_ = 1e9f;
-  const void* lastObjective_ = nullptr;
   int tapCooldown_ = 0;
-  double lastReportAt_ = -100.0;
+  const void* lastPanel_ = nullptr;
+  double panelSince_ = 0.0;
 };
+
+// Shared by both bots.
+namespace botkit {
+// The stick toward `direction` (flat), relative to the camera as the character
+// turns to the camera's yaw.
+void pushStick(InputKit& kit, const Vec3& cameraForward, const Vec3& cameraRight, const Vec3& direction);
+[[nodiscard]] Vec3 flat(Vec3 v);
+// The next corner of the navigation path from `from` to `to` further than a step away, or `to`.
+[[nodiscard]] Vec3 nextCorner(World& world, const Vec3& from, const Vec3& to);
+}  // namespace botkit
 
 }  // namespace bt

@@ -16,6 +16,9 @@ std::string usage() {
          "  --seconds S        stop after S seconds of frames (simulated when headless)\n"
          "  --screenshot FILE  write a PNG of the last frame\n"
          "  --autoplay         let the test bot play the stored level\n"
+         "  --bot expert|novice  which bot: expert (the default) knows the level; novice\n"
+         "                     plays by what a person sees, at a person's speed\n"
+         "  --seed N           the novice's aim errors and timing come from N (default 1)\n"
          "  --offline          the local ad and analytics services see no network\n"
          "  --log FILE         also write the log to FILE\n"
          "  --render-scale S   3D resolution: auto (follows the frame time) or 0.5 to 1\n"
@@ -78,6 +81,25 @@ ParsedOptions parseCommandLine(const std::vector<std::string>& args) {
         break;
       }
       o.seconds = s;
+    } else if (a == "--bot") {
+      const std::string* v = needValue(i, a);
+      if (!v) break;
+      if (*v != "expert" && *v != "novice") {
+        out.error = "--bot needs expert or novice, got '" + *v + "'";
+        break;
+      }
+      o.bot = *v;
+    } else if (a == "--seed") {
+      const std::string* v = needValue(i, a);
+      if (!v) break;
+      char* end = nullptr;
+      errno = 0;
+      const unsigned long long n = std::strtoull(v->c_str(), &end, 10);
+      if (v->empty() || *end != '\0' || errno != 0 || (*v)[0] == '-' || n > 0xffffffffull) {
+        out.error = "--seed needs a whole number from 0 to 4294967295, got '" + *v + "'";
+        break;
+      }
+      o.seed = std::uint32_t(n);
     } else if (a == "--render-scale") {
       const std::string* v = needValue(i, a);
       if (!v) break;

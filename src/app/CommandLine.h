@@ -1,6 +1,7 @@
 #pragma once
 // The game's command line.
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -15,6 +16,8 @@ struct Options {
   std::optional<double> seconds;
   std::string screenshot;  // PNG of the last frame
   bool autoplay = false;   // the test bot plays the stored level
+  std::string bot = "expert";  // which test bot: "expert" (sees the whole level) or "novice" (plays by sight)
+  std::uint32_t seed = 1;      // the novice's hand: its aim errors come from this
   bool offline = false;    // the local services see no network
   std::string logFile;
   std::string traceFile;   // what the player sees, as JSON lines (see Trace.h)

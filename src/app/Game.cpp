@@ -107,7 +107,12 @@ bool Game::setUp() {
   if (auto* kit = world_->service<InputKit>(); kit && window_ && window_->touchFirst()) {
     kit->settings().startDevice = InputDevice::Touch;
   }
-  if (options_.autoplay) bot_ = std::make_unique<Bot>(*world_);
+  if (options_.autoplay) {
+    BotSettings bot;
+    bot.kind = options_.bot == "novice" ? BotKind::Novice : BotKind::Expert;
+    bot.seed = options_.seed;
+    bot_ = std::make_unique<Bot>(*world_, bot);
+  }
   if (!options_.traceFile.empty() && !(trace_ = TraceWriter::open(options_.traceFile))) return false;
   return loadFirstScene();
 }

@@ -5,8 +5,14 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <optional>
+#include <tuple>
 
 #include "app/Game.h"
+#include "level/GameManager.h"
+#include "platform/camera/Camera.h"
+#include "platform/core/World.h"
+#include "platform/input/InputKit.h"
 #include "platform/core/GameObject.h"
 #include "platform/prefs/SqlitePrefStore.h"
 #include "support/TempDir.h"
@@ -76,6 +82,57 @@ TEST(BotWinsFreePlay, ClearingEveryDenWinsAndStoresLevelSixteen) {
   EXPECT_EQ(store->getInt("TotalMoney"), 200);
   EXPECT_GT(store->getInt("FreeBest"), 0);
 }
+
+// The novice plays by sight at a person's pace and still wins the first five
+// levels, whatever its hand (the seed). While it plays, it never turns the view
+// faster than a person or bites more often.
+class NoviceWins : public ::testing::TestWithParam<std::tuple<int, std::uint32_t>> {};
+
+TEST_P(NoviceWins, FirstLevelsAreWonAtAPersonsPace) {
+  const auto [level, seed] = GetParam();
+  const test::TempDir temp("bt-novice");
+  SqlitePrefStore::open(temp.path())->setInt("Level", level);
+  Options o = botOptions(temp.path());
+  o.bot = "novice";
+  o.seed = seed;
+  Game game(o, assets());
+  float fastestTurn = 0.0f;  // degrees a second
+  double lastBite = -1e9, shortestBiteGap = 1e9;
+  int bites = 0;
+  std::optional<float> lastYaw;
+  // Read at the start of each frame: the view and the presses the last frame ended with.
+  game.setFrameHook([&](long) {
+    World& world = game.world();
+    GameManager* gm = GameManager::Instance;
+    const double dt = world.time().deltaTime;
+    Camera* cam = gm ? gm->MainCamera.get() : nullptr;
+    if (!cam || Camera::current(world) != cam || dt <= 0.0) {
+      lastYaw.reset();
+      return;
+    }
+    const Vec3 f = cam->transform().forward();
+    const float yaw = glm::degrees(std::atan2(f.x, f.z));
+    if (lastYaw) fastestTurn = std::max(fastestTurn, std::abs(std::remainder(yaw - *lastYaw, 360.0f)) / float(dt));
+    lastYaw = yaw;
+    if (auto* kit = world.service<InputKit>(); kit && kit->GetButtonDown("Fire1")) {
+      const double now = world.time().time;
+      shortestBiteGap = std::min(shortestBiteGap, now - lastBite);
+      ++bites;
+      lastBite = now;
+    }
+  });
+  ASSERT_EQ(game.run(), 0);
+  EXPECT_LE(game.world().time().time, kLongestLevelSeconds);
+  // Measured, not just never seen: it does turn and, where there are enemies, bite.
+  EXPECT_GT(fastestTurn, 90.0f);
+  EXPECT_LE(fastestTurn, 180.0f * 1.01f);
+  if (level == 1 || level == 3) EXPECT_GT(bites, 0);
+  EXPECT_GE(shortestBiteGap, 1.0 / 3.0 - 1e-6);
+  EXPECT_EQ(SqlitePrefStore::open(temp.path())->getInt("SavedLevel"), level + 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, NoviceWins,
+                         ::testing::Combine(::testing::Values(0, 1, 2, 3, 4), ::testing::Values(1u, 2u)));
 
 // Everything that moves or is stored, folded into one number.
 std::uint64_t stateHash(World& world, PrefStore& prefs) {

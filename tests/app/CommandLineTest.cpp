@@ -28,6 +28,8 @@ TEST(CommandLine, RejectsBadLines) {
       {"--render-scale", "Auto"}, {"--render-scale", ""},
       {"--window"}, {"--window", "640"}, {"--window", "640x"}, {"--window", "319x240"}, {"--window", "640x239"},
       {"--window", "640x360x2"}, {"--window", "640x360px"}, {"--window", "99999x360"},
+      {"--bot"}, {"--bot", "Novice"}, {"--bot", ""}, {"--seed"}, {"--seed", "-1"}, {"--seed", "x"},
+      {"--seed", "4294967296"}, {"--seed", "1.5"},
   };
   for (const auto& args : bad) {
     EXPECT_NE(parseCommandLine(args).error, "") << args[0];
@@ -61,6 +63,16 @@ TEST(CommandLine, WindowSizeDefaultsTo1280x720) {
   ASSERT_EQ(p.error, "");
   EXPECT_EQ(p.options.windowWidth, 640);
   EXPECT_EQ(p.options.windowHeight, 360);
+}
+
+TEST(CommandLine, BotIsTheExpertWithSeedOneUnlessChosen) {
+  const Options d = parseCommandLine({}).options;
+  EXPECT_EQ(d.bot, "expert");
+  EXPECT_EQ(d.seed, 1u);
+  const auto p = parseCommandLine({"--autoplay", "--bot", "novice", "--seed", "4294967295"});
+  ASSERT_EQ(p.error, "");
+  EXPECT_EQ(p.options.bot, "novice");
+  EXPECT_EQ(p.options.seed, 4294967295u);
 }
 
 }  // namespace
