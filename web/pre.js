@@ -2,7 +2,8 @@
 // (IndexedDB), the command line from the page's address, and the saving of
 // the data folder whenever the game syncs a file (see web/durable.js).
 //
-// Address parameters: ?autoplay (the test bot plays), ?scene=NAME,
+// Address parameters: ?autoplay (the test bot plays; ?bot=novice&seed=N for
+// the novice), ?scene=NAME,
 // ?frames=N, ?seconds=S (the run then ends with its drawn frames per second
 // in the console), ?offline, ?render-scale=S, ?trace (what the player sees,
 // written to /trace.jsonl in the page's memory; the browser test reads it),
@@ -13,7 +14,7 @@ var Module = typeof Module !== 'undefined' ? Module : {};
   var params = new URLSearchParams(typeof location !== 'undefined' ? location.search : '');
   var args = ['--data-dir', '/data'];
   ['autoplay', 'offline'].forEach(function (k) { if (params.has(k)) args.push('--' + k); });
-  ['scene', 'frames', 'seconds', 'render-scale'].forEach(function (k) {
+  ['scene', 'frames', 'seconds', 'render-scale', 'bot', 'seed'].forEach(function (k) {
     if (params.has(k)) args.push('--' + k, params.get(k));
   });
   if (params.has('trace')) args.push('--trace', '/trace.jsonl');
