@@ -102,7 +102,8 @@ MapMarks readMap(World& world, GameManager& gm, const Vec3& self) {
     if (sprite == "map_family") into = &marks.family;
     if (sprite == "star_filled") into = &marks.goals;
     if (!into) continue;
-    const Vec2 c = rt->screenRect().center();
+    // Where the eye puts it: on a whole pixel.
+    const Vec2 c = glm::round(rt->screenRect().center());
     const Vec2 m{(c.x - r.x) / r.w - 0.5f, 0.5f - (c.y - r.y) / r.h};
     // The drawing's scale, as a player learns it from walking about.
     const Vec2 d = (m.x * right + m.y * up) * mark->worldSize;
