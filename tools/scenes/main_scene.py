@@ -72,7 +72,9 @@ def checkpoint(name, id, x, z, *, eating=False, drinking=False, next_id=None, on
         fields.update({"ActionAnim": action, "ActionButton": "actionButton",
                        "EatSound": "eat" if action == "eat" else "drink",
                        # Offered once the food is at the rabbit's mouth, not only underfoot.
-                       "Mouth": "mouth", "reach": 1.5, "reachAngle": 60})
+                       "Mouth": "mouth", "reach": 1.5, "reachAngle": 60,
+                       # The HUD's prompt points at the food's top (water: the shore).
+                       "Prompt": "actionPrompt", "foodHeight": 0.3 if action == "eat" else 0.05})
     if next_id:
         fields["NextParticle"] = next_id
     if on_object:
@@ -623,6 +625,18 @@ def cameras():
 
 # ---------------------------------------------------------------- UI
 
+def action_prompt():
+    """What to press, over the offered food: a screen label that ActionPrompt moves to the food each frame,
+    under the action button; its words follow the device in hand."""
+    label = obj("PromptLabel", [rect((0, 0), pivot=(0, 0), size=(440, 58)),
+                                image([0, 0, 0, 0.55], "panel", sliced=True, raycast=False)],
+                [obj("PromptText", [fill_rect(), text("Press E to eat", 28, CREAM, bold=True)], id="actionPromptText")],
+                id="actionPromptLabel")
+    return obj("ActionPrompt", [{"type": "ActionPrompt", "fields": {"label": "actionPromptLabel",
+                                                                    "text": "actionPromptText"}}],
+               [label], id="actionPrompt", active=False)
+
+
 def hud():
     """The in-game buttons canvas (ButonsCanvas) and the controls beside it."""
     buttons = obj("GameButtons", [{"type": "Canvas", "fields": {"sortingOrder": 2}}], [
@@ -636,6 +650,7 @@ def hud():
                     extra=[{"type": "TouchButton", "fields": {"buttonName": "Fire1"}}]),
         icon_button("EatButton", "icon_eat", None, (1, 1), (-220, -130), size=96,
                     extra=[{"type": "TouchButton", "fields": {"buttonName": "Eating"}}]),
+        action_prompt(),
         # Low enough to leave the middle of the view to the rabbit.
         icon_button("ActionButton", "icon_eat", [], (0.5, 1), (0, -100), size=130, color=(0.95, 0.65, 0.15, 0.95),
                     id="actionButton", active=False, disc="button_disc"),
