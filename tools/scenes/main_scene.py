@@ -651,15 +651,18 @@ def hud():
         icon_button("EatButton", "icon_eat", None, (1, 1), (-220, -130), size=96,
                     extra=[{"type": "TouchButton", "fields": {"buttonName": "Eating"}}]),
         action_prompt(),
-        # Low enough to leave the middle of the view to the rabbit.
-        icon_button("ActionButton", "icon_eat", [], (0.5, 1), (0, -100), size=130, color=(0.95, 0.65, 0.15, 0.95),
+        # At the right edge, between the pause row and the bite button: offered food lies within a few metres
+        # of the rabbit, which the camera keeps in the middle, so it shows low or near the middle but never
+        # here, whichever way the camera turns; at the bottom middle the food between camera and rabbit hid
+        # under it.
+        icon_button("ActionButton", "icon_eat", [], (1, 0.5), (-90, -36), size=130, color=(0.95, 0.65, 0.15, 0.95),
                     id="actionButton", active=False, disc="button_disc"),
         # Under the health bar, clear of the banner at the top right.
         obj("Timer", [rect((0, 0), pivot=(0, 0), pos=(240, 64), size=(200, 52)), text("", 40, CREAM, bold=True, align=0)],
             id="timerText"),
     ], id="buttonsCanvas")
-    # The stick takes a thumb anywhere on the lower left, clear of the map above and of the orange
-    # action button at the bottom middle; its ring rests at the bottom left until a thumb lands.
+    # The stick takes a thumb anywhere on the lower left, clear of the map above; its ring rests at the
+    # bottom left until a thumb lands.
     joystick = obj("Joystick", [rect((0, 0.3), (0.42, 1), size=(0, 0)), image([1, 1, 1, 0]),
                                 {"type": "Joystick", "fields": {"radius": 90, "deadZone": 0.15, "floating": True,
                                                                 "base": "stickBase", "knob": "knob"}}],
