@@ -32,7 +32,9 @@ void ActionPrompt::reflect(Reflector<ActionPrompt>& r) {
       .field("drinkPad", &ActionPrompt::drinkPad)
       .field("drinkTouch", &ActionPrompt::drinkTouch)
       .field("gap", &ActionPrompt::gap)
-      .field("margin", &ActionPrompt::margin);
+      .field("margin", &ActionPrompt::margin)
+      .field("charWidth", &ActionPrompt::charWidth)
+      .field("padding", &ActionPrompt::padding);
 }
 
 void ActionPrompt::offer(const Transform& food, float height, bool drinking) {
@@ -69,6 +71,9 @@ void ActionPrompt::place() {
   if (Text* words = text.get()) {
     words->text = drinking_ ? wordFor(world(), drinkKeys, drinkPad, drinkTouch)
                             : wordFor(world(), eatKeys, eatPad, eatTouch);
+    const auto characters = std::count_if(words->text.begin(), words->text.end(),
+                                          [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; });
+    rt->sizeDelta.x = float(characters) * words->fontSize * charWidth + 2.0f * padding;
   }
   const auto* screen = world().service<ScreenInfo>();
   const Vec2 pixels = screen ? screen->size : Vec2(1280.0f, 720.0f);

@@ -40,6 +40,10 @@ class ActionPrompt : public Component {
   std::string drinkTouch = "Tap the orange button to drink";
   float gap = 14.0f;     // canvas units between the food and the label
   float margin = 12.0f;  // canvas units kept from the screen's edges
+  // The label is as wide as its words: characters times this share of the font
+  // size (a little over the font's average, so the words never wrap), plus padding each side.
+  float charWidth = 0.58f;
+  float padding = 20.0f;
 
   // Shows the prompt for the food standing at `food`, whose top is `height` metres up.
   void offer(const Transform& food, float height, bool drinking);
