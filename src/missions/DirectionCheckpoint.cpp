@@ -62,6 +62,7 @@ void DirectionCheckpoint::reflect(Reflector<DirectionCheckpoint>& r) {
       .field("EatSound", &DirectionCheckpoint::EatSound)
       .field("Mouth", &DirectionCheckpoint::Mouth)
       .field("Prompt", &DirectionCheckpoint::Prompt)
+      .field("foodHeight", &DirectionCheckpoint::foodHeight)
       .field("reach", &DirectionCheckpoint::reach)
       .field("reachAngle", &DirectionCheckpoint::reachAngle)
       .op("CheckPointTask", &DirectionCheckpoint::CheckPointTask)
@@ -112,7 +113,7 @@ void DirectionCheckpoint::offer(GameObject& player) {
   Button* button = ActionButton.get();
   if (!button) return;
   button->gameObject().setActive(true);
-  setActive(Prompt, true);
+  if (ActionPrompt* prompt = Prompt.get()) prompt->offer(transform(), foodHeight, Drinking);
   // The HUD's one action button shows what this checkpoint asks for.
   if (Transform* icon = button->transform().child(0)) {
     if (auto* picture = icon->gameObject().getComponent<Image>()) {
@@ -134,7 +135,7 @@ void DirectionCheckpoint::offer(GameObject& player) {
 void DirectionCheckpoint::withdraw() {
   playerInside_ = false;
   if (done_) return;
-  setActive(Prompt, false);
+  if (ActionPrompt* prompt = Prompt.get()) prompt->withdraw(transform());
   if (Button* button = ActionButton.get()) button->gameObject().setActive(false);
 }
 
@@ -146,7 +147,7 @@ void DirectionCheckpoint::CheckPointTask() {
   if (done_) return;
   done_ = true;
   if (Button* button = ActionButton.get()) button->gameObject().setActive(false);
-  setActive(Prompt, false);
+  if (ActionPrompt* prompt = Prompt.get()) prompt->withdraw(transform());
   if (OnObject) ItemChange();
 
   if (!ActionAnim.empty()) {

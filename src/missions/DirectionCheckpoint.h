@@ -11,12 +11,13 @@
 // only for the checkpoint whose volume holds the player. The task runs once.
 //
 // Given the player's Mouth, a checkpoint with a button offers its task by reach
-// instead of by the volume: while the food lies near the mouth and in front of
-// the nose, with a prompt over it.
+// as well as by the volume: while the food lies near the mouth and in front of
+// the nose, with the HUD's prompt over it.
 
 #include <string>
 #include <vector>
 
+#include "missions/ActionPrompt.h"
 #include "platform/core/Component.h"
 #include "platform/core/Ref.h"
 #include "platform/core/TypeRegistry.h"
@@ -49,7 +50,8 @@ class DirectionCheckpoint : public Component {
   Ref<Canvas> PlayerCanvas;  // above the player's head; child 0 / child 0 holds the indicator image
   AudioClip EatSound;
   Ref<Transform> Mouth;    // the player's mouth; set with a button: offered by reach
-  Ref<GameObject> Prompt;  // shown over the food while the task is offered
+  Ref<ActionPrompt> Prompt;  // shown over the food while the task is offered
+  float foodHeight = 0.3f;   // metres from the checkpoint's origin up to the food's top, where the prompt points
   float reach = 1.5f;       // metres from the mouth
   float reachAngle = 60.0f;  // degrees off the nose
 

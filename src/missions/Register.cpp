@@ -2,6 +2,7 @@
 
 #include "missions/GuideTrail.h"
 
+#include "missions/ActionPrompt.h"
 #include "missions/DirectionCheckpoint.h"
 #include "missions/FreeRoam.h"
 #include "missions/IntoCave.h"
@@ -13,6 +14,7 @@
 namespace bt {
 void registerMissionComponents(TypeRegistry& types) {
   types.add<DirectionCheckpoint>("DirectionCheckpoint");
+  types.add<ActionPrompt>("ActionPrompt");
   types.add<TriggerScript>("TriggerScript");
   types.add<NavMeshMove>("NavMeshMove");
   types.add<FootPrint_Instan>("FootPrint_Instan");

@@ -3,10 +3,14 @@
 #include <glm/glm.hpp>
 
 #include "level/GameManager.h"
+#include "missions/ActionPrompt.h"
 #include "missions/DirectionCheckpoint.h"
+#include "platform/camera/Camera.h"
+#include "platform/input/InputKit.h"
 #include "platform/scene/ParticleSystem.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Graphics.h"
+#include "platform/ui/RectTransform.h"
 #include "platform/world/Animation.h"
 #include "player/PlayerTestSupport.h"
 
@@ -48,7 +52,12 @@ std::string level() {
         { "id": "model", "name": "Model", "components": [ { "type": "Model", "fields": { "model": "rabbit" } },
             { "type": "Animation", "fields": { "clip": "idle" } } ] },
         { "id": "mouth", "name": "Mouth", "position": [0, 0.5, 0.4] } ] },
-    { "id": "prompt", "name": "Prompt", "active": false },
+    { "name": "Camera", "position": [0, 2.5, 2], "rotation": [15, 0, 0], "components": [ { "type": "Camera" } ] },
+    { "name": "Hud", "components": [ { "type": "Canvas" } ], "children": [
+        { "id": "prompt", "name": "Prompt", "active": false, "components": [
+            { "type": "ActionPrompt", "fields": { "label": "label", "text": "label" } } ],
+          "children": [ { "id": "label", "name": "PromptLabel", "components": [
+            { "type": "RectTransform", "fields": { "sizeDelta": [300, 50] } }, { "type": "Text" } ] } ] } ] },
     { "name": "Mate", "tag": "Ally", "position": [0, 0, 20], "components": [
         { "type": "CapsuleCollider", "fields": { "center": [0, 1, 0] } } ] },
     { "id": "on", "name": "OnObject", "active": false },
@@ -289,6 +298,97 @@ TEST_F(Checkpoints, WithAMouthTheFoodIsOfferedByReachWithItsPromptAndOnePressEat
   EXPECT_FALSE(shown("Prompt"));
   EXPECT_FALSE(shown("Action"));
   EXPECT_TRUE(shown("CP2"));
+}
+
+// The food's projected point in the pixels of a 1280 x 720 frame, through the camera that draws it.
+Vec2 drawnAt(const World& world, const Vec3& p) {
+  const Vec4 clip = currentCameraView(world)->viewProjection(1280.0f / 720.0f) * Vec4(p, 1.0f);
+  const Vec2 ndc = Vec2(clip) / clip.w;
+  return {(ndc.x + 1.0f) * 0.5f * 1280.0f, (1.0f - ndc.y) * 0.5f * 720.0f};
+}
+
+TEST_F(Checkpoints, ThePromptShowsAboveTheOfferedFoodOnlyWhileItIsOfferedAndInSight) {
+  build({{"CP1", {0, 0, 10}, kFoodByReach}, {"CP2", {20, 0, 0}, "", false}});
+  auto& label = get<RectTransform>("PromptLabel");
+  object("Player").transform().setPosition({0, 0, 10.0f - 0.4f - 1.2f});
+  frames(2);
+  ASSERT_TRUE(shown("Prompt"));
+  ASSERT_TRUE(label.gameObject().activeSelf());
+  const float height = get<DirectionCheckpoint>("CP1").foodHeight;
+  const Vec2 top = drawnAt(*world, {0, height, 10}), foot = drawnAt(*world, {0, 0, 10});
+  const Rect r = label.screenRect();
+  EXPECT_LE(r.y + r.h, top.y) << "above the food's top";
+  EXPECT_NEAR(r.center().x, top.x, 0.5f);
+  EXPECT_FALSE(r.contains(foot));
+
+  // The camera turned away: still offered, nothing to point at.
+  object("Camera").transform().setRotation(quatFromEulerDegrees({15, 180, 0}));
+  frames(1);
+  EXPECT_TRUE(shown("Action"));
+  EXPECT_FALSE(label.gameObject().activeSelf());
+  object("Camera").transform().setRotation(quatFromEulerDegrees({15, 0, 0}));
+  frames(1);
+  EXPECT_TRUE(label.gameObject().activeSelf());
+
+  object("Player").transform().setPosition({0, 0, 10.0f - 0.4f - 1.7f});
+  frames(2);
+  EXPECT_FALSE(shown("Action"));
+  EXPECT_FALSE(shown("Prompt"));
+}
+
+TEST_F(Checkpoints, ThePromptIsWordedForTheDeviceInHandAndTheTask) {
+  build({{"Food", {0, 0, 10}, kFoodByReach},
+         {"Water", {8, 0, 10}, R"(, "Drinking": true, "ActionAnim": "drink", "ActionButton": "action",
+             "Mouth": "mouth", "Prompt": "prompt", "NextParticle": "CP2")"},
+         {"CP2", {20, 0, 0}, "", false}});
+  struct Case {
+    float x;  // where the food or water stands
+    InputDevice device;
+    const char* words;
+  } cases[] = {
+      {0, InputDevice::KeyboardMouse, "Press E to eat"},
+      {0, InputDevice::Gamepad, "Press Y to eat"},
+      {0, InputDevice::Touch, "Tap the orange button to eat"},
+      {8, InputDevice::KeyboardMouse, "Press E to drink"},
+      {8, InputDevice::Gamepad, "Press Y to drink"},
+      {8, InputDevice::Touch, "Tap the orange button to drink"},
+  };
+  auto* kit = world->service<InputKit>();
+  ASSERT_TRUE(kit);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.words);
+    object("Player").transform().setPosition({c.x, 0, 10.0f - 0.4f - 1.2f});
+    kit->setLastDevice(c.device);
+    frames(2);
+    ASSERT_TRUE(shown("Prompt"));
+    EXPECT_EQ(get<Text>("PromptLabel").text, c.words);
+  }
+}
+
+TEST(PromptPlace, AboveTheFoodInsideTheScreenAndNeverOnIt) {
+  const Rect screen{0, 0, 1280, 720};
+  const Vec2 size{300, 50};
+  struct Case {
+    const char* what;
+    Vec2 top, foot;
+    std::optional<Rect> want;
+  } cases[] = {
+      {"in the middle: centred, the gap above", {640, 400}, {640, 430}, Rect{490, 336, 300, 50}},
+      {"near the left edge: kept in", {40, 400}, {40, 430}, Rect{12, 336, 300, 50}},
+      {"near the right edge: kept in", {1270, 400}, {1270, 430}, Rect{968, 336, 300, 50}},
+      {"at the top: under the food's foot", {640, 30}, {640, 70}, Rect{490, 84, 300, 50}},
+      {"its top above the screen, its foot in", {640, -10}, {640, 20}, Rect{490, 34, 300, 50}},
+      {"at the bottom: above", {640, 700}, {640, 719}, Rect{490, 636, 300, 50}},
+      {"off to the side", {1400, 400}, {1400, 430}, std::nullopt},
+      {"below the screen", {640, 760}, {640, 800}, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    const auto r = promptRect(c.top, c.foot, size, screen, 14.0f, 12.0f);
+    ASSERT_EQ(r.has_value(), c.want.has_value()) << c.what;
+    if (!r) continue;
+    EXPECT_EQ(*r, *c.want) << c.what << ": " << r->x << ", " << r->y;
+    EXPECT_FALSE(r->contains(c.top) || r->contains(c.foot)) << c.what;
+  }
 }
 
 }  // namespace

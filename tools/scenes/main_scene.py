@@ -72,7 +72,9 @@ def checkpoint(name, id, x, z, *, eating=False, drinking=False, next_id=None, on
         fields.update({"ActionAnim": action, "ActionButton": "actionButton",
                        "EatSound": "eat" if action == "eat" else "drink",
                        # Offered once the food is at the rabbit's mouth, not only underfoot.
-                       "Mouth": "mouth", "reach": 1.5, "reachAngle": 60})
+                       "Mouth": "mouth", "reach": 1.5, "reachAngle": 60,
+                       # The HUD's prompt points at the food's top (water: the shore).
+                       "Prompt": "actionPrompt", "foodHeight": 0.3 if action == "eat" else 0.05})
     if next_id:
         fields["NextParticle"] = next_id
     if on_object:
@@ -623,6 +625,18 @@ def cameras():
 
 # ---------------------------------------------------------------- UI
 
+def action_prompt():
+    """What to press, over the offered food: a screen label that ActionPrompt moves to the food each frame,
+    under the action button; its words follow the device in hand."""
+    label = obj("PromptLabel", [rect((0, 0), pivot=(0, 0), size=(440, 58)),
+                                image([0, 0, 0, 0.55], "panel", sliced=True, raycast=False)],
+                [obj("PromptText", [fill_rect(), text("Press E to eat", 28, CREAM, bold=True)], id="actionPromptText")],
+                id="actionPromptLabel")
+    return obj("ActionPrompt", [{"type": "ActionPrompt", "fields": {"label": "actionPromptLabel",
+                                                                    "text": "actionPromptText"}}],
+               [label], id="actionPrompt", active=False)
+
+
 def hud():
     """The in-game buttons canvas (ButonsCanvas) and the controls beside it."""
     buttons = obj("GameButtons", [{"type": "Canvas", "fields": {"sortingOrder": 2}}], [
@@ -636,15 +650,19 @@ def hud():
                     extra=[{"type": "TouchButton", "fields": {"buttonName": "Fire1"}}]),
         icon_button("EatButton", "icon_eat", None, (1, 1), (-220, -130), size=96,
                     extra=[{"type": "TouchButton", "fields": {"buttonName": "Eating"}}]),
-        # Low enough to leave the middle of the view to the rabbit.
-        icon_button("ActionButton", "icon_eat", [], (0.5, 1), (0, -100), size=130, color=(0.95, 0.65, 0.15, 0.95),
+        action_prompt(),
+        # At the right edge, between the pause row and the bite button: offered food lies within a few metres
+        # of the rabbit, which the camera keeps in the middle, so it shows low or near the middle but never
+        # here, whichever way the camera turns; at the bottom middle the food between camera and rabbit hid
+        # under it.
+        icon_button("ActionButton", "icon_eat", [], (1, 0.5), (-90, -36), size=130, color=(0.95, 0.65, 0.15, 0.95),
                     id="actionButton", active=False, disc="button_disc"),
         # Under the health bar, clear of the banner at the top right.
         obj("Timer", [rect((0, 0), pivot=(0, 0), pos=(240, 64), size=(200, 52)), text("", 40, CREAM, bold=True, align=0)],
             id="timerText"),
     ], id="buttonsCanvas")
-    # The stick takes a thumb anywhere on the lower left, clear of the map above and of the orange
-    # action button at the bottom middle; its ring rests at the bottom left until a thumb lands.
+    # The stick takes a thumb anywhere on the lower left, clear of the map above; its ring rests at the
+    # bottom left until a thumb lands.
     joystick = obj("Joystick", [rect((0, 0.3), (0.42, 1), size=(0, 0)), image([1, 1, 1, 0]),
                                 {"type": "Joystick", "fields": {"radius": 90, "deadZone": 0.15, "floating": True,
                                                                 "base": "stickBase", "knob": "knob"}}],
