@@ -4,12 +4,14 @@
 #include <cstdio>
 
 #include "app/BotExpert.h"
+#include "app/BotFrontEnd.h"
 #include "app/BotNovice.h"
 #include "level/GameManager.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/World.h"
 #include "platform/input/InputKit.h"
 #include "platform/log/Log.h"
+#include "platform/services/LocalServices.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/UiSystem.h"
@@ -76,7 +78,7 @@ const PanelCase kPanels[] = {
 
 std::string Bot::after(double now) const {
   char text[48];
-  std::snprintf(text, sizeof text, " after %.1f s", now - startedAt_);
+  std::snprintf(text, sizeof text, " after %.1f s", now - levelStartedAt_);
   return text;
 }
 
@@ -117,12 +119,22 @@ Bot::Bot(World& world, BotSettings settings) : world_(world), settings_(settings
   } else {
     play_ = std::make_unique<BotExpert>();
   }
+  if (settings_.fromBoot) {
+    frontEnd_ = std::make_unique<BotFrontEnd>();
+    // A person closes the ads and answers the forms; they do not go by themselves.
+    if (auto* local = world_.service<LocalServices>()) local->setAutoDismiss(false);
+  }
   systemId_ = world_.addSystem(World::Phase::FrameStart, [this] { frame(); });
   log::info(settings_.kind == BotKind::Novice ? "bot: the novice plays the stored level, seed " + std::to_string(settings_.seed)
                                               : "bot: playing the stored level");
 }
 
 Bot::~Bot() { world_.removeSystem(systemId_); }
+
+void Bot::heldByService(LocalServices& services, Vec2 screen, double dt) {
+  heldSeconds_ += dt;
+  if (frontEnd_ && !result_) frontEnd_->answerService(services, screen, world_.time().unscaledTime + heldSeconds_);
+}
 
 void Bot::finish(int code, std::string reason) {
   if (result_) return;
@@ -137,7 +149,7 @@ void Bot::finish(int code, std::string reason) {
   if (settings_.quitWhenDone) world_.requestQuit();
 }
 
-bool Bot::handlePanels(GameManager& gm, InputKit& kit, UiSystem& ui, double now) {
+bool Bot::handlePanels(GameManager& gm, InputKit& kit, UiSystem& ui, double now, double gameNow) {
   for (const PanelCase& c : kPanels) {
     GameObject* panel = c.find(gm);
     if (!panel) continue;
@@ -147,11 +159,26 @@ bool Bot::handlePanels(GameManager& gm, InputKit& kit, UiSystem& ui, double now)
     }
     switch (c.move) {
       case PanelMove::Lost:
-        finish(1, "level " + std::to_string(gm.ID) + " was lost" + after(now));
+        finish(1, "level " + std::to_string(gm.ID) + " was lost" + after(gameNow));
         return true;
       case PanelMove::Won:
         kit.script().releaseAll();
-        if (gm.progressWritten()) finish(0, "level " + std::to_string(gm.ID) + " won" + after(now));
+        if (!gm.progressWritten()) return true;
+        if (!frontEnd_) {
+          finish(0, "level " + std::to_string(gm.ID) + " won" + after(gameNow));
+          return true;
+        }
+        if (!winCounted_) {
+          winCounted_ = true;
+          ++won_;
+          log::info("bot: level " + std::to_string(gm.ID) + " won" + after(gameNow) + ", " + std::to_string(won_) +
+                    " in a row");
+          if (won_ >= settings_.levels) {
+            finish(0, std::to_string(won_) + (won_ == 1 ? " level" : " levels") + " won in a row");
+            return true;
+          }
+        }
+        frontEnd_->frame(world_, now + heldSeconds_);  // on to the next level
         return true;
       case PanelMove::Press:
         kit.script().releaseAll();
@@ -172,19 +199,30 @@ void Bot::frame() {
   if (result_) return;
   const double now = world_.time().time;
   const double wall = world_.time().unscaledTime;
-  if (startedAt_ < 0) startedAt_ = wall;
   auto* kit = world_.service<InputKit>();
   auto* ui = world_.service<UiSystem>();
   GameManager* gm = GameManager::Instance;
+  // Each level is timed from its own start (from boot, the first from the boot).
+  // (Between two levels the loading scene runs, without a game scene.)
+  if (startedAt_ < 0 || (gm && !inLevel_)) {
+    startedAt_ = wall;
+    levelStartedAt_ = now;
+  }
+  if (!gm) winCounted_ = false;
+  inLevel_ = gm != nullptr;
   if (!kit || !ui) return;
   if (wall - startedAt_ > settings_.timeLimitSeconds) {
     finish(1, "the level took longer than " + std::to_string(int(settings_.timeLimitSeconds)) + " s");
     return;
   }
-  if (!gm) return;  // not in the game scene (yet)
+  if (!gm) {
+    // Not in the game scene (yet): from boot, through the menus.
+    if (frontEnd_) frontEnd_->frame(world_, wall + heldSeconds_);
+    return;
+  }
   if (tapCooldown_ > 0) --tapCooldown_;
   // Panels are read by the clock that runs while they pause the game.
-  if (handlePanels(*gm, *kit, *ui, wall)) return;
+  if (handlePanels(*gm, *kit, *ui, wall, now)) return;
   BotTurn turn{world_, *kit, *ui, *gm, now};
   play_->play(turn);
 }

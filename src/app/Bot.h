@@ -30,6 +30,10 @@ struct BotSettings {
   bool quitWhenDone = true;
   BotKind kind = BotKind::Expert;
   std::uint32_t seed = 1;  // the novice's errors and delays
+  // From boot: the bot also goes through the front end, and the run ends
+  // after this many levels won in a row (else after the stored level's win).
+  bool fromBoot = false;
+  int levels = 1;
 };
 
 // What a bot's play step gets each frame of play (no panel up).
@@ -50,6 +54,9 @@ class BotPlay {
   [[nodiscard]] virtual double panelReaction() const { return 0.0; }
 };
 
+class BotFrontEnd;
+class LocalServices;
+
 class Bot {
  public:
   Bot(World& world, BotSettings settings = {});
@@ -61,21 +68,32 @@ class Bot {
   std::optional<int> result() const { return result_; }
   const std::string& reason() const { return reason_; }
 
+  // While a service's form or ad holds the game (the world does not step):
+  // from boot, the bot answers it as a person would. `dt`: the frame's seconds.
+  void heldByService(LocalServices& services, Vec2 screen, double dt);
+
  private:
   void frame();
   void finish(int code, std::string reason);
   // " after N s" of play since the scene began.
   [[nodiscard]] std::string after(double now) const;
   // True while a panel holds the game: it is read and pressed here.
-  bool handlePanels(GameManager& gm, InputKit& kit, UiSystem& ui, double now);
+  // `now` runs while panels pause the game; `gameNow` is game time.
+  bool handlePanels(GameManager& gm, InputKit& kit, UiSystem& ui, double now, double gameNow);
 
   World& world_;
   BotSettings settings_;
   std::unique_ptr<BotPlay> play_;
+  std::unique_ptr<BotFrontEnd> frontEnd_;
+  int won_ = 0;                       // levels won in a row (from boot)
+  bool winCounted_ = false;           // this game scene's win
+  double heldSeconds_ = 0.0;          // time held by services, added to the front end's clock
   int systemId_ = 0;
   std::optional<int> result_;
   std::string reason_;
-  double startedAt_ = -1.0;
+  double startedAt_ = -1.0;      // wall time the level began (the time limit's)
+  double levelStartedAt_ = 0.0;  // game time the level began
+  bool inLevel_ = false;
   int tapCooldown_ = 0;
   const void* lastPanel_ = nullptr;
   double panelSince_ = 0.0;

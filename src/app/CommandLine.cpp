@@ -15,7 +15,9 @@ std::string usage() {
          "  --frames N         stop after N frames\n"
          "  --seconds S        stop after S seconds of frames (simulated when headless)\n"
          "  --screenshot FILE  write a PNG of the last frame\n"
-         "  --autoplay         let the test bot play the stored level\n"
+         "  --autoplay         let the test bot play: with --scene, the stored level; without,\n"
+         "                     the whole game from boot, through the menus\n"
+         "  --levels N         from boot, end the run after N levels won in a row (default 1)\n"
          "  --bot expert|novice  which bot: expert (the default) knows the level; novice\n"
          "                     plays by what a person sees, at a person's speed\n"
          "  --seed N           the novice's aim errors and timing come from N (default 1)\n"
@@ -89,6 +91,17 @@ ParsedOptions parseCommandLine(const std::vector<std::string>& args) {
         break;
       }
       o.bot = *v;
+    } else if (a == "--levels") {
+      const std::string* v = needValue(i, a);
+      if (!v) break;
+      char* end = nullptr;
+      errno = 0;
+      const long n = std::strtol(v->c_str(), &end, 10);
+      if (v->empty() || *end != '\0' || errno != 0 || n < 1 || n > 1000) {
+        out.error = "--levels needs a number of levels from 1 to 1000, got '" + *v + "'";
+        break;
+      }
+      o.levels = int(n);
     } else if (a == "--seed") {
       const std::string* v = needValue(i, a);
       if (!v) break;

@@ -18,6 +18,7 @@ struct Options {
   bool autoplay = false;   // the test bot plays the stored level
   std::string bot = "expert";  // which test bot: "expert" (sees the whole level) or "novice" (plays by sight)
   std::uint32_t seed = 1;      // the novice's hand: its aim errors come from this
+  int levels = 1;              // from boot, the bot's run ends after this many levels won in a row
   bool offline = false;    // the local services see no network
   std::string logFile;
   std::string traceFile;   // what the player sees, as JSON lines (see Trace.h)

@@ -111,6 +111,8 @@ bool Game::setUp() {
     BotSettings bot;
     bot.kind = options_.bot == "novice" ? BotKind::Novice : BotKind::Expert;
     bot.seed = options_.seed;
+    bot.fromBoot = options_.scene.empty();
+    bot.levels = options_.levels;
     bot_ = std::make_unique<Bot>(*world_, bot);
   }
   if (!options_.traceFile.empty() && !(trace_ = TraceWriter::open(options_.traceFile))) return false;
@@ -149,6 +151,7 @@ int Game::runHeadless() {
     if (frameHook_) frameHook_(frames);
     // A test ad or consent form on screen holds the game, as on the phone.
     applyLookSettings();
+    if (bot_ && local && local->blocksGame()) bot_->heldByService(*local, screen_.size, kStep);
     stepWorldOrServices(*world_, local, kStep);
     view_->buildFrame();  // the same work as a windowed frame, minus drawing
     noteDrawnView();
@@ -327,6 +330,7 @@ int Game::runWindowed() {
       routePointers(in);
     }
     const auto workStart = std::chrono::steady_clock::now();
+    if (bot_ && local && local->blocksGame() && !covered_) bot_->heldByService(*local, screen_.size, dt);
     if (!covered_) stepWorldOrServices(*world_, local, dt);
     view_->render();
     noteDrawnView();

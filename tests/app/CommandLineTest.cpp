@@ -29,7 +29,7 @@ TEST(CommandLine, RejectsBadLines) {
       {"--window"}, {"--window", "640"}, {"--window", "640x"}, {"--window", "319x240"}, {"--window", "640x239"},
       {"--window", "640x360x2"}, {"--window", "640x360px"}, {"--window", "99999x360"},
       {"--bot"}, {"--bot", "Novice"}, {"--bot", ""}, {"--seed"}, {"--seed", "-1"}, {"--seed", "x"},
-      {"--seed", "4294967296"}, {"--seed", "1.5"},
+      {"--seed", "4294967296"}, {"--seed", "1.5"}, {"--levels"}, {"--levels", "0"}, {"--levels", "two"},
   };
   for (const auto& args : bad) {
     EXPECT_NE(parseCommandLine(args).error, "") << args[0];
@@ -69,8 +69,10 @@ TEST(CommandLine, BotIsTheExpertWithSeedOneUnlessChosen) {
   const Options d = parseCommandLine({}).options;
   EXPECT_EQ(d.bot, "expert");
   EXPECT_EQ(d.seed, 1u);
-  const auto p = parseCommandLine({"--autoplay", "--bot", "novice", "--seed", "4294967295"});
+  EXPECT_EQ(d.levels, 1);
+  const auto p = parseCommandLine({"--autoplay", "--bot", "novice", "--seed", "4294967295", "--levels", "3"});
   ASSERT_EQ(p.error, "");
+  EXPECT_EQ(p.options.levels, 3);
   EXPECT_EQ(p.options.bot, "novice");
   EXPECT_EQ(p.options.seed, 4294967295u);
 }
