@@ -279,7 +279,8 @@ async function main() {
       console.log('level 0 in the browser: ' + line.replace(/^\[info\] /, ''));
       return;
     }
-    await game.open(url + '?trace&autoplay');
+    // The bot plays the level only (a scene is named): the front end is the test's to tap.
+    await game.open(url + '?trace&autoplay&scene=splash');
     await until('the game to start', 60, async () => { game.failIfAborted(); return game.has(/started in scene/); });
     say('page loaded and the game started');
     await until('the main menu', 60, async () => { const t = await game.trace(); return t && t.scene === 'MainMenu'; });
