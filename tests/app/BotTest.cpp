@@ -4,9 +4,13 @@
 
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <set>
 #include <optional>
 #include <tuple>
+
+#include <nlohmann/json.hpp>
 
 #include "app/Game.h"
 #include "level/GameManager.h"
@@ -133,6 +137,46 @@ TEST_P(NoviceWins, FirstLevelsAreWonAtAPersonsPace) {
 
 INSTANTIATE_TEST_SUITE_P(Levels, NoviceWins,
                          ::testing::Combine(::testing::Values(0, 1, 2, 3, 4), ::testing::Values(1u, 2u)));
+
+// From boot, as a person plays: through the menus into the highest open level,
+// and on from each win by the success panel's Next. The ads met are closed by
+// their close control, and none comes over a panel of the game.
+TEST(BotFromBoot, WinsTwoLevelsInARowThroughTheFrontEnd) {
+  const test::TempDir temp("bt-boot");
+  Options o;
+  o.headless = true;
+  o.autoplay = true;
+  o.levels = 2;
+  o.dataDir = temp.path().string();
+  o.seconds = 900.0;
+  o.traceFile = (temp.path() / "trace.jsonl").string();
+  {
+    Game game(o, assets());
+    ASSERT_EQ(game.run(), 0);
+  }
+  auto store = SqlitePrefStore::open(temp.path());
+  EXPECT_EQ(store->getInt("SavedLevel"), 2);
+  EXPECT_EQ(store->getInt("Level"), 2);
+  std::ifstream in(o.traceFile);
+  std::set<std::string> scenes;
+  std::string line;
+  while (std::getline(in, line)) {
+    const auto j = nlohmann::json::parse(line);
+    scenes.insert(j["scene"].get<std::string>());
+    const auto vw = j["viewport"][0].get<float>(), vh = j["viewport"][1].get<float>();
+    for (const auto& ad : j["ads"]) {
+      const bool fullScreen = ad["rect"][2].get<float>() >= vw && ad["rect"][3].get<float>() >= vh;
+      if (!fullScreen) continue;
+      for (const auto& panel : j["panels"]) {
+        EXPECT_TRUE(panel["buttons"].empty()) << "\"" << ad["name"].get<std::string>() << "\" over "
+                                              << panel["name"].get<std::string>() << " at " << j["t"].get<double>();
+      }
+    }
+  }
+  for (const char* scene : {"splash", "MainMenu", "LevelSelector", "Loading", "MainScene"}) {
+    EXPECT_TRUE(scenes.count(scene)) << scene;
+  }
+}
 
 // Everything that moves or is stored, folded into one number.
 std::uint64_t stateHash(World& world, PrefStore& prefs) {
