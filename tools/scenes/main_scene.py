@@ -238,7 +238,7 @@ def level1():
 
 
 def level3():
-    # The glade at the forest's edge: the scorpions come out of the trees at her.
+    # The glade at the forest's edge: the scorpions come out of the trees at her once the player is near.
     gx, gz = jw.GLADE
     rabbit = obj("RabbitInDanger", [
         {"type": "CharacterController", "fields": {"radius": 0.3, "height": 1.0, "center": [0, 0.5, 0]}},
