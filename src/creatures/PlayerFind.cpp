@@ -2,6 +2,7 @@
 
 #include "creatures/EnemyAnimations.h"
 #include "creatures/EnemyAttack.h"
+#include "creatures/HealthBehaviour.h"
 #include "platform/core/World.h"
 #include "player/ModelAnimation.h"
 
@@ -15,11 +16,32 @@ void PlayerFind::reflect(Reflector<PlayerFind>& r) {
       .field("MaxDist", &PlayerFind::MaxDist)
       .field("MinDist", &PlayerFind::MinDist)
       .field("timer", &PlayerFind::timer)
-      .field("AnimSpped", &PlayerFind::AnimSpped);
+      .field("AnimSpped", &PlayerFind::AnimSpped)
+      .field("WaitForPlayer", &PlayerFind::WaitForPlayer);
 }
 
 void PlayerFind::start() {
   if (DetectDistance < MaxDist) DetectDistance = MaxDist + 2;
+  hunting_ = WaitForPlayer <= 0.0f;
+}
+
+bool PlayerFind::stillWaiting(const Transform& hunted) {
+  if (hunting_) return false;
+  if (hunted.gameObject().compareTag("Player")) {
+    hunting_ = true;
+    return false;
+  }
+  // A bite from the player ends the wait as surely as the player's coming near.
+  if (const auto* health = gameObject().getComponent<HealthBehaviour>()) {
+    if (healthAtStart_ < 0.0f) healthAtStart_ = health->health;
+    if (health->health < healthAtStart_) hunting_ = true;
+  }
+  for (GameObject* p : world().objectsWithTag("Player")) {
+    if (p->activeInHierarchy() && glm::distance(p->transform().position(), hunted.position()) <= WaitForPlayer) {
+      hunting_ = true;
+    }
+  }
+  return !hunting_;
 }
 
 void PlayerFind::update() {
@@ -32,6 +54,11 @@ void PlayerFind::update() {
 void PlayerFind::chase(const Transform& player) {
   const EnemyAnimations* clips = gameObject().getComponent<EnemyAnimations>();
   using creatures::clipName;
+  if (stillWaiting(player)) {
+    creatures::crossFade(mainModel, clipName(clips, &EnemyAnimations::idle));
+    steering_.stand(*this);
+    return;
+  }
 
   const float dt = world().deltaTime();
   const Vec3 target = player.position();

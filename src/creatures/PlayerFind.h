@@ -12,6 +12,11 @@
 // it on the ground. The run heads for the ring at bite reach round the
 // player, and wherever the enemy ends a frame it stands outside the capsules of
 // the player and the family.
+//
+// An enemy sent after a family member can be told to wait for the player
+// (WaitForPlayer): it idles until the player comes that close to the hunted
+// one, or bites it, so a person who heads there at once arrives first. Once
+// begun, the hunt never stops for that.
 
 #include "platform/core/Component.h"
 #include "platform/core/GameObject.h"
@@ -37,6 +42,10 @@ class PlayerFind : public Component {
   int MinDist = 2;
   float timer = 0.0f;  // seconds within MinDist since the last bite
   bool AnimSpped = false;
+  float WaitForPlayer = 0.0f;  // metres; 0 hunts at once
+
+  // Whether the wait for the player is over (always, without WaitForPlayer).
+  [[nodiscard]] bool hunting() const { return hunting_; }
 
   static void reflect(Reflector<PlayerFind>& r);
 
@@ -48,9 +57,12 @@ class PlayerFind : public Component {
  private:
   void chase(const Transform& player);
   float biteClipLength(const EnemyAnimations* clips);
+  bool stillWaiting(const Transform& hunted);
 
   creatures::Steering steering_;
   float sinceBite_ = 1e9f;
+  bool hunting_ = false;
+  float healthAtStart_ = -1.0f;
 };
 
 }  // namespace bt

@@ -1,6 +1,7 @@
 #include "creatures/CreatureTestSupport.h"
 #include "creatures/EnemyAttack.h"
 #include "creatures/EnemyMove.h"
+#include "creatures/HealthBehaviour.h"
 #include "creatures/PlayerFind.h"
 #include "player/PlayerHealthBehaviour.h"
 
@@ -228,6 +229,70 @@ TEST_F(Chase, AMissingOrRemovedPlayerStopsTheChase) {
   world->destroyNow(object("Player"));
   frames(30);
   EXPECT_EQ(at("Enemy"), before);
+}
+
+// An enemy sent after a kid 40 m away, told to wait until the player is within 25 m of the kid.
+struct WaitingHunt : Chase {
+  void scene(Vec3 player, const std::string& wait = R"(, "WaitForPlayer": 25)") {
+    reload(sideObject("Player", "Player", player) + "," + sideObject("Kid", "Ally", {0, 0, 40}) + "," +
+           enemyObject("Enemy", {0, 0, 0}, R"(, "Player": "Kid", "DetectDistance": 80, "MoveSpeed": 2)" + wait,
+                       R"(, "hitRange": 3)",
+                       R"({ "type": "HealthBehaviour" },)"));
+  }
+  void playerTo(Vec3 p) { object("Player").transform().setPosition(p); }
+};
+
+TEST_F(WaitingHunt, TheEnemyIdlesUntilThePlayerIsWithinReachOfTheHuntedOne) {
+  struct Case {
+    const char* what;
+    Vec3 player;
+    const char* wait;
+    bool hunts;
+  } cases[] = {
+      {"player far from the kid", {0, 0, 80}, R"(, "WaitForPlayer": 25)", false},
+      {"player just beyond the distance", {0, 0, 65.5f}, R"(, "WaitForPlayer": 25)", false},
+      {"player near the enemy but far from the kid", {0, 0, -3}, R"(, "WaitForPlayer": 25)", false},
+      {"player exactly at the distance", {0, 0, 65}, R"(, "WaitForPlayer": 25)", true},
+      {"player beside the kid", {1, 0, 41}, R"(, "WaitForPlayer": 25)", true},
+      {"no wait set", {0, 0, 80}, "", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    scene(c.player, c.wait);
+    frames(60);
+    EXPECT_EQ(find().hunting(), c.hunts);
+    if (c.hunts) {
+      EXPECT_NEAR(at("Enemy").z, 2.0f, 0.05f);
+      EXPECT_TRUE(clips().IsPlaying("run"));
+    } else {
+      EXPECT_EQ(at("Enemy"), Vec3(0.0f));
+      EXPECT_TRUE(clips().IsPlaying("idle"));
+    }
+  }
+}
+
+TEST_F(WaitingHunt, OnceBegunTheHuntGoesOnWhereverThePlayerGoes) {
+  scene({0, 0, 80});
+  frames(30);
+  playerTo({3, 0, 50});
+  frames(1);
+  playerTo({0, 0, 200});
+  frames(120);
+  EXPECT_TRUE(find().hunting());
+  EXPECT_NEAR(at("Enemy").z, 4.0f, 0.1f);
+  // It bites the kid, not the player far away.
+  frames(1200);
+  EXPECT_LT(get<PlayerHealthBehaviour>("Kid").health, 100.0f);
+  EXPECT_FLOAT_EQ(playerHealth(), 100.0f);
+}
+
+TEST_F(WaitingHunt, ABiteFromThePlayerEndsTheWait) {
+  scene({0, 0, -3});
+  frames(30);
+  get<HealthBehaviour>("Enemy").TakeDamage(10);
+  frames(60);
+  EXPECT_TRUE(find().hunting());
+  EXPECT_GT(at("Enemy").z, 1.5f);
 }
 
 }  // namespace

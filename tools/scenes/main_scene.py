@@ -209,13 +209,21 @@ def level5():
     return [pick, home_goal("l5home"), guide_trail("Trail5", "l5cp0"), back]
 
 
+# Metres: one sent after the family waits until the player is this close to them, so that a player who
+# heads there at once arrives before it does.
+FAMILY_HUNT_WAIT = 25
+
+
 def scorpion(id, x, z, *, health=100, speed=4, damage=8, wait=1.2, hunts="player", yaw=180, active=True, y=1,
              detect=14):
     # They start a little above the ground and drop onto it.
+    find = {"Player": hunts, "DetectDistance": detect, "MoveSpeed": speed}
+    if hunts != "player":
+        find["WaitForPlayer"] = FAMILY_HUNT_WAIT
     o = {"id": id, "name": id, "prefab": "prefabs/creatures/scorpion.json", "position": [x, ground(x, z) + y, z],
          "rotation": [0, yaw, 0],
          "components": [
-             {"type": "PlayerFind", "fields": {"Player": hunts, "DetectDistance": detect, "MoveSpeed": speed}},
+             {"type": "PlayerFind", "fields": find},
              {"type": "EnemyAttack", "fields": {"attackDamage": damage, "attackwait": wait}},
              {"type": "HealthBehaviour", "fields": {"GM": GM, "health": health, "MaxHealth": health}}]}
     if not active:
@@ -232,7 +240,7 @@ def level1():
 
 
 def level3():
-    # The glade at the forest's edge: the scorpions come out of the trees at her.
+    # The glade at the forest's edge: the scorpions come out of the trees at her once the player is near.
     gx, gz = jw.GLADE
     rabbit = obj("RabbitInDanger", [
         {"type": "CharacterController", "fields": {"radius": 0.3, "height": 1.0, "center": [0, 0.5, 0]}},
