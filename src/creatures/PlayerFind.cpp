@@ -83,7 +83,10 @@ void PlayerFind::chase(const Transform& player) {
     // Heading for the ring at bite reach rather than the prey's middle keeps the
     // pack round it, not on it, when it stands above them.
     const Vec3 goal = creatures::ringPoint(target, transform().position(), kRingReach * float(MinDist));
-    const Vec3 moved = steering_.walk(*this, goal, float(MoveSpeed));
+    // The last stretch goes straight: the crowd would halt short of the ring and
+    // leave the enemy standing beside its prey without ever biting.
+    const Vec3 moved = d < float(MinDist) + kLastStretch ? steering_.closeIn(*this, goal, float(MoveSpeed))
+                                                         : steering_.walk(*this, goal, float(MoveSpeed));
     creatures::faceFlat(transform(), glm::length(moved) > 1e-4f ? moved : toPlayer);
     const std::string& run = clipName(clips, &EnemyAnimations::run);
     creatures::crossFade(mainModel, run);

@@ -31,6 +31,8 @@ class EnemyAnimations;
 
 // The chase heads for this share of MinDist from the player, so it comes within MinDist on flat ground.
 inline constexpr float kRingReach = 0.9f;
+// Within this much beyond MinDist the chase leaves the crowd for the last steps.
+inline constexpr float kLastStretch = 1.5f;
 
 class PlayerFind : public Component {
  public:

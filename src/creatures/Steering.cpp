@@ -88,19 +88,7 @@ Vec3 Steering::walk(Component& owner, const Vec3& target, float speed) {
   NavCrowd* crowd = join(owner);
   if (!crowd) {
     crowd_ = nullptr;
-    Transform& t = owner.transform();
-    const Vec3 to = flat(target - t.position());
-    const float len = glm::length(to);
-    if (len < 1e-5f) return Vec3(0.0f);
-    const Vec3 step = to * (std::min(speed * owner.world().deltaTime(), len) / len);
-    // Off the mesh only the walker's own capsule keeps it out of rocks and inside the rim's wall.
-    if (auto* capsule = owner.gameObject().getComponent<CharacterController>(); capsule && capsule->isLive()) {
-      const Vec3 before = t.position();
-      capsule->Move(step);
-      return flat(t.position() - before);
-    }
-    t.setPosition(t.position() + step);
-    return step;
+    return straight(owner, target, speed);
   }
   const Vec3 moved = follow(owner);
   crowd->setSpeed(agent_, speed);
@@ -110,6 +98,28 @@ Vec3 Steering::walk(Component& owner, const Vec3& target, float speed) {
     retryAt_ = owner.world().time().time + kRetrySeconds;
   }
   return moved;
+}
+
+Vec3 Steering::straight(Component& owner, const Vec3& target, float speed) {
+  Transform& t = owner.transform();
+  const Vec3 to = flat(target - t.position());
+  const float len = glm::length(to);
+  if (len < 1e-5f) return Vec3(0.0f);
+  const Vec3 step = to * (std::min(speed * owner.world().deltaTime(), len) / len);
+  // Off the mesh only the walker's own capsule keeps it out of rocks and inside the rim's wall.
+  if (auto* capsule = owner.gameObject().getComponent<CharacterController>(); capsule && capsule->isLive()) {
+    const Vec3 before = t.position();
+    capsule->Move(step);
+    return flat(t.position() - before);
+  }
+  t.setPosition(t.position() + step);
+  return step;
+}
+
+Vec3 Steering::closeIn(Component& owner, const Vec3& target, float speed) {
+  release();
+  crowd_ = nullptr;
+  return straight(owner, target, speed);
 }
 
 void Steering::stand(Component& owner) {

@@ -42,6 +42,10 @@ class Steering {
   // One frame of walking towards `target` at `speed`. Returns the horizontal
   // displacement made this frame (zero when it could not move).
   Vec3 walk(Component& owner, const Vec3& target, float speed);
+  // One frame straight at `target` through the walker's own capsule, off the
+  // crowd: the crowd slows to a halt short of a goal this near, so the last
+  // steps to the prey are made without it.
+  Vec3 closeIn(Component& owner, const Vec3& target, float speed);
   // One frame of standing (the crowd may still step it out of another's way).
   void stand(Component& owner);
   void release();
@@ -55,6 +59,7 @@ class Steering {
  private:
   NavCrowd* join(Component& owner);
   Vec3 follow(Component& owner);
+  Vec3 straight(Component& owner, const Vec3& target, float speed);
 
   Navigation* nav_ = nullptr;
   NavCrowd* crowd_ = nullptr;

@@ -190,3 +190,50 @@ INSTANTIATE_TEST_SUITE_P(Levels, RescueLevels,
 
 }  // namespace
 }  // namespace bt
+
+namespace bt {
+namespace {
+
+// With the player standing by her, the scorpions that came for her still get
+// to her side and bite: the last steps never stall short of bite reach (the
+// crowd halts short of a goal that near), which left them standing by her
+// forever and the level unwinnable but by hunting them.
+TEST(RescueLevelStandoff, EnemiesThatReachTheirPreyBiteIt) {
+  const test::TempDir temp("bt-standoff");
+  SqlitePrefStore::open(temp.path())->setInt("Level", 3);
+  Options o;
+  o.headless = true;
+  o.scene = "MainScene";
+  o.dataDir = temp.path().string();
+  o.seconds = 90.0;
+  Game game(o, assets());
+  bool placed = false;
+  float lowest = 1e9f;
+  game.setFrameHook([&](long frame) {
+    World& world = game.world();
+    GameManager* gm = GameManager::Instance;
+    if (!gm || gm->StartScene) return;
+    if (gm->InfoBox->gameObject().activeInHierarchy()) {
+      for (Button* b : gm->InfoBox->gameObject().getComponentsInChildren<Button>()) {
+        if (b->isInteractable() && frame % 30 == 0) {
+          world.service<UiSystem>()->tap(b->gameObject());
+          break;
+        }
+      }
+      return;
+    }
+    GameObject* mate = world.findObject("RabbitInDanger");
+    if (!mate) return;
+    if (!placed) {
+      placed = true;
+      gm->Player->setPosition(mate->transform().position() + Vec3(1.5f, 0.2f, 1.0f));
+    }
+    lowest = std::min(lowest, mate->getComponent<PlayerHealthBehaviour>()->health);
+    if (lowest < 100.0f) world.requestQuit();
+  });
+  game.run();
+  EXPECT_LT(lowest, 100.0f) << "the scorpions stood by her and never bit";
+}
+
+}  // namespace
+}  // namespace bt
