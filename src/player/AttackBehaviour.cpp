@@ -63,25 +63,37 @@ void AttackBehaviour::Attack() {
   const Vec3 mouth = from->position();
   const Vec3 pivot(body.x, mouth.y, body.z);
   const float mouthAhead = glm::length(Vec2(mouth.x - body.x, mouth.z - body.z));
-  const BiteAim aim = biteAssistTarget(*physics, pivot, transform().forward(),
-                                       mouthAhead + float(hitRange) + kAttackSweepRadius,
+  const Vec3 f = transform().forward();
+  const float bodyYaw = glm::degrees(std::atan2(f.x, f.z));
+  // The bite goes where the player looks: a rabbit standing still has not
+  // turned with the view yet, so it turns to the view's heading first.
+  const float lookYaw = viewYaw().value_or(bodyYaw);
+  const Vec3 nose = glm::angleAxis(glm::radians(lookYaw), kUp) * Vec3(0.0f, 0.0f, 1.0f);
+  const BiteAim aim = biteAssistTarget(*physics, pivot, nose, mouthAhead + float(hitRange) + kAttackSweepRadius,
                                        gameObject().getComponent<CharacterController>());
-  if (!aim.enemy) {
+  if (!aim.enemy && std::abs(std::remainder(lookYaw - bodyYaw, 360.0f)) <= kBiteSnapAngle) {
     sweep();
     return;
   }
-  prey_ = aim.enemy->ref();
-  const Vec3 f = transform().forward();
-  yaw_ = glm::degrees(std::atan2(f.x, f.z));
+  prey_ = aim.enemy ? aim.enemy->ref() : Ref<GameObject>{};
+  goalYaw_ = lookYaw;
+  yaw_ = bodyYaw;
   turning_ = true;
   turnToPrey(world().deltaTime());
+}
+
+std::optional<float> AttackBehaviour::viewYaw() {
+  for (FollowCamera* camera : world().findObjectsOfType<FollowCamera>()) {
+    if (camera->target.get() == &transform()) return camera->yaw();
+  }
+  return std::nullopt;
 }
 
 // Turns at the pace that crosses the assist's whole angle in kBiteTurnTime,
 // following the prey if it moves, and bites once it faces it; the last few
 // degrees are made in one go.
 void AttackBehaviour::turnToPrey(float dt) {
-  float goal = yaw_;
+  float goal = goalYaw_;
   if (const GameObject* prey = prey_.get()) goal = headingTo(transform().position(), biteAimPoint(*prey));
   const float left = std::remainder(goal - yaw_, 360.0f);
   const float step = kBiteAssistHalfAngle / kBiteTurnTime * std::max(dt, 0.0f);

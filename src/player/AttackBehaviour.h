@@ -3,6 +3,10 @@
 // (layer 1) and sound, then a sphere of radius 2 swept ahead of `raypoint` for
 // hitRange metres (BiteQuery.h says what it meets).
 //
+// The bite goes where the player looks: a rabbit standing still turns to the
+// heading of the camera that follows it (as it would by walking) before it
+// bites, no slower than the turn below.
+//
 // The bite meets the player halfway: an enemy a little beyond its reach and
 // off to the side turns the rabbit to it first (within kBiteTurnTime), and the
 // sweep runs once the rabbit faces it. A press during the cool-down is kept,
@@ -11,6 +15,8 @@
 // Enemies take damage through the operation "TakeDamage" (one integer) of the
 // component registered as "HealthBehaviour" on the enemy's object. It is found
 // by its registered name, so the player does not depend on the creatures.
+
+#include <optional>
 
 #include "platform/core/Component.h"
 #include "platform/core/Ref.h"
@@ -61,6 +67,8 @@ class AttackBehaviour : public Component {
   void turnToPrey(float dt);
   void sweep();
   void holdFacing(float seconds);
+  // The heading of the camera that follows this rabbit, if one does.
+  std::optional<float> viewYaw();
   void bitePending();
 
   RaycastHit hit;
@@ -68,6 +76,7 @@ class AttackBehaviour : public Component {
   bool pending_ = false;
   Ref<GameObject> prey_;
   float yaw_ = 0.0f;  // the rabbit's heading while it turns, kept here as the camera may write it
+  float goalYaw_ = 0.0f;  // where it turns to when no prey is in reach: the view's heading
 };
 
 }  // namespace bt

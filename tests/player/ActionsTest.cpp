@@ -4,6 +4,7 @@
 
 #include "level/GameManager.h"
 #include "level/PrefKeys.h"
+#include "platform/camera/FollowCamera.h"
 #include "platform/world/Animation.h"
 #include "player/AttackBehaviour.h"
 
@@ -313,6 +314,37 @@ TEST_F(Attacking, TheTurnHoldsAgainstTheFollowCameraWhileWalkingAndThenGivesTheH
   EXPECT_EQ(health("Wolf").hits, 1);
   frames(int(kBiteFacingHold / kStep) + 2);
   EXPECT_NEAR(headingOf(object("Biter")), 0.0f, 0.5f);
+}
+
+// A rabbit standing still has not turned with the view: the bite turns it to
+// where the player looks first, and the assist reaches out from there.
+TEST_F(Attacking, AStandingRabbitBitesWhereTheViewLooks) {
+  const struct {
+    const char* what;
+    float view;         // the follow camera's heading
+    float wolf;         // where the wolf stands, degrees off +Z, 2 m away
+    float heading;      // where the rabbit faces after the press
+    int hits;
+  } cases[] = {
+      {"the view turned onto a wolf behind", 150.0f, 150.0f, 150.0f, 1},
+      {"the view near a wolf behind: the assist does the rest", 110.0f, 150.0f, 150.0f, 1},
+      {"the view ahead, a wolf behind", 0.0f, 150.0f, 0.0f, 0},
+      {"the view turned away from a wolf ahead", 120.0f, 0.0f, 120.0f, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fresh();
+    load(biter() + "," + boxOff("Wolf", "Enemy", c.wolf, 2.0f) + R"(,
+        { "name": "Camera", "position": [0, 3, -6], "components": [ { "type": "Camera" },
+          { "type": "FollowCamera", "fields": { "target": "biter" } } ] })");
+    frames(2);
+    object("Camera").getComponent<FollowCamera>()->setAngles(c.view, 10.0f);
+    frames(1);
+    input().tapButton("Fire1");
+    frames(30);  // a half turn takes about 0.3 s
+    EXPECT_NEAR(headingOf(object("Biter")), c.heading, 0.5f);
+    EXPECT_EQ(health("Wolf").hits, c.hits);
+  }
 }
 
 TEST_F(Attacking, OnePressDuringTheCoolDownIsKeptAndBitesWhenItEnds) {
