@@ -44,7 +44,23 @@ bool PlayerFind::stillWaiting(const Transform& hunted) {
   return !hunting_;
 }
 
+void PlayerFind::turnOnBiter() {
+  const auto* health = gameObject().getComponent<HealthBehaviour>();
+  if (WaitForPlayer <= 0.0f || !health) return;
+  const float before = lastHealth_;
+  lastHealth_ = health->health;
+  if (before < 0.0f || health->health >= before) return;
+  for (GameObject* p : world().objectsWithTag("Player")) {
+    if (p->activeInHierarchy() && Player.get() != &p->transform()) {
+      Player = p->transform().ref();
+      hunting_ = true;
+      return;
+    }
+  }
+}
+
 void PlayerFind::update() {
+  turnOnBiter();
   const Transform* player = Player.get();
   if (!player) return;
   chase(*player);

@@ -16,7 +16,8 @@
 // An enemy sent after a family member can be told to wait for the player
 // (WaitForPlayer): it idles until the player comes that close to the hunted
 // one, or bites it, so a person who heads there at once arrives first. Once
-// begun, the hunt never stops for that.
+// begun, the hunt never stops for that. Such an enemy, once the player bites
+// it, turns on the player for good.
 
 #include "platform/core/Component.h"
 #include "platform/core/GameObject.h"
@@ -58,6 +59,9 @@ class PlayerFind : public Component {
 
  private:
   void chase(const Transform& player);
+  // Bitten, an enemy sent after the family turns on the player instead: a
+  // rescuer draws the pack off the one it came for by fighting it.
+  void turnOnBiter();
   float biteClipLength(const EnemyAnimations* clips);
   bool stillWaiting(const Transform& hunted);
 
@@ -65,6 +69,7 @@ class PlayerFind : public Component {
   float sinceBite_ = 1e9f;
   bool hunting_ = false;
   float healthAtStart_ = -1.0f;
+  float lastHealth_ = -1.0f;
 };
 
 }  // namespace bt

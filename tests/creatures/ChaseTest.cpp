@@ -286,13 +286,20 @@ TEST_F(WaitingHunt, OnceBegunTheHuntGoesOnWhereverThePlayerGoes) {
   EXPECT_FLOAT_EQ(playerHealth(), 100.0f);
 }
 
-TEST_F(WaitingHunt, ABiteFromThePlayerEndsTheWait) {
-  scene({0, 0, -3});
+// Bitten, it turns on the player: a rescuer draws it off the kid by fighting it.
+TEST_F(WaitingHunt, ABiteFromThePlayerEndsTheWaitAndTurnsItOnThePlayer) {
+  scene({0, 0, -4});
   frames(30);
   get<HealthBehaviour>("Enemy").TakeDamage(10);
   frames(60);
   EXPECT_TRUE(find().hunting());
-  EXPECT_GT(at("Enemy").z, 1.5f);
+  EXPECT_EQ(find().Player.get(), &object("Player").transform());
+  EXPECT_LT(at("Enemy").z, -1.0f);
+  // And it stays on the player, wherever the player goes.
+  playerTo({0, 0, 60});
+  frames(120);
+  EXPECT_GT(at("Enemy").z, 1.0f);
+  EXPECT_EQ(find().Player.get(), &object("Player").transform());
 }
 
 }  // namespace
