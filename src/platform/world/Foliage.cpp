@@ -31,38 +31,62 @@ bool segmentNearBounds(const Vec3& a, const Vec3& b, const Bounds& box, float ma
   return true;
 }
 
-Bounds Foliage::bounds() {
+const Bounds& Foliage::localBounds() {
   auto* model = gameObject().getComponent<Model>();
   const auto asset = model ? model->asset() : nullptr;
-  if (!asset) return {};
-  if (asset != asset_) {
-    // The rest pose's box, once per copy: scenery never animates.
-    asset_ = asset;
-    local_ = {};
-    std::vector<Mat4> nodes;
-    computeWorldMatrices(*asset, asset->restPose(), nodes);
-    for (std::size_t n = 0; n < asset->nodes.size() && n < nodes.size(); ++n) {
-      for (int mi : asset->nodes[n].meshes) {
-        if (mi < 0 || std::size_t(mi) >= asset->meshes.size()) continue;
-        for (const Vertex& v : asset->meshes[std::size_t(mi)].data.vertices) {
-          const Vec3 p = Vec3(nodes[n] * Vec4(v.position, 1.0f));
-          local_.lo = local_.empty() ? p : glm::min(local_.lo, p);
-          local_.hi = local_.empty() ? p : glm::max(local_.hi, p);
-        }
+  if (asset == asset_) return local_;
+  // The rest pose's box: scenery never animates.
+  asset_ = asset;
+  local_ = {};
+  if (!asset) return local_;
+  std::vector<Mat4> nodes;
+  computeWorldMatrices(*asset, asset->restPose(), nodes);
+  for (std::size_t n = 0; n < asset->nodes.size() && n < nodes.size(); ++n) {
+    for (int mi : asset->nodes[n].meshes) {
+      if (mi < 0 || std::size_t(mi) >= asset->meshes.size()) continue;
+      for (const Vertex& v : asset->meshes[std::size_t(mi)].data.vertices) {
+        const Vec3 p = Vec3(nodes[n] * Vec4(v.position, 1.0f));
+        local_.lo = local_.empty() ? p : glm::min(local_.lo, p);
+        local_.hi = local_.empty() ? p : glm::max(local_.hi, p);
       }
     }
   }
-  if (local_.empty()) return {};
+  return local_;
+}
+
+Bounds Foliage::bounds() {
+  const Bounds& local = localBounds();
+  if (local.empty()) return {};
   const Mat4& m = transform().localToWorldMatrix();
   Bounds out;
   for (int corner = 0; corner < 8; ++corner) {
-    const Vec3 c((corner & 1) ? local_.hi.x : local_.lo.x, (corner & 2) ? local_.hi.y : local_.lo.y,
-                 (corner & 4) ? local_.hi.z : local_.lo.z);
+    const Vec3 c((corner & 1) ? local.hi.x : local.lo.x, (corner & 2) ? local.hi.y : local.lo.y,
+                 (corner & 4) ? local.hi.z : local.lo.z);
     const Vec3 p = Vec3(m * Vec4(c, 1.0f));
     out.lo = corner == 0 ? p : glm::min(out.lo, p);
     out.hi = corner == 0 ? p : glm::max(out.hi, p);
   }
   return out;
+}
+
+bool Foliage::nearSegment(const Vec3& a, const Vec3& b, float margin) {
+  const Bounds& local = localBounds();
+  if (local.empty()) return false;
+  // In the copy's own space the box is tight however the copy is turned; the
+  // margin shrinks by the least scale, so it is at least `margin` in metres.
+  const Vec3 s = glm::abs(transform().lossyScale());
+  const float least = std::min({s.x, s.y, s.z});
+  if (!(least > 1e-6f)) return false;
+  // Most copies are far from the line: a sphere round the box turns them away cheaply.
+  const Vec3 at = transform().position();
+  const float reach = glm::length(glm::max(glm::abs(local.lo), glm::abs(local.hi))) * std::max({s.x, s.y, s.z}) + margin;
+  const Vec3 d = b - a;
+  const float len2 = glm::dot(d, d);
+  const float t = len2 > 0.0f ? std::clamp(glm::dot(at - a, d) / len2, 0.0f, 1.0f) : 0.0f;
+  const Vec3 off = a + d * t - at;
+  if (glm::dot(off, off) > reach * reach) return false;
+  const Mat4 toLocal = transform().worldToLocalMatrix();
+  return segmentNearBounds(Vec3(toLocal * Vec4(a, 1.0f)), Vec3(toLocal * Vec4(b, 1.0f)), local, margin / least);
 }
 
 std::optional<SightLine> followSightLine(const World& world) {
@@ -85,7 +109,7 @@ void FoliageFade::step(float dt) {
   for (Foliage* f : world_->findObjectsOfType<Foliage>()) {
     if (line) {
       const float margin = f->fading_ ? Foliage::kKeepMargin : Foliage::kMargin;
-      f->fading_ = segmentNearBounds(line->eye, line->target, f->bounds(), margin);
+      f->fading_ = f->nearSegment(line->eye, line->target, margin);
     } else {
       f->fading_ = false;
     }

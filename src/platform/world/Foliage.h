@@ -48,6 +48,9 @@ class Foliage : public Component {
   [[nodiscard]] bool seeThrough() const { return cover_ <= kSeeThroughCover; }
   // World bounds of the model as placed now; empty without a model.
   [[nodiscard]] Bounds bounds();
+  // Whether the segment from a to b comes within `margin` metres of the
+  // model's box as placed now (turned with the copy, not its world bounds).
+  [[nodiscard]] bool nearSegment(const Vec3& a, const Vec3& b, float margin);
 
   static void reflect(Reflector<Foliage>&) {}
 
@@ -55,7 +58,9 @@ class Foliage : public Component {
   friend class FoliageFade;
   float cover_ = 1.0f;
   bool fading_ = false;
-  std::shared_ptr<const ModelAsset> asset_;  // whose model-space box `local_` is
+  // The model's box in the object's space, made again when the model changes.
+  const Bounds& localBounds();
+  std::shared_ptr<const ModelAsset> asset_;  // whose box `local_` is
   Bounds local_;
 };
 

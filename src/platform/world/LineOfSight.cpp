@@ -24,7 +24,7 @@ BodyCentre bodyCentre(const Transform& body) {
 
 bool foliageHides(const World& world, const Vec3& a, const Vec3& b) {
   for (Foliage* f : world.findObjectsOfType<Foliage>()) {
-    if (!f->seeThrough() && segmentNearBounds(a, b, f->bounds(), 0.0f)) return true;
+    if (!f->seeThrough() && f->nearSegment(a, b, 0.0f)) return true;
   }
   return false;
 }
