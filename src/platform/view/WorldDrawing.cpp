@@ -272,7 +272,7 @@ struct StaticScenery {
     Ref<GameObject> object;
     Model* model = nullptr;
     Ref<Foliage> foliage;
-    bool isFoliage = false;
+    const Foliage* leafy = nullptr;  // while `foliage` holds (checked each frame before drawing)
   };
   std::vector<Group> groups;
   std::vector<Member> members;
@@ -308,7 +308,7 @@ struct StaticScenery {
   bool stillValid() const {
     for (const Member& m : members) {
       if (!m.object || !m.object->activeInHierarchy() || !m.model->enabled()) return false;
-      if (m.isFoliage && !m.foliage) return false;
+      if (m.leafy && !m.foliage) return false;
     }
     return true;
   }
@@ -461,7 +461,7 @@ struct StaticScenery {
       } else {
         add(*asset, matrices, images, Span::Always);
       }
-      members.push_back({model->gameObject().ref(), model, leafy ? leafy->ref<Foliage>() : Ref<Foliage>{}, leafy != nullptr});
+      members.push_back({model->gameObject().ref(), model, leafy ? leafy->ref<Foliage>() : Ref<Foliage>{}, leafy});
       merged.insert(model);
       if (std::find(keep.begin(), keep.end(), asset) == keep.end()) keep.push_back(asset);
     }
@@ -498,8 +498,7 @@ struct StaticScenery {
     std::uint32_t done = 0;
     bool split = false;
     for (const Range& run : g.foliage) {
-      const Foliage* f = members[run.member].foliage.get();
-      const float cover = f ? f->cover() : 1.0f;
+      const float cover = members[run.member].leafy->cover();
       if (cover >= 1.0f) continue;
       split = true;
       if (run.first > done) piece(done, run.first - done, 1.0f);

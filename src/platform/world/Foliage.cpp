@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
+#include <map>
+#include <vector>
 
 #include "platform/anim/ModelAsset.h"
 #include "platform/camera/Camera.h"
@@ -31,14 +34,14 @@ bool segmentNearBounds(const Vec3& a, const Vec3& b, const Bounds& box, float ma
   return true;
 }
 
-const Bounds& Foliage::localBounds() {
-  auto* model = gameObject().getComponent<Model>();
-  const auto asset = model ? model->asset() : nullptr;
-  if (asset == asset_) return local_;
-  // The rest pose's box: scenery never animates.
-  asset_ = asset;
-  local_ = {};
-  if (!asset) return local_;
+namespace {
+// The rest pose's box of a model (scenery never animates), worked out once per
+// asset: the first frame judges every copy in the jungle.
+Bounds restBox(const std::shared_ptr<const ModelAsset>& asset) {
+  static std::map<const ModelAsset*, std::pair<std::weak_ptr<const ModelAsset>, Bounds>> known;
+  auto it = known.find(asset.get());
+  if (it != known.end() && it->second.first.lock() == asset) return it->second.second;
+  Bounds box;
   std::vector<Mat4> nodes;
   computeWorldMatrices(*asset, asset->restPose(), nodes);
   for (std::size_t n = 0; n < asset->nodes.size() && n < nodes.size(); ++n) {
@@ -46,22 +49,46 @@ const Bounds& Foliage::localBounds() {
       if (mi < 0 || std::size_t(mi) >= asset->meshes.size()) continue;
       for (const Vertex& v : asset->meshes[std::size_t(mi)].data.vertices) {
         const Vec3 p = Vec3(nodes[n] * Vec4(v.position, 1.0f));
-        local_.lo = local_.empty() ? p : glm::min(local_.lo, p);
-        local_.hi = local_.empty() ? p : glm::max(local_.hi, p);
+        box.lo = box.empty() ? p : glm::min(box.lo, p);
+        box.hi = box.empty() ? p : glm::max(box.hi, p);
       }
     }
   }
-  return local_;
+  // Assets that are gone leave room for the new.
+  for (auto k = known.begin(); k != known.end();) k = k->second.first.expired() ? known.erase(k) : std::next(k);
+  known[asset.get()] = {asset, box};
+  return box;
+}
+}  // namespace
+
+void Foliage::place() {
+  const unsigned version = transform().version();
+  if (placed_ && asset_ && version == placedAt_) return;
+  placed_ = true;
+  placedAt_ = version;
+  auto* model = gameObject().getComponent<Model>();
+  const auto asset = model ? model->asset() : nullptr;
+  if (asset != asset_) {
+    asset_ = asset;
+    local_ = asset ? restBox(asset) : Bounds{};
+  }
+  if (local_.empty()) return;
+  const Mat4& m = transform().localToWorldMatrix();
+  const Vec3 s = glm::abs(transform().lossyScale());
+  leastScale_ = std::min({s.x, s.y, s.z});
+  centre_ = Vec3(m * Vec4((local_.lo + local_.hi) * 0.5f, 1.0f));
+  reach_ = glm::length(local_.hi - local_.lo) * 0.5f * std::max({s.x, s.y, s.z});
+  toLocal_ = glm::inverse(m);
 }
 
 Bounds Foliage::bounds() {
-  const Bounds& local = localBounds();
-  if (local.empty()) return {};
+  place();
+  if (local_.empty()) return {};
   const Mat4& m = transform().localToWorldMatrix();
   Bounds out;
   for (int corner = 0; corner < 8; ++corner) {
-    const Vec3 c((corner & 1) ? local.hi.x : local.lo.x, (corner & 2) ? local.hi.y : local.lo.y,
-                 (corner & 4) ? local.hi.z : local.lo.z);
+    const Vec3 c((corner & 1) ? local_.hi.x : local_.lo.x, (corner & 2) ? local_.hi.y : local_.lo.y,
+                 (corner & 4) ? local_.hi.z : local_.lo.z);
     const Vec3 p = Vec3(m * Vec4(c, 1.0f));
     out.lo = corner == 0 ? p : glm::min(out.lo, p);
     out.hi = corner == 0 ? p : glm::max(out.hi, p);
@@ -70,23 +97,19 @@ Bounds Foliage::bounds() {
 }
 
 bool Foliage::nearSegment(const Vec3& a, const Vec3& b, float margin) {
-  const Bounds& local = localBounds();
-  if (local.empty()) return false;
-  // In the copy's own space the box is tight however the copy is turned; the
-  // margin shrinks by the least scale, so it is at least `margin` in metres.
-  const Vec3 s = glm::abs(transform().lossyScale());
-  const float least = std::min({s.x, s.y, s.z});
-  if (!(least > 1e-6f)) return false;
-  // Most copies are far from the line: a sphere round the box turns them away cheaply.
-  const Vec3 at = transform().position();
-  const float reach = glm::length(glm::max(glm::abs(local.lo), glm::abs(local.hi))) * std::max({s.x, s.y, s.z}) + margin;
+  place();
+  if (local_.empty() || !(leastScale_ > 1e-6f)) return false;
+  // Most copies are far from the line: the sphere round the box turns them away cheaply.
   const Vec3 d = b - a;
   const float len2 = glm::dot(d, d);
-  const float t = len2 > 0.0f ? std::clamp(glm::dot(at - a, d) / len2, 0.0f, 1.0f) : 0.0f;
-  const Vec3 off = a + d * t - at;
+  const float t = len2 > 0.0f ? std::clamp(glm::dot(centre_ - a, d) / len2, 0.0f, 1.0f) : 0.0f;
+  const Vec3 off = a + d * t - centre_;
+  const float reach = reach_ + margin;
   if (glm::dot(off, off) > reach * reach) return false;
-  const Mat4 toLocal = transform().worldToLocalMatrix();
-  return segmentNearBounds(Vec3(toLocal * Vec4(a, 1.0f)), Vec3(toLocal * Vec4(b, 1.0f)), local, margin / least);
+  // In the copy's own space the box is tight however the copy is turned; the
+  // margin shrinks by the least scale, so it is at least `margin` in metres.
+  return segmentNearBounds(Vec3(toLocal_ * Vec4(a, 1.0f)), Vec3(toLocal_ * Vec4(b, 1.0f)), local_,
+                           margin / leastScale_);
 }
 
 std::optional<SightLine> followSightLine(const World& world) {

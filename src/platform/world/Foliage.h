@@ -58,10 +58,18 @@ class Foliage : public Component {
   friend class FoliageFade;
   float cover_ = 1.0f;
   bool fading_ = false;
-  // The model's box in the object's space, made again when the model changes.
-  const Bounds& localBounds();
+  // The model's box in the object's space, and where it stands now: taken
+  // again only when the copy (or a parent) moved, as judging a thousand
+  // copies a frame must cost next to nothing.
+  void place();
   std::shared_ptr<const ModelAsset> asset_;  // whose box `local_` is
   Bounds local_;
+  unsigned placedAt_ = 0;  // the transform's version when placed
+  bool placed_ = false;
+  Vec3 centre_{0.0f};      // of the box, world space
+  float reach_ = 0.0f;     // metres from centre_ to the box's farthest corner
+  Mat4 toLocal_{1.0f};
+  float leastScale_ = 1.0f;
 };
 
 // The line the fade keeps clear, eye first; none without a rendering camera
