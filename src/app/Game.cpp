@@ -30,6 +30,7 @@
 #include "platform/view/SceneRenderer.h"
 #include "platform/view/WorldDrawing.h"
 #include "platform/world/CharacterController.h"
+#include "platform/world/LineOfSight.h"
 #include "level/GameManager.h"
 #include "level/PrefKeys.h"
 
@@ -191,42 +192,11 @@ void Game::noteDrawnView() {
 
 namespace {
 // Whether the frame drawn through `viewProj` shows the centre of the player's
-// body: on screen, in front of the lens, not from inside the body, and with no
-// level surface in between (the same surfaces the follow camera keeps out of).
+// body: on screen, in front of the lens, not from inside the body, and with
+// nothing drawn opaque in between (level surfaces, canopies, foliage not yet
+// faded out of the way).
 bool playerVisible(const World& world, const Transform& player, const glm::mat4& viewProj) {
-  Vec3 centre = player.position();
-  float radius = 0.0f;
-  if (const auto* body = player.gameObject().getComponent<CharacterController>()) {
-    centre = player.transformPoint(body->center);
-    radius = std::max(body->radius, body->height * 0.5f);
-  }
-  const glm::vec4 clip = viewProj * glm::vec4(centre, 1.0f);
-  if (!(clip.w > 0.0f) || std::abs(clip.x) > clip.w || std::abs(clip.y) > clip.w || clip.z < -clip.w) return false;
-  // The eye is the one point the projection sends to infinity: clip (0, 0, z, 0).
-  const glm::vec4 eye4 = glm::inverse(viewProj) * glm::vec4(0.0f, 0.0f, 1.0f, 0.0f);
-  if (std::abs(eye4.w) < 1e-12f) return false;
-  const Vec3 eye = Vec3(eye4) / eye4.w;
-  const float apart = glm::length(centre - eye);
-  if (apart <= radius) return false;
-  const auto* caster = world.service<RayCaster>();
-  if (!caster) return true;
-  static const std::array<std::string, 3> kCharacters = {"Player", "Ally", "Enemy"};
-  CameraSweep ray;
-  ray.origin = eye;
-  ray.direction = (centre - eye) / apart;
-  ray.maxDistance = apart;
-  ray.radius = 0.02f;
-  // The surfaces the play camera keeps out of.
-  ray.wallTag = "Wall";
-  ray.minObstacleSize = 0.5f;
-  if (const auto* follow = world.findObjectOfType<FollowCamera>()) {
-    ray.wallTag = follow->wallTag;
-    ray.minObstacleSize = follow->minObstacleSize;
-  }
-  ray.passTags = kCharacters;
-  if (caster->sweep(ray)) return false;
-  ray.canopiesOnly = true;
-  return !caster->sweep(ray);
+  return cameraSeesBody(world, player, viewProj);
 }
 }  // namespace
 

@@ -18,7 +18,8 @@
 //   ads             shown ad overlays: {"name", "rect"}
 //   touchControls   the on-screen controls are drawn (touch was the last device)
 //   playerVisible   the camera sees the player's body centre (nothing of the
-//                   level in between, not inside the body), or null without a player
+//                   level, no canopy and no unfaded foliage in between, not
+//                   inside the body), or null without a player
 // Keep it small and stable: tests and people read it.
 
 #include <array>

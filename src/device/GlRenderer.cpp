@@ -139,7 +139,8 @@ void setAttrib(GLuint index, GLint size, GLsizei stride, std::size_t offset) {
 struct GlRenderer::Impl {
   GlRendererSettings settings;
   // Variants by #define, not uniform branches (see the fog note in GlShaders.h).
-  Program meshPlain, meshTextured, meshCutout, sky, particle, ui, uiFill;
+  // The dithered ones draw foliage faded out of the view's way (MeshDraw::cover).
+  Program meshPlain, meshTextured, meshCutout, meshPlainDither, meshCutoutDither, sky, particle, ui, uiFill;
   Program* mesh = nullptr;  // the mesh variant bound now
   HandlePool<MeshTag, GlMesh> meshes;
   HandlePool<TextureTag, GlTexture> textures;
@@ -164,7 +165,7 @@ struct GlRenderer::Impl {
   glm::mat4 viewProj{1.0f};
   glm::vec4 planes[6];
   std::uint64_t frameNumber = 0;
-  std::uint64_t meshFrame[3] = {0, 0, 0};  // frame whose uniforms each mesh variant holds
+  std::uint64_t meshFrame[5] = {0, 0, 0, 0, 0};  // frame whose uniforms each mesh variant holds
   bool reportedGlError = false;
   // One fence per presented frame not yet known to be drawn, oldest first.
   std::deque<GLsync> fences;
@@ -183,7 +184,8 @@ struct GlRenderer::Impl {
     releaseSceneTarget();
     for (GLuint vao : {skyVao, particleVao, uiVao}) glDeleteVertexArrays(1, &vao);
     for (GLuint vbo : {skyVbo, particleVbo, uiVbo, uiEbo}) glDeleteBuffers(1, &vbo);
-    for (Program* p : {&meshPlain, &meshTextured, &meshCutout, &sky, &particle, &ui, &uiFill}) {
+    for (Program* p : {&meshPlain, &meshTextured, &meshCutout, &meshPlainDither, &meshCutoutDither, &sky, &particle,
+                       &ui, &uiFill}) {
       if (p->id) glDeleteProgram(p->id);
     }
   }
@@ -192,11 +194,14 @@ struct GlRenderer::Impl {
     const std::string header = settings.openGlEs ? glsl::kEsHeader : glsl::kDesktopHeader;
     const std::string textured = header + "#define TEXTURED 1\n";
     const std::string cutout = textured + "#define CUTOUT 1\n";
+    const std::string dither = "#define DITHER 1\n";
     const std::string fill = header + "#define FILL 1\n";
     const auto meshVs = {glsl::kFogFunction, glsl::kMeshVertex};
     if (!link(meshPlain, header, meshVs, {glsl::kMeshFragment}, "mesh") ||
         !link(meshTextured, textured, meshVs, {glsl::kMeshFragment}, "textured mesh") ||
         !link(meshCutout, cutout, meshVs, {glsl::kMeshFragment}, "cut-out mesh") ||
+        !link(meshPlainDither, header + dither, meshVs, {glsl::kMeshFragment}, "dithered mesh") ||
+        !link(meshCutoutDither, cutout + dither, meshVs, {glsl::kMeshFragment}, "dithered cut-out mesh") ||
         !link(uiFill, fill, {glsl::kUiVertex}, {glsl::kUiFragment}, "ui fill") ||
         !link(sky, header, {glsl::kSkyVertex}, {glsl::kSkyFragment}, "sky") ||
         !link(particle, header, {glsl::kFogFunction, glsl::kParticleVertex},
@@ -374,7 +379,8 @@ struct GlRenderer::Impl {
 
   // Binds a mesh program, setting the frame's uniforms the first time it is used.
   void useMesh(Program& p, const RenderFrame& f) {
-    const std::size_t slot = &p == &meshPlain ? 0 : &p == &meshTextured ? 1 : 2;
+    const Program* const variants[] = {&meshPlain, &meshTextured, &meshCutout, &meshPlainDither, &meshCutoutDither};
+    const std::size_t slot = std::size_t(std::find(std::begin(variants), std::end(variants), &p) - std::begin(variants));
     if (meshFrame[slot] == frameNumber) {
       if (mesh != &p) glUseProgram(p.id);
       mesh = &p;
@@ -409,9 +415,25 @@ struct GlRenderer::Impl {
         continue;
       }
       const GlTexture* t = textures.get(d.texture);
+      float cover = 1.0f;
+      std::uint32_t first = 0, count = 0;
+      if constexpr (requires { d.cover; }) {
+        cover = d.cover;
+        first = d.firstIndex;
+        count = d.indexCount;
+      }
+      if (count == 0 || std::uint64_t(first) + count > std::uint64_t(m->indexCount)) {
+        first = 0;
+        count = std::uint32_t(m->indexCount);
+      }
+      if (cover <= 0.0f) continue;
+      const bool dither = cover < 1.0f;
       // Opaque textures cut out their clear texels (leaves, fences).
-      useMesh(!t ? meshPlain : transparent ? meshTextured : meshCutout, f);
+      useMesh(!t ? (dither ? meshPlainDither : meshPlain)
+                 : transparent ? meshTextured : (dither ? meshCutoutDither : meshCutout),
+              f);
       Program& p = *mesh;
+      if (dither) glUniform1f(p.loc("uCover"), cover);
       if (d.twoSided == culling) {
         culling = !d.twoSided;
         if (culling) glEnable(GL_CULL_FACE);
@@ -426,9 +448,11 @@ struct GlRenderer::Impl {
       glUniform1f(p.loc("uAlpha"), alpha);
       if (t) glBindTexture(GL_TEXTURE_2D, t->id);
       glBindVertexArray(m->vao);
-      glDrawElements(GL_TRIANGLES, m->indexCount, m->indexType, nullptr);
+      const std::size_t indexBytes = m->indexType == GL_UNSIGNED_SHORT ? 2 : 4;
+      glDrawElements(GL_TRIANGLES, GLsizei(count), m->indexType,
+                     reinterpret_cast<const void*>(std::size_t(first) * indexBytes));
       ++stats.meshDraws;
-      stats.triangles += static_cast<std::uint32_t>(m->indexCount / 3);
+      stats.triangles += count / 3;
     }
   }
 
@@ -966,9 +990,11 @@ void GlRenderer::warmUp(const WarmUpRequest& request) {
   const glm::mat4 in = glm::translate(glm::mat4(1.0f), glm::vec3(0, 0, -3));
   for (bool twoSided : {false, true}) {
     f.opaque.push_back(MeshDraw{mesh, in, {}, glm::vec4(1.0f), twoSided});
+    f.opaque.push_back(MeshDraw{mesh, in, {}, glm::vec4(1.0f), twoSided, 0.5f});
     f.transparent.push_back(TransparentDraw{mesh, in, {}, glm::vec4(1.0f), 0.5f, twoSided});
     for (TextureHandle tex : texs) {
       f.opaque.push_back(MeshDraw{mesh, in, tex, glm::vec4(1.0f), twoSided});
+      f.opaque.push_back(MeshDraw{mesh, in, tex, glm::vec4(1.0f), twoSided, 0.5f});
       f.transparent.push_back(TransparentDraw{mesh, in, tex, glm::vec4(1.0f), 0.5f, twoSided});
     }
   }

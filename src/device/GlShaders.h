@@ -69,8 +69,21 @@ uniform sampler2D uTex;
 uniform float uAlpha;
 uniform float uCutoff;
 uniform vec3 uFogColor;
+#ifdef DITHER
+uniform float uCover;
+// A 4x4 ordered (Bayer) threshold: any cover keeps an even spread of pixels.
+float coverThreshold() {
+  ivec2 p = ivec2(gl_FragCoord.xy) & 3;
+  int a = p.x ^ p.y;
+  int b = ((a & 1) << 3) | ((p.y & 1) << 2) | (a & 2) | ((p.y >> 1) & 1);
+  return (float(b) + 0.5) / 16.0;
+}
+#endif
 out vec4 fragColor;
 void main() {
+#ifdef DITHER
+  if (coverThreshold() >= uCover) discard;
+#endif
   vec4 c = vec4(gl_FrontFacing ? vLitFront : vLitBack, vAlpha);
 #ifdef TEXTURED
   c *= texture(uTex, vUv);

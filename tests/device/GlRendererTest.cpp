@@ -451,6 +451,61 @@ TEST_F(DeviceGlRendererTest, OpaqueDepthAndLinearFog) {
   renderer_->destroyMesh(quad);
 }
 
+// A white quad filling the view at `cover`, a red one behind it: every 4 x 4
+// block of pixels shows white for that share and red through the rest, and a
+// draw of part of a mesh shows only that part.
+void checkCoverAndParts(GlRenderer& renderer) {
+  const MeshHandle quad = renderer.createMesh(quadFacingZ(10.0f));
+  MeshData halves;  // left half then right half of the view
+  halves.name = "halves";
+  const glm::vec3 n{0, 0, 1};
+  for (float x0 : {-10.0f, 0.0f}) {
+    const auto base = std::uint32_t(halves.vertices.size());
+    halves.vertices.insert(halves.vertices.end(), {{{x0, -10, 0}, n, {1, 1, 1, 1}, {0, 0}},
+                                                   {{x0 + 10, -10, 0}, n, {1, 1, 1, 1}, {0, 0}},
+                                                   {{x0 + 10, 10, 0}, n, {1, 1, 1, 1}, {0, 0}},
+                                                   {{x0, 10, 0}, n, {1, 1, 1, 1}, {0, 0}}});
+    halves.indices.insert(halves.indices.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
+  }
+  const MeshHandle split = renderer.createMesh(halves);
+  const glm::mat4 nearW = glm::translate(glm::mat4(1.0f), {0, 0, -3});
+  const glm::mat4 farW = glm::translate(glm::mat4(1.0f), {0, 0, -6});
+  for (const float cover : {1.0f, 0.5f, 0.25f, 1.0f / 16.0f}) {
+    SCOPED_TRACE(cover);
+    RenderFrame f = lookingDownZ();
+    f.opaque.push_back({.mesh = quad, .world = farW, .tint = {1, 0, 0, 1}});
+    f.opaque.push_back({.mesh = quad, .world = nearW, .tint = {1, 1, 1, 1}, .cover = cover});
+    renderer.render(f);
+    const ImageData img = renderer.readPixels();
+    // Blocks at any offset: the pattern repeats every 4 pixels both ways.
+    for (const glm::ivec2 at : {glm::ivec2(100, 100), glm::ivec2(481, 270), glm::ivec2(702, 433)}) {
+      int white = 0, red = 0;
+      for (int y = at.y; y < at.y + 4; ++y) {
+        for (int x = at.x; x < at.x + 4; ++x) {
+          const glm::ivec4 c = pixel(img, x, y);
+          white += near(c, {255, 255, 255}, 3);
+          red += near(c, {255, 0, 0}, 3);
+        }
+      }
+      EXPECT_EQ(white, int(std::lround(cover * 16.0f))) << at.x << "," << at.y;
+      EXPECT_EQ(white + red, 16) << at.x << "," << at.y;
+    }
+  }
+  RenderFrame f = lookingDownZ();
+  f.opaque.push_back({.mesh = split, .world = nearW, .tint = {1, 1, 1, 1}, .firstIndex = 6, .indexCount = 6});
+  renderer.render(f);
+  const ImageData img = renderer.readPixels();
+  EXPECT_TRUE(near(pixel(img, kWidth / 4, kHeight / 2), {0, 0, 0}));
+  EXPECT_TRUE(near(pixel(img, kWidth * 3 / 4, kHeight / 2), {255, 255, 255}));
+  EXPECT_EQ(renderer.stats().triangles, 2u);
+  renderer.destroyMesh(quad);
+  renderer.destroyMesh(split);
+}
+
+TEST_F(DeviceGlRendererTest, CoverDrawsItsShareOfEveryBlockAndAPartOnlyItsIndices) {
+  checkCoverAndParts(*renderer_);
+}
+
 TEST_F(DeviceGlRendererTest, CullsOnlyWhatIsWhollyOutsideTheView) {
   const MeshHandle quad = renderer_->createMesh(quadFacingZ(1.0f));
   RenderFrame f = lookingDownZ();
@@ -649,6 +704,11 @@ TEST_F(DeviceGlEsTest, SameShadersRunOnOpenGlEs) {
   EXPECT_TRUE(near(pixel(img, static_cast<int>(p.x + 3), static_cast<int>(p.y + 3)),
                    bytes(demo::DemoScene::kPanelColor)));
   EXPECT_GT(ink(img, 0, 0, img.width, img.height).count, 1000);
+}
+
+TEST_F(DeviceGlEsTest, CoverAndPartsToo) {
+  if (!window_->isOpenGlEs()) GTEST_SKIP() << "no OpenGL ES context here";
+  checkCoverAndParts(*renderer_);
 }
 
 }  // namespace

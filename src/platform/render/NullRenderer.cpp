@@ -1,5 +1,7 @@
 #include "platform/render/NullRenderer.h"
 
+#include <algorithm>
+
 #include "platform/log/Log.h"
 
 namespace bt {
@@ -62,16 +64,18 @@ void NullRenderer::render(const RenderFrame& frame) {
   stats_ = {};
   stats_.frames = frames;
   if (frame.camera) {
-    auto count = [&](MeshHandle h) {
+    auto count = [&](MeshHandle h, std::uint32_t indices) {
       if (const MeshInfo* m = meshes_.get(h)) {
         ++stats_.meshDraws;
-        stats_.triangles += m->triangles;
+        stats_.triangles += indices > 0 ? std::min<std::uint32_t>(indices / 3, m->triangles) : m->triangles;
       } else {
         ++stats_.skippedDraws;
       }
     };
-    for (const auto& d : frame.opaque) count(d.mesh);
-    for (const auto& d : frame.transparent) count(d.mesh);
+    for (const auto& d : frame.opaque) {
+      if (d.cover > 0.0f) count(d.mesh, d.indexCount);
+    }
+    for (const auto& d : frame.transparent) count(d.mesh, 0);
     for (const auto& b : frame.particles) {
       stats_.particles += static_cast<std::uint32_t>(b.particles.size());
     }

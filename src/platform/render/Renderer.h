@@ -90,6 +90,13 @@ struct MeshDraw {
   TextureHandle texture{};  // none: untextured
   glm::vec4 tint{1.0f};
   bool twoSided = false;  // draw back faces too (counter-clockwise is the front)
+  // Below 1 only this share of the pixels is drawn, in a fixed screen-door
+  // pattern (foliage out of the view's way): still opaque, so no sorting.
+  float cover = 1.0f;
+  // Part of the mesh: indexCount indices from firstIndex (one copy in a merge);
+  // 0 draws it all. Culling and sorting still go by the whole mesh.
+  std::uint32_t firstIndex = 0;
+  std::uint32_t indexCount = 0;
 };
 
 // Blended over the opaque scene without writing depth, sorted far to near by the

@@ -17,6 +17,7 @@
 #include "platform/terrain/Terrain.h"
 #include "platform/view/SceneRenderer.h"
 #include "platform/world/Animation.h"
+#include "platform/world/Foliage.h"
 #include "platform/world/Model.h"
 
 namespace bt {
@@ -238,6 +239,8 @@ namespace {
 // dozen, and a whole area off screen or in the fog is skipped at once. Each area
 // is merged twice for models that have a far version, and an area whose nearest
 // edge is beyond kFarDistance draws the far merge: llvmpipe pays per triangle.
+// A foliage copy keeps note of where its triangles lie in each merge, so that
+// while it fades the merge is drawn in pieces around it, the copy dithered.
 struct StaticScenery {
   static constexpr float kCell = 16.0f;           // metres per area, on x and z
   static constexpr float kDetailRadius = 0.8f;    // copies smaller than this are ground detail...
@@ -248,8 +251,15 @@ struct StaticScenery {
   // Which distances a merged mesh is drawn at.
   enum class Span : std::uint8_t { Always, NearOnly, FarOnly };
 
+  // One copy's run of indices in a merged mesh.
+  struct Range {
+    std::uint32_t member = 0;
+    std::uint32_t first = 0, count = 0;
+  };
   struct Group {
     MeshHandle mesh{};
+    std::uint32_t indexCount = 0;
+    std::vector<Range> foliage;  // in index order
     TextureHandle texture{};
     bool twoSided = false;
     bool detail = false;
@@ -261,6 +271,8 @@ struct StaticScenery {
   struct Member {
     Ref<GameObject> object;
     Model* model = nullptr;
+    Ref<Foliage> foliage;
+    const Foliage* leafy = nullptr;  // while `foliage` holds (checked each frame before drawing)
   };
   std::vector<Group> groups;
   std::vector<Member> members;
@@ -296,6 +308,7 @@ struct StaticScenery {
   bool stillValid() const {
     for (const Member& m : members) {
       if (!m.object || !m.object->activeInHierarchy() || !m.model->enabled()) return false;
+      if (m.leafy && !m.foliage) return false;
     }
     return true;
   }
@@ -332,6 +345,7 @@ struct StaticScenery {
     struct Pending {
       MeshData data;
       TextureHandle texture{};
+      std::vector<Range> foliage;
     };
     std::map<Key, std::vector<Pending>> parts;
     // Each area goes to the GPU and out of memory before the next is merged: the
@@ -348,6 +362,8 @@ struct StaticScenery {
           p.data.name = "scenery";
           Group g;
           g.mesh = r.createMesh(p.data);
+          g.indexCount = std::uint32_t(p.data.indices.size());
+          g.foliage = std::move(p.foliage);
           g.texture = p.texture;
           g.twoSided = key.twoSided;
           g.detail = key.detail;
@@ -391,6 +407,8 @@ struct StaticScenery {
       if (lo.x > hi.x) continue;
       const bool detail = glm::length(hi - lo) * 0.5f < kDetailRadius;
       const int cx = area.first, cz = area.second;
+      Foliage* leafy = model->gameObject().getComponent<Foliage>();
+      const auto memberNo = std::uint32_t(members.size());
       auto add = [&](const ModelAsset& from, const std::vector<Mat4>& nodeMats, const std::vector<TextureHandle>& imgs,
                      Span span) {
         for (std::size_t n = 0; n < from.nodes.size() && n < nodeMats.size(); ++n) {
@@ -416,7 +434,17 @@ struct StaticScenery {
               v.normal = len > 0.0f ? nrm / len : Vec3(0, 1, 0);
               into.vertices.push_back(v);
             }
+            const auto first = std::uint32_t(into.indices.size());
             for (std::uint32_t i : part.data.indices) into.indices.push_back(base + i);
+            if (leafy) {
+              std::vector<Range>& runs = list.back().foliage;
+              const auto count = std::uint32_t(part.data.indices.size());
+              if (!runs.empty() && runs.back().member == memberNo && runs.back().first + runs.back().count == first) {
+                runs.back().count += count;
+              } else {
+                runs.push_back({memberNo, first, count});
+              }
+            }
           }
         }
       };
@@ -433,7 +461,7 @@ struct StaticScenery {
       } else {
         add(*asset, matrices, images, Span::Always);
       }
-      members.push_back({model->gameObject().ref(), model});
+      members.push_back({model->gameObject().ref(), model, leafy ? leafy->ref<Foliage>() : Ref<Foliage>{}, leafy});
       merged.insert(model);
       if (std::find(keep.begin(), keep.end(), asset) == keep.end()) keep.push_back(asset);
     }
@@ -453,7 +481,34 @@ struct StaticScenery {
         const SceneryLod lod = cull ? sceneryLodAt(eye, g.cellX, g.cellZ, kCell, kFarDistance) : SceneryLod::Near;
         if ((lod == SceneryLod::Far) != (g.span == Span::FarOnly)) continue;
       }
-      frame.opaque.push_back(MeshDraw{g.mesh, Mat4(1.0f), g.texture, Vec4(1.0f), g.twoSided});
+      drawGroup(frame, g);
+    }
+  }
+
+  // The merge whole, or in runs around its fading copies.
+  void drawGroup(RenderFrame& frame, const Group& g) const {
+    const MeshDraw whole{g.mesh, Mat4(1.0f), g.texture, Vec4(1.0f), g.twoSided};
+    auto piece = [&](std::uint32_t first, std::uint32_t count, float cover) {
+      MeshDraw d = whole;
+      d.firstIndex = first;
+      d.indexCount = count;
+      d.cover = cover;
+      frame.opaque.push_back(d);
+    };
+    std::uint32_t done = 0;
+    bool split = false;
+    for (const Range& run : g.foliage) {
+      const float cover = members[run.member].leafy->cover();
+      if (cover >= 1.0f) continue;
+      split = true;
+      if (run.first > done) piece(done, run.first - done, 1.0f);
+      piece(run.first, run.count, cover);
+      done = run.first + run.count;
+    }
+    if (!split) {
+      frame.opaque.push_back(whole);
+    } else if (done < g.indexCount) {
+      piece(done, g.indexCount - done, 1.0f);
     }
   }
 };
@@ -550,6 +605,8 @@ struct ModelMeshes {
       TextureHandle skin{};
       Vec4 tint{1.0f};
       bool twoSided = false;
+      const auto* leafy = model->gameObject().getComponent<Foliage>();
+      const float cover = leafy ? leafy->cover() : 1.0f;
       if (auto* mr = model->gameObject().getComponent<MeshRenderer>()) {
         twoSided = mr->twoSided;
         if (mr->material) {
@@ -569,7 +626,7 @@ struct ModelMeshes {
                 TransparentDraw{e.meshes[std::size_t(meshIndex)], matrices[n], tex, tint, 1.0f, m.doubleSided || twoSided});
           } else {
             frame.opaque.push_back(
-                MeshDraw{e.meshes[std::size_t(meshIndex)], matrices[n], tex, tint, m.doubleSided || twoSided});
+                MeshDraw{e.meshes[std::size_t(meshIndex)], matrices[n], tex, tint, m.doubleSided || twoSided, cover});
           }
         }
       }

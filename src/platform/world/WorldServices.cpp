@@ -21,9 +21,11 @@ WorldServices::WorldServices(World& world, const WorldServicesSettings& settings
   animation_ = std::make_unique<AnimationSystem>(world);
   rayCaster_ = std::make_unique<PhysicsRayCaster>(*physics_);
   world.setService<RayCaster>(rayCaster_.get());
+  foliage_ = std::make_unique<FoliageFade>(world);
 }
 
 WorldServices::~WorldServices() {
+  foliage_.reset();
   rayCaster_.reset();
   animation_.reset();
   navigation_.reset();
@@ -43,6 +45,7 @@ void registerWorldComponents(TypeRegistry& types) {
   types.add<Model>("Model");
   types.add<Animation>("Animation");
   types.add<AnimatorComponent>("Animator");
+  types.add<Foliage>("Foliage");
 }
 
 std::shared_ptr<WorldServices> installWorldServices(World& world, const WorldServicesSettings& settings) {

@@ -12,13 +12,15 @@
 // and the services never touch the world again once destroyed): destroy the
 // world first, then the services. Per frame:
 // colliders sync at frame start; after the updates agents move, then clips
-// advance; after late update colliders sync again and triggers are delivered.
+// advance; after late update colliders sync again, triggers are delivered and
+// foliage fades out of the camera's way (Foliage.h).
 
 #include <filesystem>
 #include <memory>
 #include <vector>
 
 #include "platform/core/World.h"
+#include "platform/world/Foliage.h"
 #include "platform/world/Model.h"
 #include "platform/world/Navigation.h"
 #include "platform/world/Physics.h"
@@ -84,10 +86,12 @@ class WorldServices {
   std::unique_ptr<Navigation> navigation_;
   std::unique_ptr<AnimationSystem> animation_;
   std::unique_ptr<PhysicsRayCaster> rayCaster_;
+  std::unique_ptr<FoliageFade> foliage_;
 };
 
 // Collider, BoxCollider, SphereCollider, CapsuleCollider, MeshCollider,
-// TerrainCollider, CharacterController, NavMeshAgent, Model, Animation, Animator.
+// TerrainCollider, CharacterController, NavMeshAgent, Model, Animation, Animator,
+// Foliage.
 void registerWorldComponents(TypeRegistry& types);
 [[nodiscard]] std::shared_ptr<WorldServices> installWorldServices(World& world, const WorldServicesSettings& settings);
 
