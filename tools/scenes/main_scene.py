@@ -256,9 +256,10 @@ def level3():
              scale=PLAYER_SCALE * 0.92)],
         id="l3rabbit", tag="Ally", position=[gx, ground(gx, gz) + 0.5, gz], rotation=[0, 150, 0])
     # They appear when play begins (the level's start objects), so the player sees them arrive.
+    # Slow biters: with two at her, a rescuer has half a minute to bite them off her.
     attackers = obj("Attackers", [], [
-        scorpion("l3scorpion0", -72, 128, speed=2, damage=5, wait=1.5, hunts="l3rabbit", detect=80, yaw=165),
-        scorpion("l3scorpion1", -4, 108, speed=2, damage=5, wait=1.5, hunts="l3rabbit", detect=80, yaw=225),
+        scorpion("l3scorpion0", -72, 128, speed=2, damage=4, wait=2.0, hunts="l3rabbit", detect=80, yaw=165),
+        scorpion("l3scorpion1", -4, 108, speed=2, damage=4, wait=2.0, hunts="l3rabbit", detect=80, yaw=225),
         scorpion("l3scorpion2", -96, 42, active=False, detect=40, yaw=60)], id="l3attackers", active=False)
     return [rabbit, attackers, enemy_trail("Trail3")]
 
