@@ -266,6 +266,7 @@ int Game::runWindowed() {
   double seconds = 0.0;
   double workSeconds = 0.0;  // simulation and drawing, without the cap's waiting
   const auto started = std::chrono::steady_clock::now();
+  DeviceInput withoutBack;  // outlives the frame: the world holds on to what it was fed
   while (!finished(frames, seconds)) {
     // Wait first, then read the devices: the input is as fresh as it can be when the frame runs.
     const double dt = limiter.waitForNextFrame();
@@ -285,11 +286,24 @@ int Game::runWindowed() {
     applyLookSettings();
     // While a test ad or the consent form is up, the game behind it gets no input.
     static const DeviceInput idle;
-    world_->setService<const DeviceInput>(blocked ? &idle : &in);
-    if (auto* kit = world_->service<InputKit>()) kit->setDeviceInput(blocked ? idle : in);
+    const bool backHeld = in.keys.held(Key::Escape) || in.gamepad.held(GamepadButton::Back);
+    if (!backHeld) backTaken_ = false;
+    if (backTaken_ && !blocked) {
+      withoutBack = in;
+      withoutBack.keys.heldNow[std::size_t(Key::Escape)] = false;
+      withoutBack.keys.pressedNow[std::size_t(Key::Escape)] = false;
+      withoutBack.gamepad.heldNow[std::size_t(GamepadButton::Back)] = false;
+      withoutBack.gamepad.pressedNow[std::size_t(GamepadButton::Back)] = false;
+    }
+    const DeviceInput& fed = blocked ? idle : backTaken_ ? withoutBack : in;
+    world_->setService<const DeviceInput>(&fed);
+    if (auto* kit = world_->service<InputKit>()) kit->setDeviceInput(fed);
     if (covered_) {
       // Nothing to press behind the cover.
     } else if (blocked) {
+      // The phone's back button: it closes an ad once the ad's close control works.
+      const bool backPressed = in.keys.pressed(Key::Escape) || in.gamepad.pressed(GamepadButton::Back);
+      if (backPressed && local->pressBack()) backTaken_ = backHeld;
       if (in.mouse.released(MouseButton::Left)) {
         local->click(in.mousePosition.x, in.mousePosition.y, screen_.size.x, screen_.size.y);
       }

@@ -104,6 +104,8 @@ class Game {
   void noteDrawnView();
   bool focused_ = true;
   bool covered_ = false;
+  // Escape or the pad's Back closed an ad and is still held: the game behind gets it only once let go.
+  bool backTaken_ = false;
   RunStats stats_;
 };
 

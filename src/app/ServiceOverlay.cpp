@@ -71,6 +71,9 @@ void addServiceOverlay(SceneRenderer& view, LocalServices& services) {
                   item.skippable ? "Your reward comes in " + left + ". Closing before then gives no reward."
                                  : "You can close this test ad in " + left,
                   22 * scale, {0.8f, 0.85f, 0.95f, 1}, false);
+          } else if (ad && item.skippable) {
+            label(f, {r.x, r.y + r.h * 0.62f, r.w, 40 * scale}, "Reward earned. You can close this ad.", 22 * scale,
+                  {0.8f, 0.95f, 0.8f, 1}, false);
           }
           for (const OverlayButton& b : item.buttons) {
             box(f, b.rect, b.enabled ? glm::vec4(0.3f, 0.6f, 0.3f, 1) : glm::vec4(0.4f, 0.4f, 0.4f, 0.8f));

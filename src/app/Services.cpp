@@ -1,5 +1,6 @@
 #include "app/Services.h"
 
+#include "level/PrefKeys.h"
 #include "platform/scene/WorldKit.h"
 #include "platform/services/LocalServices.h"
 #include "platform/system/LinkOpener.h"
@@ -34,6 +35,10 @@ void installServices(ServiceContext& ctx) {
   setup.dataDir = ctx.dataDir;
   setup.offline = ctx.options.offline;
   setup.headless = ctx.options.headless;
+  // The ad caps keep their few keys in the game's store, and learn of the
+  // player's first win from the highest open level, which the first win raises.
+  setup.prefs = ctx.world.service<PrefStore>();
+  setup.winKey = keys::SavedLevel;
   auto services = std::make_shared<LocalServices>(std::move(setup));
   services->install(ctx.world);
   ctx.keepAlive.push_back(services);

@@ -18,6 +18,7 @@
 #include "boot/Register.h"
 #include "boot/timer/TimersManager.h"
 #include "platform/core/World.h"
+#include "platform/prefs/MemoryPrefStore.h"
 #include "platform/services/LocalServices.h"
 #include "platform/ui/UiSystem.h"
 #include "support/LogCapture.h"
@@ -50,7 +51,9 @@ inline Clock::TimePoint tenOClock() {
   return Clock::TimePoint{std::chrono::seconds{1780308000}};
 }
 
-// Quick answers so tests stay short; each test changes what it needs.
+// Quick answers so tests stay short; each test changes what it needs. The
+// networks' frequency caps are off: these tests are about the manager, and the
+// tests that pace ads turn them on.
 inline LocalServiceSettings fastSettings() {
   LocalServiceSettings s;
   s.initDelaySeconds = 0.2;
@@ -58,6 +61,7 @@ inline LocalServiceSettings fastSettings() {
   s.consentDelaySeconds = 0.1;
   s.fullScreenSeconds = 2.0;
   s.autoDismiss = false;
+  s.caps = AdCaps::none();
   return s;
 }
 
@@ -68,6 +72,8 @@ struct AdsWorld : ::testing::Test {
   TypeRegistry types;
   std::unique_ptr<World> world;
   std::filesystem::path dataDir;
+  // What the ad caps read and keep (the player's wins under "SavedLevel").
+  MemoryPrefStore prefs;
 
   AdsWorld() {
     registerUiComponents(types);
@@ -87,6 +93,8 @@ struct AdsWorld : ::testing::Test {
     setup.offline = offline;
     setup.clock = clock;
     setup.dataDir = dataDir;
+    setup.prefs = &prefs;
+    setup.winKey = "SavedLevel";
     services = std::make_unique<LocalServices>(std::move(setup));
     world = std::make_unique<World>(WorldSettings{testAssetDir(), &types});
     services->install(*world);

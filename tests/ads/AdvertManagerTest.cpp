@@ -137,6 +137,47 @@ TEST_F(AdsWorld, Add1PrefersAnInterstitial) {
   EXPECT_EQ(services->video().showRequests(), 0);
 }
 
+// With the networks' default caps a held-back ad is a no fill: nothing shows,
+// Add1's last fallback is asked and answers the same, and the loaded ads wait
+// for the first win rather than being lost.
+TEST_F(AdsWorld, CappedRequestsShowNothingAndTheAdsWaitForTheFirstWin) {
+  LocalServiceSettings s = fastSettings();
+  s.caps = AdCaps{};
+  startWithLoadedAds(s);
+  manager().ShowInterstitial();
+  manager().Add1();
+  world->step(0.1);
+  EXPECT_EQ(onScreen(), "");
+  EXPECT_EQ(services->video().showRequests(), 1);
+  EXPECT_TRUE(services->video().isLoaded("Interstitial_Android"));
+  prefs.setInt("SavedLevel", 1);
+  manager().Add1();
+  EXPECT_EQ(onScreen(), AdvertManager::_interstitialAdHighId);
+  seconds(2.0);
+  ASSERT_TRUE(services->pressClose());
+  seconds(1.0);
+  manager().Add1();
+  world->step(0.1);
+  EXPECT_EQ(onScreen(), "") << "one full-screen ad per gap, the video network's included";
+  EXPECT_EQ(services->video().showRequests(), 2);
+  EXPECT_TRUE(services->video().isLoaded("Interstitial_Android")) << "the video network keeps to the same gap";
+  clock->advance(std::chrono::seconds(150));
+  manager().ShowInterstitial();
+  EXPECT_EQ(onScreen(), AdvertManager::_interstitialAdHighId);
+}
+
+// The app-open ad of the boot is held back in a first run.
+TEST_F(AdsWorld, NoAppOpenAdInTheFirstRun) {
+  LocalServiceSettings s = fastSettings();
+  s.caps = AdCaps{};
+  startWithLoadedAds(s);
+  ASSERT_NE(manager()._appOpenAd, nullptr);
+  manager().ShowAppOpenAd();
+  EXPECT_EQ(onScreen(), "");
+  EXPECT_FALSE(manager()._appOpenAd->canShowAd());
+  EXPECT_FALSE(manager()._appOpenAd->isDestroyed()) << "a no fill, not a failed showing";
+}
+
 struct ExpiryCase {
   const char* name;
   std::chrono::minutes later;

@@ -14,6 +14,7 @@
 #include "boot/Register.h"
 #include "boot/timer/TimersManager.h"
 #include "platform/core/World.h"
+#include "platform/prefs/MemoryPrefStore.h"
 #include "platform/services/LocalServices.h"
 #include "platform/ui/UiSystem.h"
 #include "support/LogCapture.h"
@@ -43,6 +44,7 @@ struct ScratchAssets {
 struct LoadingWorld : ::testing::Test {
   LogCapture logs;
   ScratchAssets assets;
+  MemoryPrefStore prefs;
   std::unique_ptr<LocalServices> services;
   TypeRegistry types;
   std::unique_ptr<World> world;
@@ -58,6 +60,9 @@ struct LoadingWorld : ::testing::Test {
     setup.settings.consentDelaySeconds = 0.1;
     setup.settings.fullScreenSeconds = 2.0;
     setup.settings.autoDismiss = false;
+    // Not the first run, when no app-open ad is filled.
+    prefs.setInt(AdPacing::kRunBeforeKey, 1);
+    setup.prefs = &prefs;
     services = std::make_unique<LocalServices>(std::move(setup));
     world = std::make_unique<World>(WorldSettings{assets.dir, &types});
     services->install(*world);

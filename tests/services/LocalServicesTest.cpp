@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include "platform/core/World.h"
+#include "platform/prefs/MemoryPrefStore.h"
 #include "platform/services/LocalServices.h"
 #include "support/LogCapture.h"
 #include "support/TempDir.h"
@@ -40,6 +41,11 @@ INSTANTIATE_TEST_SUITE_P(
                        EXPECT_EQ(s.consentStatus, ConsentStatus::NotRequired);
                        EXPECT_FALSE(s.autoDismiss.has_value());
                        EXPECT_TRUE(s.failingUnits.empty());
+                       EXPECT_DOUBLE_EQ(s.caps.fullScreenGapSeconds, 150.0);
+                       EXPECT_DOUBLE_EQ(s.caps.afterRewardedSeconds, 90.0);
+                       EXPECT_FALSE(s.caps.beforeFirstWin);
+                       EXPECT_DOUBLE_EQ(s.caps.appOpenGapHours, 4.0);
+                       EXPECT_FALSE(s.caps.appOpenInFirstRun);
                      }},
         SettingsCase{"NotJson", "{ oops", true,
                      [](const LocalServiceSettings& s) { EXPECT_DOUBLE_EQ(s.loadDelaySeconds, 1.0); }},
@@ -50,7 +56,9 @@ INSTANTIATE_TEST_SUITE_P(
                          "fullScreenSeconds": 3, "failingUnits": ["a", "b"], "failingShowUnits": ["c"],
                          "autoDismiss": true, "consent": {"status": "required", "privacyOptions": "required",
                          "formError": true, "delaySeconds": 0.5},
-                         "videoAds": {"supported": false, "initFails": true, "loadFails": true}})",
+                         "videoAds": {"supported": false, "initFails": true, "loadFails": true},
+                         "frequencyCaps": {"fullScreenGapSeconds": 60, "afterRewardedSeconds": 0,
+                         "beforeFirstWin": true, "appOpenGapHours": 12, "appOpenInFirstRun": true}})",
                      false,
                      [](const LocalServiceSettings& s) {
                        EXPECT_FALSE(s.networkReachable);
@@ -67,6 +75,11 @@ INSTANTIATE_TEST_SUITE_P(
                        EXPECT_FALSE(s.videoSupported);
                        EXPECT_TRUE(s.videoInitFails);
                        EXPECT_TRUE(s.videoLoadFails);
+                       EXPECT_DOUBLE_EQ(s.caps.fullScreenGapSeconds, 60.0);
+                       EXPECT_DOUBLE_EQ(s.caps.afterRewardedSeconds, 0.0);
+                       EXPECT_TRUE(s.caps.beforeFirstWin);
+                       EXPECT_DOUBLE_EQ(s.caps.appOpenGapHours, 12.0);
+                       EXPECT_TRUE(s.caps.appOpenInFirstRun);
                      }},
         SettingsCase{"ConsentError", R"({"consent": {"status": "error"}})", false,
                      [](const LocalServiceSettings& s) { EXPECT_TRUE(s.consentUpdateError); }},
@@ -89,6 +102,15 @@ INSTANTIATE_TEST_SUITE_P(
                        EXPECT_DOUBLE_EQ(s.initDelaySeconds, 0.5);
                        EXPECT_DOUBLE_EQ(s.loadDelaySeconds, 1.0);
                        EXPECT_DOUBLE_EQ(s.fullScreenSeconds, 5.0);
+                     }},
+        SettingsCase{"BadCaps",
+                     R"({"frequencyCaps": {"fullScreenGapSeconds": -5, "appOpenGapHours": "four",
+                         "beforeFirstWin": 1}})",
+                     true,
+                     [](const LocalServiceSettings& s) {
+                       EXPECT_DOUBLE_EQ(s.caps.fullScreenGapSeconds, 150.0);
+                       EXPECT_DOUBLE_EQ(s.caps.appOpenGapHours, 4.0);
+                       EXPECT_FALSE(s.caps.beforeFirstWin);
                      }}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -129,6 +151,7 @@ struct ServicesFixture : ::testing::Test {
     s.initDelaySeconds = 0.2;
     s.consentDelaySeconds = 0.1;
     s.fullScreenSeconds = 2.0;
+    s.caps = AdCaps::none();  // the pacing has its own fixture below
     LocalServicesSetup setup;
     setup.settings = std::move(s);
     setup.offline = offline;
@@ -224,7 +247,8 @@ TEST_F(ServicesFixture, AFullScreenAdBlocksTheGameUntilClosedAndShowsOnce) {
 }
 
 // A rewarded ad may be closed before its end, but then it pays nothing, and
-// its screen says so before the player closes it.
+// its screen says so before the player closes it. Its close control stays
+// where it is as the reward arrives, so a press already on its way still lands.
 TEST_F(ServicesFixture, ARewardedAdSaysThatClosingEarlyGivesNoReward) {
   build({});
   for (const bool early : {true, false}) {
@@ -235,21 +259,55 @@ TEST_F(ServicesFixture, ARewardedAdSaysThatClosingEarlyGivesNoReward) {
     ASSERT_TRUE(ad);
     int rewards = 0;
     ad->show([&](Reward) { ++rewards; });
+    seconds(1.0);
     OverlayItem item = services->overlay()[0];
     EXPECT_TRUE(item.skippable);
     ASSERT_EQ(item.buttons.size(), 1u);
     EXPECT_TRUE(item.buttons[0].enabled);
     EXPECT_EQ(item.buttons[0].label, "Close: no reward");
     if (!early) {
-      seconds(2.1);
+      const OverlayRect atOneSecond = item.buttons[0].rect;
+      seconds(1.1);
+      services->advance(0.0);
+      EXPECT_EQ(rewards, 1) << "the reward has arrived";
       item = services->overlay()[0];
       EXPECT_EQ(item.countdown, 0.0f);
-      EXPECT_EQ(item.buttons[0].label, "X") << "nothing is lost by closing now";
+      EXPECT_EQ(item.buttons[0].label, "Close") << "nothing is lost by closing now";
+      const OverlayRect atReward = item.buttons[0].rect;
+      EXPECT_EQ(std::tie(atReward.x, atReward.y, atReward.w, atReward.h),
+                std::tie(atOneSecond.x, atOneSecond.y, atOneSecond.w, atOneSecond.h));
     }
     EXPECT_TRUE(services->pressClose());
     services->advance(0.0);
     EXPECT_EQ(rewards, early ? 0 : 1);
   }
+}
+
+// The phone's back button closes a full-screen ad only once its close control
+// works, and never answers a form for the player.
+TEST_F(ServicesFixture, BackClosesAnAdOnceItsCloseControlWorks) {
+  LocalServiceSettings s;
+  s.consentStatus = ConsentStatus::Required;
+  build(s);
+  auto ad = loadInterstitial("a");
+  bool closed = false;
+  ad->onAdFullScreenContentClosed = [&] { closed = true; };
+  ad->show();
+  seconds(1.8);
+  EXPECT_FALSE(services->pressBack()) << "before the countdown's end";
+  EXPECT_TRUE(services->blocksGame());
+  seconds(0.3);
+  EXPECT_TRUE(services->pressBack());
+  services->advance(0.0);
+  EXPECT_TRUE(closed);
+  EXPECT_FALSE(services->pressBack()) << "nothing left to close";
+
+  services->consent().update({}, nullptr);
+  seconds(0.2);
+  services->consent().loadAndShowConsentFormIfRequired(nullptr);
+  seconds(3.0);
+  EXPECT_FALSE(services->pressBack());
+  EXPECT_EQ(services->screen().modalKind(), OverlayItem::Kind::ConsentDialog);
 }
 
 TEST_F(ServicesFixture, WorldStepsPauseBehindAModalButTheCountdownRuns) {
@@ -389,6 +447,175 @@ TEST(ConsentMemory, AnAnswerIsRememberedInTheDataDirForTheNextRun) {
   std::ofstream(dir / ConsentService::kStateFile) << "garbage";
   EXPECT_EQ(run(ConsentStatus::Required, true), ConsentStatus::Required) << "a damaged file asks again";
   EXPECT_TRUE(logs.contains("consent will be asked again", LogLevel::Warning));
+}
+
+}  // namespace
+}  // namespace bt::test
+
+namespace bt::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+// ---------------------------------------------------------------- frequency caps
+
+// The default caps against a store and a clock the test holds: what came
+// before (in this run, or recorded by an earlier one), then one request.
+enum class Ask { Interstitial, Video, AppOpen, Rewarded };
+
+struct Pacing : ::testing::Test {
+  LogCapture logs;
+  MemoryPrefStore store;
+  std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>(Clock::TimePoint{std::chrono::hours{500000}});
+  std::unique_ptr<LocalServices> services;
+
+  void start() {
+    LocalServicesSetup setup;
+    setup.settings.initDelaySeconds = 0.0;
+    setup.settings.loadDelaySeconds = 0.0;
+    setup.settings.fullScreenSeconds = 1.0;
+    setup.settings.autoDismiss = false;
+    setup.prefs = &store;
+    setup.winKey = "won";
+    setup.clock = clock;
+    services = std::make_unique<LocalServices>(std::move(setup));
+    struct Quiet : VideoAdsListener {};
+    video_ = std::make_shared<Quiet>();
+    services->video().initialize("game", false, video_);
+    services->advance(0.0);
+  }
+  // Asks for one ad of the kind and, when it is shown, watches it and closes it.
+  bool filled(Ask ask) {
+    bool shown = false;
+    if (ask == Ask::Video) {
+      services->video().load("p", video_);
+      services->advance(0.0);
+      services->video().show("p", video_);
+      shown = services->blocksGame();
+      EXPECT_EQ(shown, !services->video().isLoaded("p")) << "a capped placement stays loaded";
+    } else {
+      std::shared_ptr<FullScreenAd> ad;
+      auto keep = [&](auto got, std::optional<AdError>) { ad = got; };
+      if (ask == Ask::Interstitial) services->ads().loadInterstitial("i", {}, keep);
+      if (ask == Ask::AppOpen) services->ads().loadAppOpen("o", {}, keep);
+      if (ask == Ask::Rewarded) services->ads().loadRewardedInterstitial("r", {}, keep);
+      services->advance(0.0);
+      if (!ad) return false;
+      const bool canShow = ad->canShowAd();
+      std::optional<AdError> failed;
+      ad->onAdFullScreenContentFailed = [&](const AdError& e) { failed = e; };
+      if (auto* i = dynamic_cast<InterstitialAd*>(ad.get())) i->show();
+      if (auto* o = dynamic_cast<AppOpenAd*>(ad.get())) o->show();
+      if (auto* r = dynamic_cast<RewardedInterstitialAd*>(ad.get())) r->show([](Reward) {});
+      services->advance(0.0);
+      shown = services->blocksGame();
+      EXPECT_EQ(canShow, shown) << "the can-show test tells the truth";
+      if (!shown) {
+        EXPECT_TRUE(failed && failed->message.starts_with("No fill")) << (failed ? failed->message : "no answer");
+        const AdCaps caps = services->settings().caps;
+        services->settings().caps = AdCaps::none();
+        EXPECT_TRUE(ad->canShowAd()) << "a capped ad stays loaded for later";
+        services->settings().caps = caps;
+      }
+    }
+    if (shown) {
+      services->advance(1.0);
+      EXPECT_TRUE(services->pressClose());
+      services->advance(0.0);
+    }
+    return shown;
+  }
+
+ private:
+  std::shared_ptr<VideoAdsListener> video_;
+};
+
+struct CapCase {
+  const char* name;
+  bool won;                           // the player has won a level
+  bool runBefore;                     // an earlier run left its mark in the store
+  std::optional<Ask> before;          // shown in this run, at the start
+  std::chrono::seconds later;         // then this much later...
+  Ask ask;                            // ...this is asked for
+  bool fills;
+  std::optional<std::chrono::minutes> appOpenAgo = std::nullopt;  // an earlier run's app-open ad
+};
+
+class Caps : public Pacing, public ::testing::WithParamInterface<CapCase> {};
+
+TEST_P(Caps, FillOrNoFill) {
+  const CapCase& c = GetParam();
+  if (c.won) store.setInt("won", 1);
+  if (c.runBefore) store.setInt(AdPacing::kRunBeforeKey, 1);
+  if (c.appOpenAgo) {
+    store.setInt(AdPacing::kAppOpenShownKey,
+                 int(std::chrono::duration_cast<std::chrono::minutes>((clock->now() - *c.appOpenAgo).time_since_epoch())
+                         .count()));
+  }
+  start();
+  if (c.before) {
+    ASSERT_TRUE(filled(*c.before)) << "what came before was not shown";
+  }
+  clock->advance(c.later);
+  EXPECT_EQ(filled(c.ask), c.fills);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Defaults, Caps,
+    ::testing::Values(
+        // Nothing full-screen before the first win on a fresh store; the player's own rewarded ad is never held.
+        CapCase{"NoInterstitialBeforeTheFirstWin", false, true, {}, 0s, Ask::Interstitial, false},
+        CapCase{"NoVideoBeforeTheFirstWin", false, true, {}, 0s, Ask::Video, false},
+        CapCase{"RewardedBeforeTheFirstWin", false, false, {}, 0s, Ask::Rewarded, true},
+        CapCase{"InterstitialOnceWon", true, true, {}, 0s, Ask::Interstitial, true},
+        // One full-screen ad per 150 s, whichever network fills it.
+        CapCase{"InterstitialAgainAt149s", true, true, Ask::Interstitial, 149s, Ask::Interstitial, false},
+        CapCase{"InterstitialAgainAt150s", true, true, Ask::Interstitial, 150s, Ask::Interstitial, true},
+        CapCase{"VideoSoonAfterAnInterstitial", true, true, Ask::Interstitial, 60s, Ask::Video, false},
+        CapCase{"InterstitialSoonAfterAVideo", true, true, Ask::Video, 60s, Ask::Interstitial, false},
+        CapCase{"VideoAfterTheGap", true, true, Ask::Interstitial, 150s, Ask::Video, true},
+        CapCase{"RewardedRightAfterAnInterstitial", true, true, Ask::Interstitial, 0s, Ask::Rewarded, true},
+        // 90 s after a rewarded ad.
+        CapCase{"InterstitialAt89sAfterARewarded", true, true, Ask::Rewarded, 89s, Ask::Interstitial, false},
+        CapCase{"InterstitialAt90sAfterARewarded", true, true, Ask::Rewarded, 90s, Ask::Interstitial, true},
+        // A clock set back lifts the wait rather than holding ads for good.
+        CapCase{"ClockSetBack", true, true, Ask::Interstitial, -3600s, Ask::Interstitial, true},
+        // The app-open ad: never in the first run, then once per 4 hours, across runs.
+        CapCase{"AppOpenInTheFirstRun", true, false, {}, 0s, Ask::AppOpen, false},
+        CapCase{"AppOpenInALaterRun", false, true, {}, 0s, Ask::AppOpen, true},
+        CapCase{"AppOpenAgainAt3h59", false, true, Ask::AppOpen, 3h + 59min, Ask::AppOpen, false},
+        CapCase{"AppOpenAgainAt4h", false, true, Ask::AppOpen, 4h, Ask::AppOpen, true},
+        CapCase{"AppOpenAnEarlierRunShowed3hAgo", false, true, {}, 0s, Ask::AppOpen, false, 3h},
+        CapCase{"AppOpenAnEarlierRunShowed4hAgo", false, true, {}, 0s, Ask::AppOpen, true, 4h},
+        CapCase{"AppOpenIsNotAnInterstitial", true, true, Ask::AppOpen, 0s, Ask::Interstitial, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The first run marks the store, so the next run is not a first one; the win
+// is read as the game writes it, not just at start.
+TEST_F(Pacing, TheFirstRunMarksTheStoreAndAWinCountsAtOnce) {
+  start();
+  EXPECT_TRUE(services->pacing().firstRun());
+  EXPECT_FALSE(filled(Ask::AppOpen));
+  EXPECT_FALSE(filled(Ask::Interstitial));
+  store.setInt("won", 1);
+  EXPECT_TRUE(filled(Ask::Interstitial));
+  start();
+  EXPECT_FALSE(services->pacing().firstRun());
+  EXPECT_TRUE(filled(Ask::AppOpen));
+  clock->advance(1h);
+  start();
+  EXPECT_FALSE(filled(Ask::AppOpen)) << "the last showing is kept across runs";
+  EXPECT_TRUE(logs.contains("4 h between app-open ads", LogLevel::Info));
+}
+
+TEST_F(Pacing, WithoutAStoreEveryRunIsAFirstOneWithNoWin) {
+  LocalServicesSetup setup;
+  setup.clock = clock;
+  LocalServices bare(std::move(setup));
+  EXPECT_TRUE(bare.pacing().firstRun());
+  EXPECT_TRUE(bare.pacing().interstitialHeldBack(AdCaps{}).has_value());
+  EXPECT_FALSE(bare.pacing().interstitialHeldBack(AdCaps::none()).has_value());
+  EXPECT_FALSE(bare.pacing().appOpenHeldBack(AdCaps::none()).has_value());
 }
 
 }  // namespace

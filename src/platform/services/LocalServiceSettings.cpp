@@ -24,14 +24,17 @@ class Reader {
       bad(key, "a bool");
     }
   }
+  // Huge delays would park the boot for good; an hour is plenty for any test.
   void seconds(const nlohmann::json& obj, const char* key, double& out) {
+    number(obj, key, out, 3600.0, "seconds from 0 to 3600");
+  }
+  void number(const nlohmann::json& obj, const char* key, double& out, double most, const char* expected) {
     if (!obj.contains(key)) return;
     const auto& v = obj[key];
-    // Huge delays would park the boot for good; an hour is plenty for any test.
-    if (v.is_number() && std::isfinite(v.get<double>()) && v.get<double>() >= 0.0 && v.get<double>() <= 3600.0) {
+    if (v.is_number() && std::isfinite(v.get<double>()) && v.get<double>() >= 0.0 && v.get<double>() <= most) {
       out = v.get<double>();
     } else {
-      bad(key, "seconds from 0 to 3600");
+      bad(key, expected);
     }
   }
   void units(const nlohmann::json& obj, const char* key, std::set<std::string>& out) {
@@ -123,6 +126,18 @@ LocalServiceSettings parseLocalServiceSettings(const std::string& text, const st
       r.flag(v, "loadFails", s.videoLoadFails);
     } else {
       r.bad("videoAds", "an object");
+    }
+  }
+  if (j.contains("frequencyCaps")) {
+    const auto& c = j["frequencyCaps"];
+    if (c.is_object()) {
+      r.seconds(c, "fullScreenGapSeconds", s.caps.fullScreenGapSeconds);
+      r.seconds(c, "afterRewardedSeconds", s.caps.afterRewardedSeconds);
+      r.flag(c, "beforeFirstWin", s.caps.beforeFirstWin);
+      r.number(c, "appOpenGapHours", s.caps.appOpenGapHours, 24.0 * 365.0, "hours from 0 to 8760");
+      r.flag(c, "appOpenInFirstRun", s.caps.appOpenInFirstRun);
+    } else {
+      r.bad("frequencyCaps", "an object");
     }
   }
   return s;

@@ -14,7 +14,9 @@
 //   "consent": { "status": "notRequired" | "required" | "obtained" | "unknown" | "error",
 //                "privacyOptions": "required" (default) | "notRequired" | "unknown",
 //                "formError": false, "delaySeconds": 0.3 },
-//   "videoAds": { "supported": true, "initFails": false, "loadFails": false }
+//   "videoAds": { "supported": true, "initFails": false, "loadFails": false },
+//   "frequencyCaps": { "fullScreenGapSeconds": 150, "afterRewardedSeconds": 90,
+//                      "beforeFirstWin": false, "appOpenGapHours": 4, "appOpenInFirstRun": false }
 // }
 
 #include <filesystem>
@@ -23,6 +25,17 @@
 #include <string>
 
 namespace bt {
+
+// How often the ad networks fill full-screen ads, as real networks pace them on
+// their side. A capped ad is a "no fill": it stays loaded and shows once the cap lifts.
+struct AdCaps {
+  double fullScreenGapSeconds = 150.0;  // interstitials (either tier) and the video network's ads
+  double afterRewardedSeconds = 90.0;   // no interstitial this soon after a rewarded ad closed
+  bool beforeFirstWin = false;          // interstitials before the player has won a level
+  double appOpenGapHours = 4.0;
+  bool appOpenInFirstRun = false;
+  static AdCaps none() { return {0.0, 0.0, true, 0.0, true}; }
+};
 
 enum class ConsentStatus { Unknown, NotRequired, Required, Obtained };
 enum class PrivacyOptionsRequirementStatus { Unknown, NotRequired, Required };
@@ -53,6 +66,8 @@ struct LocalServiceSettings {
   bool videoSupported = true;
   bool videoInitFails = false;
   bool videoLoadFails = false;
+
+  AdCaps caps;
 };
 
 // Settings from `dataDir`/local_services.json; defaults when the file is absent

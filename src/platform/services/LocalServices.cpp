@@ -11,6 +11,7 @@ LocalServices::LocalServices(LocalServicesSetup setup) : core_(std::make_shared<
   core_->network.setReachable(core_->settings.networkReachable && !setup.offline);
   core_->screen.setAutoDismiss(core_->settings.autoDismiss.value_or(setup.headless), core_->settings.autoAnswerSeconds);
   clock_ = setup.clock ? setup.clock : std::make_shared<SystemClock>();
+  core_->pacing.start(clock_, setup.prefs, std::move(setup.winKey));
   ads_ = std::make_shared<MobileAdsService>(core_);
   video_ = std::make_shared<VideoAdsService>(core_);
   consent_ = std::make_shared<ConsentService>(core_, setup.dataDir);

@@ -12,6 +12,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -27,6 +28,7 @@
 
 namespace bt {
 
+class PrefStore;
 class World;
 
 struct LocalServicesSetup {
@@ -35,6 +37,11 @@ struct LocalServicesSetup {
   bool offline = false;           // --offline: no network whatever the settings say
   bool headless = false;          // the default of autoDismiss
   std::shared_ptr<Clock> clock;   // null: the system clock
+  // Where the ad caps keep what outlives a run, and the store's key that is
+  // above 0 once the player has won a level. Null: nothing is remembered and
+  // the player has never won. The store must outlive the services.
+  PrefStore* prefs = nullptr;
+  std::string winKey;
 };
 
 class LocalServices {
@@ -60,6 +67,9 @@ class LocalServices {
   bool press(std::string_view button) { return core_->screen.press(button); }
   bool pressClose() { return press("close"); }
   bool pressConsent(bool agree) { return press(agree ? "consent" : "doNotConsent"); }
+  // The phone's back button (Escape, the pad's Back): closes a full-screen ad
+  // once its close control works; does nothing before, nor on a form, which needs an answer.
+  bool pressBack() { return core_->screen.back(); }
   bool click(float x, float y, float screenW = 1280.0f, float screenH = 720.0f) {
     return core_->screen.click(x, y, screenW, screenH);
   }
@@ -80,6 +90,7 @@ class LocalServices {
   DisplaySettings& display() { return display_; }
   EventQueue& events() { return core_->events; }
   ServiceScreen& screen() { return core_->screen; }
+  const AdPacing& pacing() const { return core_->pacing; }
 
  private:
   std::shared_ptr<ServiceCore> core_;

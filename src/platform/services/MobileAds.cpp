@@ -15,6 +15,12 @@ void BannerView::destroy() {
   visible_ = false;
 }
 
+bool FullScreenAd::canShowAd() const {
+  if (shown_ || destroyed_) return false;
+  auto s = service_.lock();
+  return !s || !s->heldBack(format_);
+}
+
 void FullScreenAd::showWith(std::function<void(Reward)> onReward) {
   if (auto s = service_.lock()) s->show(*this, std::move(onReward));
 }
@@ -115,6 +121,15 @@ const char* formatTitle(FullScreenAd::Format f) {
 }
 }  // namespace
 
+std::optional<std::string> MobileAdsService::heldBack(FullScreenAd::Format format) const {
+  switch (format) {
+    case FullScreenAd::Format::Interstitial: return core_->pacing.interstitialHeldBack(core_->settings.caps);
+    case FullScreenAd::Format::AppOpen: return core_->pacing.appOpenHeldBack(core_->settings.caps);
+    case FullScreenAd::Format::RewardedInterstitial: return std::nullopt;  // the player asked for it
+  }
+  return std::nullopt;
+}
+
 void MobileAdsService::show(FullScreenAd& ad, std::function<void(Reward)> onReward) {
   std::weak_ptr<FullScreenAd> weak = ad.weak_from_this();
   auto fail = [this, weak](std::string message) {
@@ -123,7 +138,12 @@ void MobileAdsService::show(FullScreenAd& ad, std::function<void(Reward)> onRewa
       if (a && a->onAdFullScreenContentFailed) a->onAdFullScreenContentFailed(AdError{message});
     });
   };
-  if (!ad.canShowAd()) return fail("The ad has already been shown or was destroyed.");
+  if (ad.shown_ || ad.destroyed_) return fail("The ad has already been shown or was destroyed.");
+  if (auto capped = heldBack(ad.format_)) {
+    // The ad stays loaded for a later showing.
+    log::info("local ads: no fill for " + ad.unit_ + " (" + *capped + ")");
+    return fail("No fill: " + *capped + ".");
+  }
   if (core_->settings.failingShowUnits.count(ad.unit_)) {
     ad.shown_ = true;
     return fail("The ad could not present its full-screen content.");
@@ -137,8 +157,10 @@ void MobileAdsService::show(FullScreenAd& ad, std::function<void(Reward)> onRewa
   if (onReward) {
     m.onWatched = [this, onReward] { core_->events.post(0.0, [onReward] { onReward(Reward{}); }); };
   }
-  m.onClosed = [this, weak](const std::string&, bool) {
+  const FullScreenAd::Format format = ad.format_;
+  m.onClosed = [this, weak, format](const std::string&, bool) {
     log::info("local ads: test ad closed");
+    if (format == FullScreenAd::Format::RewardedInterstitial) core_->pacing.noteRewardedClosed();
     core_->events.post(0.0, [weak] {
       auto a = weak.lock();
       if (a && a->onAdFullScreenContentClosed) a->onAdFullScreenContentClosed();
@@ -148,6 +170,8 @@ void MobileAdsService::show(FullScreenAd& ad, std::function<void(Reward)> onRewa
   if (!core_->screen.showModal(std::move(m))) return fail("Another full-screen ad or form is on screen.");
   ad.shown_ = true;
   ++shows_;
+  if (format == FullScreenAd::Format::Interstitial) core_->pacing.noteInterstitialShown();
+  if (format == FullScreenAd::Format::AppOpen) core_->pacing.noteAppOpenShown();
   log::info("local ads: showing " + title + " (" + ad.unit_ + ")");
   core_->events.post(0.0, [weak] {
     auto a = weak.lock();

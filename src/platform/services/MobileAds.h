@@ -72,8 +72,9 @@ class FullScreenAd : public std::enable_shared_from_this<FullScreenAd> {
   virtual ~FullScreenAd() = default;
   Format format() const { return format_; }
   const std::string& adUnitId() const { return unit_; }
-  // Loaded, not shown yet, not destroyed.
-  bool canShowAd() const { return !shown_ && !destroyed_; }
+  // Loaded, not shown yet, not destroyed, and not held back by the network's
+  // frequency caps (a capped ad stays loaded and can show once the cap lifts).
+  bool canShowAd() const;
   void destroy() { destroyed_ = true; }
   bool isDestroyed() const { return destroyed_; }
 
@@ -135,6 +136,8 @@ class MobileAdsService : public std::enable_shared_from_this<MobileAdsService> {
 
   // Live banner views, for the overlay.
   std::vector<std::shared_ptr<BannerView>> banners() const;
+  // Why the network would not fill an ad of this format now (its frequency caps); none when it would.
+  std::optional<std::string> heldBack(FullScreenAd::Format format) const;
   // Counters for tests and logs.
   int fullScreenShows() const { return shows_; }
   int loadRequests() const { return loadRequests_; }

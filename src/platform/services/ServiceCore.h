@@ -1,7 +1,8 @@
 #pragma once
 // State the local services share: their settings, the network, the answer
-// queue and the screen layer. Owned by LocalServices.
+// queue, the screen layer and the ad networks' frequency caps. Owned by LocalServices.
 
+#include "platform/services/AdPacing.h"
 #include "platform/services/EventQueue.h"
 #include "platform/services/LocalServiceSettings.h"
 #include "platform/services/Network.h"
@@ -14,6 +15,7 @@ struct ServiceCore {
   NetworkService network;
   EventQueue events;
   ServiceScreen screen;
+  AdPacing pacing;
 };
 
 }  // namespace bt

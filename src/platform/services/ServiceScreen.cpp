@@ -59,6 +59,11 @@ bool ServiceScreen::press(std::string_view buttonId) {
   return true;
 }
 
+bool ServiceScreen::back() {
+  if (!modal_ || modal_->modal.kind != OverlayItem::Kind::FullScreenAd) return false;
+  return press("close");
+}
+
 bool ServiceScreen::click(float x, float y, float screenW, float screenH) {
   auto item = modalItem(screenW, screenH);
   if (!item) return false;
@@ -90,10 +95,12 @@ std::optional<OverlayItem> ServiceScreen::modalItem(float screenW, float screenH
     item.rect = {0, 0, screenW, screenH};
     item.countdown = float(std::max(0.0, m.countdownSeconds - modal_->elapsed));
     item.skippable = m.closeBeforeEnd;
-    if (item.skippable && item.countdown > 0.0f) {
-      // Closing now is allowed but pays nothing: the button says so.
+    if (item.skippable) {
+      // One place and size from the first second to the last, so a press aimed at it as the reward
+      // arrives still lands; until then it says that closing pays nothing.
       const float w = 260.0f * k;
-      item.buttons.push_back({"close", "Close: no reward", {screenW - w - margin, margin, w, touch}, true});
+      item.buttons.push_back({"close", item.countdown > 0.0f ? "Close: no reward" : "Close",
+                              {screenW - w - margin, margin, w, touch}, true});
     } else {
       item.buttons.push_back({"close", "X", {screenW - touch - margin, margin, touch, touch}, closeEnabled(*modal_)});
     }

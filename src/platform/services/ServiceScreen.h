@@ -63,6 +63,9 @@ class ServiceScreen {
 
   // Presses a button of the modal by id. False when there is none or it is not enabled yet.
   bool press(std::string_view buttonId);
+  // The phone's back button: closes a full-screen ad as its close control does,
+  // once that works. False before, and always on a dialog.
+  bool back();
   // A click at a screen point (the app routes mouse clicks here). True when it hit a modal button.
   bool click(float x, float y, float screenW, float screenH);
 

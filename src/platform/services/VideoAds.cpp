@@ -50,6 +50,11 @@ void VideoAdsService::show(const std::string& placement, std::weak_ptr<VideoAdsL
   };
   if (!initialized_) return failure(VideoAdsShowError::NotInitialized, "not initialised");
   if (!loaded_.count(placement)) return failure(VideoAdsShowError::NotReady, "placement not ready");
+  // The video network keeps to the same caps as the interstitials; the placement stays loaded.
+  if (auto capped = core_->pacing.interstitialHeldBack(core_->settings.caps)) {
+    log::info("local video ads: no fill for " + placement + " (" + *capped + ")");
+    return failure(VideoAdsShowError::NotReady, "no fill: " + *capped);
+  }
   ServiceScreen::Modal m;
   m.kind = OverlayItem::Kind::FullScreenAd;
   m.title = "TEST AD - Video";
@@ -66,6 +71,7 @@ void VideoAdsService::show(const std::string& placement, std::weak_ptr<VideoAdsL
     return failure(VideoAdsShowError::AlreadyShowing, "another full-screen ad is on screen");
   }
   loaded_.erase(placement);
+  core_->pacing.noteInterstitialShown();
   log::info("local video ads: showing test video (" + placement + ")");
   core_->events.post(0.0, [placement, listener] {
     if (auto l = listener.lock()) l->onShowStart(placement);
