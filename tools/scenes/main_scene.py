@@ -800,7 +800,7 @@ def panels(cut_records):
     skip = panel("SkipBox", "skipBox", "Skip level", [
         button("SkipYes", "Yes", [gm_op("SkipYes")], (0.5, 1), (-130, -60)),
         button("SkipNo", "No", [gm_op("SkipNO")], (0.5, 1), (130, -60), color=BARK),
-    ], width=640, height=340, body="Watch an ad to skip this level?", body_height=80)
+    ], width=640, height=310, body="Watch an ad to skip this level?", body_height=70)
     mode = panel("ModeBox", "modeBox", "Free mode is open!", [
         button("PlayFree", "Play free", [gm_op("Freemode")], (0.5, 1), (-130, -60), size=(240, TOUCH)),
         button("ModeHome", "Home", [gm_op("Home")], (0.5, 1), (130, -60), size=(240, TOUCH), color=BARK),
