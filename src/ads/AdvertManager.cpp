@@ -1,5 +1,7 @@
 #include "ads/AdvertManager.h"
 
+#include <utility>
+
 #include "ads/AdConfig.h"
 #include "ads/ConsentController.h"
 #include "platform/core/World.h"
@@ -351,6 +353,28 @@ void AdvertManager::RegisterEventHandlersRewardedInterstitial(RewardedInterstiti
   ad.onAdFullScreenContentClosed = [self] {
     if (AdvertManager* m = self.get()) m->LoadRewardedInterstitialAd();
   };
+}
+
+bool AdvertManager::ShowRewardedInterstitial(std::function<void()> earned, std::function<void()> over) {
+  std::shared_ptr<RewardedInterstitialAd> ad = _rewardedInterstitialAd;
+  if (!ad || !ad->canShowAd()) return false;
+  auto done = std::make_shared<std::function<void()>>(std::move(over));
+  auto finish = [done] {
+    if (auto f = std::exchange(*done, nullptr)) f();
+  };
+  // The closing still brings the next ad in, before the caller hears of it.
+  ad->onAdFullScreenContentClosed = [reload = ad->onAdFullScreenContentClosed, finish] {
+    if (reload) reload();
+    finish();
+  };
+  ad->onAdFullScreenContentFailed = [finish](const AdError& error) {
+    log::warning("rewarded interstitial ad failed to show: " + error.message);
+    finish();
+  };
+  ad->show([earned = std::move(earned)](Reward) {
+    if (earned) earned();
+  });
+  return true;
 }
 
 void AdvertManager::ShowInterstitial() {

@@ -66,6 +66,11 @@ class AdvertManager : public Component {
   void ShowInterstitial();
   void Add1();
   void ShowAppOpenAd();
+  // The loaded rewarded interstitial, for a caller that must also hear when it
+  // is gone: `earned` runs when it was watched to its end, `over` once it was
+  // closed or could not be shown (after `earned` when both come). False, and
+  // nothing runs, when no ad is ready.
+  bool ShowRewardedInterstitial(std::function<void()> earned, std::function<void()> over);
 
   // ---- Inside the manager ----
   bool CheckInitialization();

@@ -6,7 +6,6 @@
 #include "level/CLProgress.h"
 #include "level/GameManagerParts.h"
 #include "level/PrefKeys.h"
-#include "missions/TriggerScript.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/World.h"
 #include "platform/input/InputKit.h"
@@ -62,6 +61,7 @@ void GameManager::reflect(Reflector<GameManager>& r) {
       .field("SettingBox", &GameManager::SettingBox)
       .field("ModeBox", &GameManager::ModeBox)
       .field("SkipBox", &GameManager::SkipBox)
+      .field("SkipButton", &GameManager::SkipButton)
       .field("RateBox", &GameManager::RateBox)
       .field("InfoBox", &GameManager::InfoBox)
       .field("MiniMap", &GameManager::MiniMap)
@@ -160,6 +160,7 @@ void GameManager::start() {
     PlayerPosiTion();
     LoadLevel();
   }
+  readLostBefore();
   T_Score = prefs.getInt(keys::TotalMoney);
   f_StartCutScene();
   HideCanvas();
@@ -279,11 +280,13 @@ void GameManager::update() {
     world().loadScene("LevelSelector");
   }
   if (StartScene) flightStep();
+  if (playing()) playSeconds_ += world().deltaTime();
+  setActive(SkipButton, skipOffered());
   if (TimeBool) {
     if (TimeCount <= 0.0f) {
       TimeBool = false;
       if (Transform* p = Player.get()) p->gameObject().setTag("Untagged");
-      if (auto* t = gameObject().getComponent<TriggerScript>()) t->StayinParking();
+      startSuccessSequence();
     }
     TimeCount -= world().deltaTime();
     if (Text* t = TimerText.get()) t->text = std::to_string(int(std::nearbyint(TimeCount)));
@@ -292,10 +295,18 @@ void GameManager::update() {
 
 // ---------------------------------------------------------------- outcome
 
+void GameManager::startSuccessSequence() {
+  // The sequence belongs to the missions, which build on this controller: it is
+  // reached by name on the companion, not by its type.
+  if (Component* success = componentNamed(gameObject(), "TriggerScript")) success->callOperation("StayinParking");
+}
+
 void GameManager::LevelComplete() { LevelUP(); }
 
 void GameManager::LevelUP() {
   logAnalytics(world(), AnalyticsService::EventLevelUp, ID);
+  // Won: a replay of this level is no retry (it rides on the level's own write).
+  if (prefsOf(world()).getInt(keys::LostLevel) != 0) prefsOf(world()).holdInt(keys::LostLevel, 0);
   if (auto* p = gameObject().getComponent<CLProgress>()) p->UpdateLevel(key, ID);
   progressWritten_ = true;
   setSuccessButtonsInteractable(true);
@@ -334,6 +345,7 @@ void GameManager::Completepop() {
   Invoke("WinBanner", 0.5f);
   Invoke("Adds", 1.0f);
   HideCanvas();
+  if (skipped_) return;  // a skip is bought with an ad, not paid for
   const int32_t balance = addSaturated(T_Score, 200);
   if (progressWritten_) {
     prefs.setInt(keys::TotalMoney, balance);
@@ -353,6 +365,7 @@ void GameManager::Adds() {
 void GameManager::ShowFailedBox() {
   // From the loss on, nothing is played: the panel is on its way.
   failing_ = true;
+  noteLoss();
   Invoke("FailedBox1", 3.0f);
 }
 

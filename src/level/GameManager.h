@@ -3,7 +3,9 @@
 // outcome, the in-level panels, the opening flight and the cameras.
 //
 // Reached through Instance. Its companions on the same object: an audio
-// source (clicks), CLProgress, PlayerActive, TriggerScript, QuestGame.
+// source (clicks), CLProgress, PlayerActive, TriggerScript, QuestGame. Those
+// of the subsystems above this one (missions, player) are reached by name or
+// report to it, never by their type.
 
 #include <string>
 #include <vector>
@@ -46,6 +48,7 @@ class GameManager : public Component {
   Ref<Image> SettingBox;
   Ref<Image> ModeBox;
   Ref<Image> SkipBox;
+  Ref<GameObject> SkipButton;  // on the HUD, shown only while skipping is offered
   Ref<GameObject> RateBox;
   Ref<Image> InfoBox;
   Ref<Image> MiniMap;
@@ -125,6 +128,17 @@ class GameManager : public Component {
   // a shown, pressable button took the press.
   void offerAction(Button* button);
   bool pressOfferedAction();
+  // Skipping a story level is offered once the player has lost it before (a
+  // retry) or has played it this long; never in free mode. Its price is a
+  // rewarded ad watched to the end, and a skipped level pays no coins.
+  static constexpr float SkipAfterPlaySeconds = 180.0f;
+  bool skipOffered() const;
+  // Game time played in this scene: not the opening flight, not behind a
+  // panel, a pause or a dialog.
+  float playSeconds() const { return playSeconds_; }
+  // The character the player steers, told by PlayerActive once it has chosen;
+  // the success camera rides on it.
+  void setActiveCharacter(Ref<Transform> character);
 
   static void reflect(Reflector<GameManager>& r);
 
@@ -140,6 +154,13 @@ class GameManager : public Component {
   void flightStep();
   Routine infoBoxAfter(float seconds);
   void setSuccessButtonsInteractable(bool on);
+  void startSuccessSequence();
+  void readLostBefore();
+  void noteLoss();
+  void skipAdWatched();
+  void skipAdGone();
+  void skipDeclined();
+  Transform* successCamera() const;
   const StartCutScene* cutScene() const;
 
   std::string key = "Level";
@@ -148,6 +169,12 @@ class GameManager : public Component {
   bool controlGiven_ = false;
   bool failing_ = false;  // a loss has scheduled the failure panel
   Ref<Button> offeredAction_;
+  Ref<Transform> activeCharacter_;
+  float playSeconds_ = 0.0f;
+  bool lostBefore_ = false;  // this story level was lost before this try
+  bool lossNoted_ = false;
+  bool skipAsked_ = false;   // Yes was answered; the ad or its popup is up
+  bool skipped_ = false;     // won by a watched ad
   RoutineHandle infoWait_;
 };
 

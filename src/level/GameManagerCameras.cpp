@@ -5,7 +5,6 @@
 #include "platform/core/GameObject.h"
 #include "platform/core/World.h"
 #include "platform/world/AnimatorComponent.h"
-#include "player/PlayerActive.h"
 
 namespace bt {
 
@@ -78,23 +77,22 @@ void GameManager::AfterFirstCamera() {
   HideCanvas();
 }
 
-namespace {
+void GameManager::setActiveCharacter(Ref<Transform> character) { activeCharacter_ = std::move(character); }
+
 // The success camera travels with the active character as its first child.
-Transform* successCamera(GameObject& gm) {
-  auto* active = gm.getComponent<PlayerActive>();
-  Transform* player = active ? active->activeplayer.get() : nullptr;
-  return player ? player->child(0) : nullptr;
+Transform* GameManager::successCamera() const {
+  Transform* character = activeCharacter_.get();
+  return character ? character->child(0) : nullptr;
 }
-}  // namespace
 
 void GameManager::OnSuccessCam() {
-  if (Transform* cam = successCamera(gameObject())) cam->gameObject().setActive(true);
+  if (Transform* cam = successCamera()) cam->gameObject().setActive(true);
   setObjectActive(MainCamera, false);
   HideCanvas();
 }
 
 void GameManager::OffSuccessCam() {
-  if (Transform* cam = successCamera(gameObject())) cam->gameObject().setActive(false);
+  if (Transform* cam = successCamera()) cam->gameObject().setActive(false);
   setObjectActive(MainCamera, true);
 }
 

@@ -116,24 +116,6 @@ void GameManager::SuccessRestart() {
   world().loadScene("MainScene");
 }
 
-void GameManager::SkipWindow() {
-  if (Image* failed = FailedBox.get(); failed && failed->enabled()) failed->gameObject().setActive(false);
-  setObjectActive(SkipBox, true);
-  HideCanvas();
-  if (Canvas* c = RCCCanvas.get()) c->setEnabled(false);
-}
-
-void GameManager::SkipYes() {
-  ButtonClickSound();
-  setObjectActive(SkipBox, false);
-}
-
-void GameManager::SkipNO() {
-  ButtonClickSound();
-  setObjectActive(SkipBox, false);
-  ShowFailedBox();
-}
-
 void GameManager::RateUs() {
   ButtonClickSound();
   if (auto* opener = world().service<LinkOpener>()) opener->open(kStoreLink);
@@ -141,7 +123,10 @@ void GameManager::RateUs() {
 
 void GameManager::NoRate() { ButtonClickSound(); }
 void GameManager::DialogueCheck() { ButtonClickSound(); }
-void GameManager::NotAvilableOff() { setObjectActive(VideoNotAvailPopup, false); }
+void GameManager::NotAvilableOff() {
+  setObjectActive(VideoNotAvailPopup, false);
+  if (skipAsked_) skipDeclined();
+}
 void GameManager::FadeImageFalse() { setObjectActive(FadeImage, false); }
 
 void GameManager::TutorialFun(int) {

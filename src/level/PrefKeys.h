@@ -26,6 +26,10 @@ inline constexpr const char* InvertLook = "invert_y";
 inline constexpr const char* FixedStick = "fixed_stick";
 // 0 Normal, 1 Gentle (enemies bite for half, the rabbit's side heals between fights).
 inline constexpr const char* Difficulty = "difficulty";
+// The story level last lost, plus one (0: none). A retry is a new load of the
+// game scene, so the skip button learns from here that this level was lost
+// before; cleared when another level starts or this one is won.
+inline constexpr const char* LostLevel = "lost_level";
 // Skin keys come with the shop scene's list; these are the ones it uses.
 inline constexpr const char* SkinKeys[] = {"duck1", "duck2", "duck3", "duck4", "duck5"};
 // Written but read by nothing.

@@ -1,5 +1,6 @@
 #include "player/PlayerActive.h"
 
+#include "level/GameManager.h"
 #include "level/PrefKeys.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/World.h"
@@ -35,6 +36,7 @@ void PlayerActive::start() {
   Transform* first = Player.empty() ? nullptr : Player.front().get();
   if (first) first->gameObject().setActive(true);
   activeplayer = Player.empty() ? Ref<Transform>() : Player.front();
+  if (auto* gm = gameObject().getComponent<GameManager>()) gm->setActiveCharacter(activeplayer);
 
   // The kid's levels; the free level follows the stored level too.
   if (ID < 11 || ID > 13 || PlayerModel.size() < 2) return;

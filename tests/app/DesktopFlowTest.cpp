@@ -182,6 +182,41 @@ TEST_F(DesktopFlow, TheWorldStaysInViewBehindTheFailurePanel) {
         })});
 }
 
+// The skip button is not on a first try's HUD; after a death the retry has it,
+// and a tap on it asks for an ad. (While the mouse steers it looks around and
+// presses nothing on the HUD, so the button is a finger's.)
+TEST_F(DesktopFlow, TheSkipButtonComesWithTheRetryAndATapAsksForAnAd) {
+  open("MainScene", {{"Level", 1}});
+  auto startPlay = [&] {
+    return std::vector<Step>{infoPanelUp(), waitFrames(3), act([&] { click(centreOf("InfoOK")); }),
+                             [&] { return live(); }, waitFrames(10)};
+  };
+  std::vector<Step> steps = startPlay();
+  steps.push_back(act([&] {
+    EXPECT_FALSE(shown("SkipButton"));
+    for (const auto& c : gm()->Player->gameObject().components()) {
+      if (c->typeName() == "PlayerHealthBehaviour") c->callOperation("TakeDamage", 100000);
+    }
+  }));
+  steps.push_back([&] { return shown("FailedBox"); });
+  steps.push_back(waitFrames(3));
+  steps.push_back(act([&] { click(centreOf("FailedRestart")); }));
+  for (Step& s : startPlay()) steps.push_back(std::move(s));
+  steps.push_back(act([&] {
+    ASSERT_TRUE(shown("SkipButton"));
+    finger(SDL_FINGERDOWN, centreOf("SkipButton"));
+  }));
+  steps.push_back(waitFrames(2));
+  steps.push_back(act([&] { finger(SDL_FINGERUP, centreOf("SkipButton")); }));
+  steps.push_back(waitFrames(3));
+  steps.push_back(act([&] {
+    EXPECT_TRUE(shown("SkipBox"));
+    EXPECT_EQ(textOf("SkipBoxBody"), "Watch an ad to skip this level?");
+    EXPECT_FALSE(live());
+  }));
+  play(std::move(steps));
+}
+
 // The "How to play" panel speaks of what the player holds: keys at the
 // keyboard, the on-screen stick once a finger touches the screen.
 TEST_F(DesktopFlow, HowToPlayIsWordedForTheDeviceInHand) {

@@ -20,6 +20,7 @@
 #include "platform/prefs/SqlitePrefStore.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/UiSystem.h"
+#include "player/PlayerHealthBehaviour.h"
 #include "support/TempDir.h"
 
 namespace bt {
@@ -199,34 +200,48 @@ TEST_F(PlacedInTheGame, TutorialSpotsInTheFirstLevelsOpenThePanelOnceEvenAcrossA
   }
 }
 
-TEST_F(PlacedInTheGame, TheSkipButtonOpensTheSkipPanelWhoseAnswersPassOrFail) {
+// In the game scene no ad is loaded (no boot scene started the ads): Yes can
+// only say so, and leads back into the level; No ends the try.
+TEST_F(PlacedInTheGame, TheSkipButtonComesWithTheRetryAfterADeath) {
   struct Case {
     const char* answer;
-    bool passes;
-  } cases[] = {{"SkipYes", true}, {"SkipNo", false}};
+    bool fails;
+  } cases[] = {{"SkipYes", false}, {"SkipNo", true}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.answer);
+    SqlitePrefStore::open(dir.path())->deleteAll();  // a first try again
     open(2);
     double answeredAt = 0.0;
-    play({beginPlay(), then([&] { EXPECT_TRUE(press("SkipButton")); }),
-          [&] { return shown("SkipBox"); },
-          then([&] {
+    play({beginPlay(), then([&] {
+            EXPECT_FALSE(shown("SkipButton")) << "offered on a first try";
+            auto* health = player().gameObject().getComponent<PlayerHealthBehaviour>();
+            ASSERT_TRUE(health);
+            health->TakeDamage(1000);
+          }),
+          [&] { return shown("FailedBox"); }, then([&] { EXPECT_TRUE(press("FailedRestart")); }),
+          // The retry is a new load of the scene.
+          beginPlay(), then([&] {
+            EXPECT_TRUE(shown("SkipButton"));
+            EXPECT_TRUE(press("SkipButton"));
+            EXPECT_TRUE(shown("SkipBox"));
             EXPECT_FALSE(gm().playerControlsLive());
-            EXPECT_FALSE(shown("Joystick"));
             EXPECT_TRUE(press(c.answer));
             answeredAt = now();
           }),
-          [&] { return !shown("SkipBox"); },
-          [&] { return shown("SuccessBox") || shown("FailedBox") || now() > answeredAt + 15.0; },
+          [&] { return shown("VideoNotAvailable") || shown("FailedBox") || now() > answeredAt + 5.0; },
           then([&] {
-            EXPECT_EQ(shown("SuccessBox"), c.passes);
-            EXPECT_EQ(shown("FailedBox"), !c.passes);
-            if (!c.passes) {
+            EXPECT_EQ(shown("FailedBox"), c.fails);
+            if (c.fails) {
               EXPECT_NEAR(now() - answeredAt, 3.0, 0.1);
+            } else {
+              EXPECT_TRUE(press("VideoClose"));
             }
           }),
-          wait(2.0)});
-    EXPECT_EQ(SqlitePrefStore::open(dir.path())->getInt("Level"), c.passes ? 3 : 2);
+          wait(1.0), then([&] {
+            EXPECT_EQ(gm().playerControlsLive(), !c.fails) << "back in the level after the popup";
+            EXPECT_FALSE(shown("SuccessBox"));
+          })});
+    EXPECT_EQ(SqlitePrefStore::open(dir.path())->getInt("Level"), 2);
   }
 }
 

@@ -653,8 +653,9 @@ def hud():
         icon_button("PauseButton", "icon_pause", [gm_op("Pause")], (1, 0), (-60, HUD_ROW + TOUCH / 2), size=TOUCH),
         icon_button("SettingsButton", "icon_settings", [gm_op("ShowSetting")], (1, 0),
                     (-60 - (TOUCH + GAP), HUD_ROW + TOUCH / 2), size=TOUCH),
+        # Shown by the game only once the level was lost before or has been played a while.
         icon_button("SkipButton", "icon_next", [gm_op("SkipWindow")], (1, 0),
-                    (-60 - 2 * (TOUCH + GAP), HUD_ROW + TOUCH / 2), size=TOUCH),
+                    (-60 - 2 * (TOUCH + GAP), HUD_ROW + TOUCH / 2), size=TOUCH, id="skipButton", active=False),
         icon_button("AttackButton", "icon_attack", None, (1, 1), (-90, -230), size=104,
                     extra=[{"type": "TouchButton", "fields": {"buttonName": "Fire1"}}]),
         icon_button("EatButton", "icon_eat", None, (1, 1), (-220, -130), size=96,
@@ -796,12 +797,11 @@ def panels(cut_records):
         button("FailedRestart", "Try again", [gm_op("Restart")], (0.5, 1), (-130, -60), size=(240, TOUCH)),
         button("FailedHome", "Home", [gm_op("Home")], (0.5, 1), (130, -60), size=(240, TOUCH), color=BARK),
     ], width=640, height=340, body="Your rabbit could not make it.", body_height=80)
-    skip = panel("SkipBox", "skipBox", "Skip this level?", [
-        # Yes passes the level: the win's sequence, as if its goal were reached.
-        button("SkipYes", "Yes", [gm_op("SkipYes"), binding(GM, "TriggerScript", "StayinParking")], (0.5, 1),
-               (-130, -60)),
+    # Yes plays the rewarded ad; only an ad watched to its end passes the level.
+    skip = panel("SkipBox", "skipBox", "Skip level", [
+        button("SkipYes", "Yes", [gm_op("SkipYes")], (0.5, 1), (-130, -60)),
         button("SkipNo", "No", [gm_op("SkipNO")], (0.5, 1), (130, -60), color=BARK),
-    ], width=640, height=300)
+    ], width=640, height=310, body="Watch an ad to skip this level?", body_height=70)
     mode = panel("ModeBox", "modeBox", "Free mode is open!", [
         button("PlayFree", "Play free", [gm_op("Freemode")], (0.5, 1), (-130, -60), size=(240, TOUCH)),
         button("ModeHome", "Home", [gm_op("Home")], (0.5, 1), (130, -60), size=(240, TOUCH), color=BARK),
@@ -854,7 +854,7 @@ def game_manager(cut_records):
             "Player": "player", "Mate": "mate", "Joystick": "joystick", "HealthBar": "healthBar",
             "MainCamera": "mainCam", "FirstCamCutScene": "introCam", "SuccessBox": "successBox",
             "FailedBox": "failedBox", "PauseBox": "pauseBox", "SettingBox": "settingBox", "ModeBox": "modeBox",
-            "SkipBox": "skipBox", "RateBox": "rateBox", "InfoBox": "infoBox", "MiniMap": "miniMap",
+            "SkipBox": "skipBox", "SkipButton": "skipButton", "RateBox": "rateBox", "InfoBox": "infoBox", "MiniMap": "miniMap",
             "FadeImage": "fadeImage", "VideoNotAvailPopup": "videoPopup", "BannerImage": "bannerImage",
             "RCCCanvas": "rccCanvas", "ButonsCanvas": "buttonsCanvas", "TimerText": "timerText",
             "TutorialCanvas": "tutorialCanvas", "ButtonSound": "click", "CutSceneCam": "cutCam",
