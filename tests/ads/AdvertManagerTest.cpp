@@ -152,6 +152,10 @@ TEST_F(AdsWorld, CappedRequestsShowNothingAndTheAdsWaitForTheFirstWin) {
   EXPECT_TRUE(services->video().isLoaded("Interstitial_Android"));
   prefs.setInt("SavedLevel", 1);
   manager().Add1();
+  world->step(0.1);
+  EXPECT_EQ(onScreen(), "") << "the first one too waits a gap of play after the first win";
+  clock->advance(std::chrono::seconds(150));
+  manager().Add1();
   EXPECT_EQ(onScreen(), AdvertManager::_interstitialAdHighId);
   seconds(2.0);
   ASSERT_TRUE(services->pressClose());
@@ -159,7 +163,7 @@ TEST_F(AdsWorld, CappedRequestsShowNothingAndTheAdsWaitForTheFirstWin) {
   manager().Add1();
   world->step(0.1);
   EXPECT_EQ(onScreen(), "") << "one full-screen ad per gap, the video network's included";
-  EXPECT_EQ(services->video().showRequests(), 2);
+  EXPECT_EQ(services->video().showRequests(), 3);
   EXPECT_TRUE(services->video().isLoaded("Interstitial_Android")) << "the video network keeps to the same gap";
   clock->advance(std::chrono::seconds(150));
   manager().ShowInterstitial();

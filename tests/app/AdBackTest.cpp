@@ -13,9 +13,10 @@ class AdBack : public PlayFeel {
  protected:
   void SetUp() override {
     PlayFeel::SetUp();
-    // A short test ad, and a player who has won, so the ad network fills one.
+    // A short test ad, and a network that fills it at once (no pacing).
     std::ofstream(dir.path() / LocalServiceSettings::kFileName)
-        << R"({"loadDelaySeconds": 0.1, "fullScreenSeconds": 1.5})";
+        << R"({"loadDelaySeconds": 0.1, "fullScreenSeconds": 1.5,
+               "frequencyCaps": {"fullScreenGapSeconds": 0, "beforeFirstWin": true}})";
     open("MainScene", {{"Level", 0}, {"SavedLevel", 1}});
   }
 

@@ -539,6 +539,8 @@ struct CapCase {
   Ask ask;                            // ...this is asked for
   bool fills;
   std::optional<std::chrono::minutes> appOpenAgo = std::nullopt;  // an earlier run's app-open ad
+  // With a win stored, the run has first gone on for a full gap of play (the first full-screen ad waits that long).
+  bool playedAGap = true;
 };
 
 class Caps : public Pacing, public ::testing::WithParamInterface<CapCase> {};
@@ -553,6 +555,7 @@ TEST_P(Caps, FillOrNoFill) {
                          .count()));
   }
   start();
+  if (c.won && c.playedAGap) clock->advance(150s);
   if (c.before) {
     ASSERT_TRUE(filled(*c.before)) << "what came before was not shown";
   }
@@ -568,6 +571,9 @@ INSTANTIATE_TEST_SUITE_P(
         CapCase{"NoVideoBeforeTheFirstWin", false, true, {}, 0s, Ask::Video, false},
         CapCase{"RewardedBeforeTheFirstWin", false, false, {}, 0s, Ask::Rewarded, true},
         CapCase{"InterstitialOnceWon", true, true, {}, 0s, Ask::Interstitial, true},
+        // The first one too waits 150 s of play: from the run's start for a player who had won before.
+        CapCase{"InterstitialEarlyInARunAfterAWin", true, true, {}, 149s, Ask::Interstitial, false, {}, false},
+        CapCase{"InterstitialAGapIntoARunAfterAWin", true, true, {}, 150s, Ask::Interstitial, true, {}, false},
         // One full-screen ad per 150 s, whichever network fills it.
         CapCase{"InterstitialAgainAt149s", true, true, Ask::Interstitial, 149s, Ask::Interstitial, false},
         CapCase{"InterstitialAgainAt150s", true, true, Ask::Interstitial, 150s, Ask::Interstitial, true},
@@ -598,6 +604,9 @@ TEST_F(Pacing, TheFirstRunMarksTheStoreAndAWinCountsAtOnce) {
   EXPECT_FALSE(filled(Ask::AppOpen));
   EXPECT_FALSE(filled(Ask::Interstitial));
   store.setInt("won", 1);
+  EXPECT_FALSE(filled(Ask::Interstitial)) << "the first waits a gap of play after the first win";
+  EXPECT_TRUE(logs.contains("150 s of play before the first full-screen ad", LogLevel::Info));
+  clock->advance(150s);
   EXPECT_TRUE(filled(Ask::Interstitial));
   start();
   EXPECT_FALSE(services->pacing().firstRun());

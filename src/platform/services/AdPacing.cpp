@@ -16,6 +16,8 @@ void AdPacing::start(std::shared_ptr<Clock> clock, PrefStore* prefs, std::string
   firstRun_ = !prefs_ || !prefs_->hasKey(kRunBeforeKey);
   if (prefs_ && firstRun_) prefs_->setInt(kRunBeforeKey, 1);
   lastAppOpen_.reset();
+  winSeen_.reset();
+  notice();
   if (prefs_ && prefs_->hasKey(kAppOpenShownKey)) {
     lastAppOpen_ = Clock::TimePoint{std::chrono::minutes{prefs_->getInt(kAppOpenShownKey)}};
   }
@@ -37,9 +39,19 @@ std::string amount(double v, const char* unit) {
 }
 }  // namespace
 
+bool AdPacing::won() const { return prefs_ && !winKey_.empty() && prefs_->getInt(winKey_) > 0; }
+
+void AdPacing::notice() {
+  if (!winSeen_ && won()) winSeen_ = now();
+}
+
 std::optional<std::string> AdPacing::interstitialHeldBack(const AdCaps& caps) const {
-  if (!caps.beforeFirstWin && !(prefs_ && !winKey_.empty() && prefs_->getInt(winKey_) > 0)) {
-    return "frequency cap: none before the player's first win";
+  if (!caps.beforeFirstWin && !won()) return "frequency cap: none before the player's first win";
+  if (!winSeen_) winSeen_ = now();  // a win written since the step last looked
+  // The first one too waits a gap of play after the first win (or this run's start, for a player who had won
+  // before): else it would come with the next panel, over the next level's "Well done!".
+  if (!caps.beforeFirstWin && within(winSeen_, caps.fullScreenGapSeconds)) {
+    return "frequency cap: " + amount(caps.fullScreenGapSeconds, "s") + " of play before the first full-screen ad";
   }
   if (within(lastInterstitial_, caps.fullScreenGapSeconds)) {
     return "frequency cap: " + amount(caps.fullScreenGapSeconds, "s") + " between full-screen ads";

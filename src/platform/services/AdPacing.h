@@ -7,7 +7,8 @@
 // before) is kept in the preference store it is given, under its own keys. The
 // player's first win is read there too, from the game's key named in the setup
 // (above 0 once a level was won), so the service needs nothing from the game
-// but a key name. Without a store nothing is remembered: every run is a first
+// but a key name. The first full-screen ad also waits the gap after that win
+// is first seen (at the run's start for a player who had won before). Without a store nothing is remembered: every run is a first
 // run, with no win.
 
 #include <memory>
@@ -38,9 +39,12 @@ class AdPacing {
   void noteAppOpenShown();
 
   bool firstRun() const { return firstRun_; }
+  // Looks for the first win in the store (the services' step calls it now and then).
+  void notice();
 
  private:
   Clock::TimePoint now() const;
+  bool won() const;
   // True while less than `gap` has passed since `since`. A clock set back lifts the wait rather than holding it.
   bool within(std::optional<Clock::TimePoint> since, double gapSeconds) const;
 
@@ -51,6 +55,7 @@ class AdPacing {
   std::optional<Clock::TimePoint> lastInterstitial_;
   std::optional<Clock::TimePoint> lastRewarded_;
   std::optional<Clock::TimePoint> lastAppOpen_;
+  mutable std::optional<Clock::TimePoint> winSeen_;  // when the first win was seen (the run's start if before it)
 };
 
 }  // namespace bt

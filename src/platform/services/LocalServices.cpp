@@ -63,6 +63,12 @@ void LocalServices::uninstall() {
 }
 
 void LocalServices::advance(double realSeconds) {
+  // The first win is looked for about once a second: the store need not be read every frame.
+  winLookIn_ -= realSeconds;
+  if (winLookIn_ <= 0.0) {
+    winLookIn_ = 1.0;
+    core_->pacing.notice();
+  }
   core_->events.advance(realSeconds);
   core_->screen.advance(realSeconds);
   // Answers the countdown just released (a close, a reward) go out in the same frame.

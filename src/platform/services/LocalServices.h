@@ -99,6 +99,7 @@ class LocalServices {
   std::shared_ptr<VideoAdsService> video_;
   std::shared_ptr<ConsentService> consent_;
   std::unique_ptr<AnalyticsService> analytics_;
+  double winLookIn_ = 0.0;  // seconds until the pacing next looks for the first win
   DisplaySettings display_;
   ReservedScreenAreas reserved_;
   World* world_ = nullptr;
