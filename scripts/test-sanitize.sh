@@ -19,7 +19,7 @@ export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 # Tests that open a GL context run with two rasteriser threads and without the
 # leak check: under load, LeakSanitizer's thread stop has crashed on exit while
 # Mesa's threads wind down (seen once on 15 cores), and Mesa's memory is not ours.
-GL_TESTS='Device|PlayFeel|TouchPlay|DesktopFlow'
+GL_TESTS='Device|PlayFeel|TouchPlay|DesktopFlow|AdBack'
 ctest --test-dir "$BUILD_DIR" --output-on-failure -j "$JOBS" --timeout 1200 -E "BotWins|Determinism|RimWalk|$GL_TESTS"
 LP_NUM_THREADS=2 ASAN_OPTIONS=detect_leaks=0:abort_on_error=1:strict_string_checks=1 \
   ctest --test-dir "$BUILD_DIR" --output-on-failure -j "$JOBS" --timeout 1200 -R "$GL_TESTS" -E 'BotWins|Determinism'
