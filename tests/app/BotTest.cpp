@@ -130,7 +130,9 @@ TEST_P(NoviceWins, FirstLevelsAreWonAtAPersonsPace) {
   // Measured, not just never seen: it does turn and, where there are enemies, bite.
   EXPECT_GT(fastestTurn, 90.0f);
   EXPECT_LE(fastestTurn, 180.0f * 1.01f);
-  if (level == 1 || level == 3) EXPECT_GT(bites, 0);
+  if (level == 1 || level == 3) {
+    EXPECT_GT(bites, 0);
+  }
   EXPECT_GE(shortestBiteGap, 1.0 / 3.0 - 1e-6);
   EXPECT_EQ(SqlitePrefStore::open(temp.path())->getInt("SavedLevel"), level + 1);
 }
