@@ -60,7 +60,9 @@ void GameManager::SkipYes() {
 void GameManager::SkipNO() {
   ButtonClickSound();
   setObjectActive(SkipBox, false);
-  ShowFailedBox();
+  // After a loss the failure panel comes next; a living rabbit plays on.
+  if (failing_) return;
+  skipDeclined();
 }
 
 void GameManager::skipAdWatched() {

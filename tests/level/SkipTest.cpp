@@ -145,7 +145,7 @@ TEST_F(Skip, AnswersOfTheSkipPanel) {
       {"Yes, the ad watched to its end", Answer::Yes, true, 2.5, true, false, false},
       {"Yes, the ad closed early", Answer::Yes, true, 0.5, false, false, false},
       {"Yes, no ad to show", Answer::Yes, false, 0, false, true, false},
-      {"No", Answer::No, true, 0, false, false, true},
+      {"No, the rabbit alive: play goes on", Answer::No, true, 0, false, false, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -181,7 +181,9 @@ TEST_F(Skip, AnswersOfTheSkipPanel) {
     EXPECT_EQ(shown("Success"), c.wins);
     EXPECT_EQ(prefs.getInt(keys::Level), c.wins ? 3 : 2);
     EXPECT_EQ(prefs.getInt(keys::TotalMoney), 500) << "a skip pays no coins";
-    if (c.wins) EXPECT_FALSE(shown("Reward"));
+    if (c.wins) {
+      EXPECT_FALSE(shown("Reward"));
+    }
     world.reset();
   }
 }

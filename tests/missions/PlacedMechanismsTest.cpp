@@ -201,12 +201,13 @@ TEST_F(PlacedInTheGame, TutorialSpotsInTheFirstLevelsOpenThePanelOnceEvenAcrossA
 }
 
 // In the game scene no ad is loaded (no boot scene started the ads): Yes can
-// only say so, and leads back into the level; No ends the try.
+// only say so, and leads back into the level; No, with the rabbit alive on
+// its retry, closes the question and the level goes on.
 TEST_F(PlacedInTheGame, TheSkipButtonComesWithTheRetryAfterADeath) {
   struct Case {
     const char* answer;
-    bool fails;
-  } cases[] = {{"SkipYes", false}, {"SkipNo", true}};
+    bool popup;
+  } cases[] = {{"SkipYes", true}, {"SkipNo", false}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.answer);
     SqlitePrefStore::open(dir.path())->deleteAll();  // a first try again
@@ -230,16 +231,16 @@ TEST_F(PlacedInTheGame, TheSkipButtonComesWithTheRetryAfterADeath) {
           }),
           [&] { return shown("VideoNotAvailable") || shown("FailedBox") || now() > answeredAt + 5.0; },
           then([&] {
-            EXPECT_EQ(shown("FailedBox"), c.fails);
-            if (c.fails) {
-              EXPECT_NEAR(now() - answeredAt, 3.0, 0.1);
-            } else {
+            EXPECT_FALSE(shown("FailedBox")) << "a living rabbit failed";
+            EXPECT_EQ(shown("VideoNotAvailable"), c.popup);
+            if (c.popup) {
               EXPECT_TRUE(press("VideoClose"));
             }
           }),
           wait(1.0), then([&] {
-            EXPECT_EQ(gm().playerControlsLive(), !c.fails) << "back in the level after the popup";
+            EXPECT_TRUE(gm().playerControlsLive()) << "back in the level";
             EXPECT_FALSE(shown("SuccessBox"));
+            EXPECT_FALSE(shown("FailedBox"));
           })});
     EXPECT_EQ(SqlitePrefStore::open(dir.path())->getInt("Level"), 2);
   }
