@@ -7,6 +7,8 @@
 #include "app/BotFrontEnd.h"
 #include "app/BotNovice.h"
 #include "level/GameManager.h"
+#include "platform/camera/Camera.h"
+#include "platform/camera/FollowCamera.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/World.h"
 #include "platform/input/InputKit.h"
@@ -99,6 +101,15 @@ void pushStick(InputKit& kit, const Vec3& cameraForward, const Vec3& cameraRight
   }
   in.setAxis("Horizontal", glm::clamp(glm::dot(direction, cameraRight), -1.0f, 1.0f));
   in.setAxis("Vertical", glm::clamp(glm::dot(direction, cameraForward), -1.0f, 1.0f));
+}
+
+float lookSpeed(const Camera& camera) {
+  const auto* follow = camera.gameObject().getComponent<FollowCamera>();
+  return follow ? std::max(0.1f, follow->xSpeed) : 5.0f;
+}
+
+void turnView(InputKit& kit, const Camera& camera, float degrees) {
+  kit.script().pulseAxis("Mouse X", degrees / lookSpeed(camera));
 }
 
 Vec3 nextCorner(World& world, const Vec3& from, const Vec3& to) {

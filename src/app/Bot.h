@@ -19,6 +19,7 @@
 namespace bt {
 
 class World;
+class Camera;
 class GameManager;
 class InputKit;
 class UiSystem;
@@ -105,6 +106,11 @@ namespace botkit {
 // turns to the camera's yaw.
 void pushStick(InputKit& kit, const Vec3& cameraForward, const Vec3& cameraRight, const Vec3& direction);
 [[nodiscard]] Vec3 flat(Vec3 v);
+// Degrees the view turns for one unit of "Mouse X".
+[[nodiscard]] float lookSpeed(const Camera& camera);
+// Turns the view `degrees` this frame (positive right) by a "Mouse X" pulse,
+// as the camera's look speed converts it.
+void turnView(InputKit& kit, const Camera& camera, float degrees);
 // The next corner of the navigation path from `from` to `to` further than a step away, or `to`.
 [[nodiscard]] Vec3 nextCorner(World& world, const Vec3& from, const Vec3& to);
 }  // namespace botkit

@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "level/GameManager.h"
-#include "platform/camera/FollowCamera.h"
+#include "platform/camera/Camera.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/World.h"
 #include "platform/input/InputKit.h"
@@ -55,9 +55,9 @@ void BotExpert::steer(BotTurn& turn, const Vec3& target) {
   if (want == Vec3(0.0f) || camFwd == Vec3(0.0f)) return;
   // And look where it is going, like a person dragging the view.
   const float err = glm::degrees(std::atan2(glm::dot(glm::cross(camFwd, want), kUp), glm::dot(camFwd, want)));
-  float xSpeed = 5.0f;
-  if (auto* follow = cam->gameObject().getComponent<FollowCamera>()) xSpeed = std::max(0.1f, follow->xSpeed);
-  turn.kit.script().pulseAxis("Mouse X", glm::clamp(err * 0.15f / xSpeed, -1.0f, 1.0f));
+  // A part of the way each frame, at most one unit of look.
+  const float most = botkit::lookSpeed(*cam);
+  botkit::turnView(turn.kit, *cam, glm::clamp(err * 0.15f, -most, most));
 }
 
 void BotExpert::play(BotTurn& turn) {

@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "level/GameManager.h"
-#include "platform/camera/FollowCamera.h"
+#include "platform/camera/Camera.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/World.h"
 #include "platform/input/InputKit.h"
@@ -46,9 +46,7 @@ void BotNovice::lookToward(BotTurn& turn, const Vec3& direction) {
   if (camFwd == Vec3(0.0f)) return;
   const float most = kNoviceTurnRate * std::max(float(turn.world.time().deltaTime), 0.0f);
   const float step = glm::clamp(turnDegrees(camFwd, direction), -most, most);
-  float xSpeed = 5.0f;
-  if (auto* follow = cam->gameObject().getComponent<FollowCamera>()) xSpeed = std::max(0.1f, follow->xSpeed);
-  turn.kit.script().pulseAxis("Mouse X", step / xSpeed);
+  botkit::turnView(turn.kit, *cam, step);
 }
 
 void BotNovice::watchProgress(BotTurn& turn, const Vec3& here, const Vec3& there) {
@@ -125,23 +123,21 @@ void BotNovice::play(BotTurn& turn) {
   const Sighting& s = recalled(turn.now);
   const Vec3 here = player->position();
 
-  // The action button: pressed once a person would have noticed it.
+  // The action button, as seen a moment ago: pressed once, then not again for a while.
   if (s.actionOffered) {
-    if (actionSince_ < 0) actionSince_ = turn.now;
     in.setAxis("Horizontal", 0.0f);
     in.setAxis("Vertical", 0.0f);
-    if (turn.now - actionSince_ >= 0.0) {
+    if (turn.now >= actionAgainAt_) {
       for (Button* b : turn.world.findObjectsOfType<Button>()) {
         if (b->gameObject().name() == "ActionButton" && b->isInteractable()) {
           turn.ui.tap(b->gameObject());
           break;
         }
       }
-      actionSince_ = turn.now + 0.5;  // not again at once
+      actionAgainAt_ = turn.now + 0.5;
     }
     return;
   }
-  actionSince_ = -1.0;
 
   // The nearest enemy that threatens the rabbit or the family.
   const SeenThing* threat = nullptr;

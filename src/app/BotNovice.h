@@ -47,7 +47,7 @@ class BotNovice : public BotPlay {
   float aimError_ = 0.0f;
   double aimDrawnAt_ = -100.0;
   double lastBiteAt_ = -100.0;
-  double actionSince_ = -1.0;
+  double actionAgainAt_ = -1.0;
   double lastReportAt_ = -100.0;
   // Progress watch: a novice that stops getting closer hops, then tries another way for a moment.
   Vec3 watchedGoal_{1e9f};

@@ -1,15 +1,12 @@
 #include "app/BotSight.h"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <string>
 
 #include "level/GameManager.h"
 #include "level/MapMarker.h"
 #include "platform/camera/Camera.h"
-#include "platform/camera/FollowCamera.h"
-#include "platform/camera/RayCaster.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/World.h"
 #include "platform/prefs/PrefStore.h"
@@ -17,6 +14,7 @@
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Graphics.h"
 #include "platform/ui/RectTransform.h"
+#include "platform/world/LineOfSight.h"
 
 namespace bt {
 
@@ -38,30 +36,12 @@ std::optional<Lens> playLens(World& world, GameManager& gm) {
   return lens;
 }
 
-// On screen, in front, near enough, and no level surface in between.
+// On screen, in front, near enough, and nothing drawn opaque in between.
 bool inView(World& world, const Lens& lens, const Vec3& point) {
   const glm::vec4 clip = lens.viewProj * glm::vec4(point, 1.0f);
   if (!(clip.w > 0.0f) || std::abs(clip.x) > clip.w || std::abs(clip.y) > clip.w) return false;
-  const Vec3 to = point - lens.eye;
-  const float apart = glm::length(to);
-  if (apart > kSightMetres) return false;
-  if (apart < 1e-3f) return true;
-  const auto* caster = world.service<RayCaster>();
-  if (!caster) return true;
-  static const std::array<std::string, 3> kCharacters = {"Player", "Ally", "Enemy"};
-  CameraSweep ray;
-  ray.origin = lens.eye;
-  ray.direction = to / apart;
-  ray.maxDistance = apart;
-  ray.radius = 0.02f;
-  ray.wallTag = "Wall";
-  ray.minObstacleSize = 0.5f;
-  if (const auto* follow = world.findObjectOfType<FollowCamera>()) {
-    ray.wallTag = follow->wallTag;
-    ray.minObstacleSize = follow->minObstacleSize;
-  }
-  ray.passTags = kCharacters;
-  return !caster->sweep(ray);
+  if (glm::length(point - lens.eye) > kSightMetres) return false;
+  return clearSight(world, lens.eye, point);
 }
 
 void seeTagged(World& world, const Lens& lens, const char* tag, float lift, std::vector<SeenThing>& out) {

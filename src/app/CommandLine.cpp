@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
+#include <optional>
 
 namespace bt {
 
@@ -28,6 +30,17 @@ std::string usage() {
          "  --trace FILE       write what the player sees to FILE, one JSON line per 15 frames\n"
          "  --help             show this text\n";
 }
+
+namespace {
+// A whole number from lo to hi written out in full, or none.
+std::optional<long long> wholeNumber(const std::string& v, long long lo, long long hi) {
+  char* end = nullptr;
+  errno = 0;
+  const long long n = std::strtoll(v.c_str(), &end, 10);
+  if (v.empty() || *end != '\0' || errno != 0 || n < lo || n > hi) return std::nullopt;
+  return n;
+}
+}  // namespace
 
 ParsedOptions parseCommandLine(const std::vector<std::string>& args) {
   ParsedOptions out;
@@ -64,14 +77,12 @@ ParsedOptions parseCommandLine(const std::vector<std::string>& args) {
     } else if (a == "--frames") {
       const std::string* v = needValue(i, a);
       if (!v) break;
-      char* end = nullptr;
-      errno = 0;
-      const long n = std::strtol(v->c_str(), &end, 10);
-      if (v->empty() || *end != '\0' || errno != 0 || n < 0) {
+      const auto n = wholeNumber(*v, 0, std::numeric_limits<long>::max());
+      if (!n) {
         out.error = "--frames needs a whole number of frames, got '" + *v + "'";
         break;
       }
-      o.frames = n;
+      o.frames = long(*n);
     } else if (a == "--seconds") {
       const std::string* v = needValue(i, a);
       if (!v) break;
@@ -94,25 +105,21 @@ ParsedOptions parseCommandLine(const std::vector<std::string>& args) {
     } else if (a == "--levels") {
       const std::string* v = needValue(i, a);
       if (!v) break;
-      char* end = nullptr;
-      errno = 0;
-      const long n = std::strtol(v->c_str(), &end, 10);
-      if (v->empty() || *end != '\0' || errno != 0 || n < 1 || n > 1000) {
+      const auto n = wholeNumber(*v, 1, 1000);
+      if (!n) {
         out.error = "--levels needs a number of levels from 1 to 1000, got '" + *v + "'";
         break;
       }
-      o.levels = int(n);
+      o.levels = int(*n);
     } else if (a == "--seed") {
       const std::string* v = needValue(i, a);
       if (!v) break;
-      char* end = nullptr;
-      errno = 0;
-      const unsigned long long n = std::strtoull(v->c_str(), &end, 10);
-      if (v->empty() || *end != '\0' || errno != 0 || (*v)[0] == '-' || n > 0xffffffffull) {
+      const auto n = wholeNumber(*v, 0, 0xffffffffLL);
+      if (!n) {
         out.error = "--seed needs a whole number from 0 to 4294967295, got '" + *v + "'";
         break;
       }
-      o.seed = std::uint32_t(n);
+      o.seed = std::uint32_t(*n);
     } else if (a == "--render-scale") {
       const std::string* v = needValue(i, a);
       if (!v) break;

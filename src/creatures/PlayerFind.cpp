@@ -31,11 +31,6 @@ bool PlayerFind::stillWaiting(const Transform& hunted) {
     hunting_ = true;
     return false;
   }
-  // A bite from the player ends the wait as surely as the player's coming near.
-  if (const auto* health = gameObject().getComponent<HealthBehaviour>()) {
-    if (healthAtStart_ < 0.0f) healthAtStart_ = health->health;
-    if (health->health < healthAtStart_) hunting_ = true;
-  }
   for (GameObject* p : world().objectsWithTag("Player")) {
     if (p->activeInHierarchy() && glm::distance(p->transform().position(), hunted.position()) <= WaitForPlayer) {
       hunting_ = true;
@@ -50,10 +45,11 @@ void PlayerFind::turnOnBiter() {
   const float before = lastHealth_;
   lastHealth_ = health->health;
   if (before < 0.0f || health->health >= before) return;
+  // A bite ends the wait as surely as the player's coming near.
+  hunting_ = true;
   for (GameObject* p : world().objectsWithTag("Player")) {
-    if (p->activeInHierarchy() && Player.get() != &p->transform()) {
+    if (p->activeInHierarchy()) {
       Player = p->transform().ref();
-      hunting_ = true;
       return;
     }
   }

@@ -68,8 +68,7 @@ class PlayerFind : public Component {
   creatures::Steering steering_;
   float sinceBite_ = 1e9f;
   bool hunting_ = false;
-  float healthAtStart_ = -1.0f;
-  float lastHealth_ = -1.0f;
+  float lastHealth_ = -1.0f;  // as last seen, to tell a bite
 };
 
 }  // namespace bt

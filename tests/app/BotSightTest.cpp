@@ -10,22 +10,16 @@
 
 #include "app/BotSight.h"
 #include "app/Game.h"
+#include "app/LevelPlay.h"
 #include "level/GameManager.h"
 #include "platform/camera/Camera.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/World.h"
 #include "platform/prefs/SqlitePrefStore.h"
-#include "platform/ui/Button.h"
-#include "platform/ui/UiSystem.h"
 #include "support/TempDir.h"
 
 namespace bt {
 namespace {
-
-std::filesystem::path assets() {
-  const char* a = std::getenv("BT_ASSET_DIR");
-  return a ? a : BT_TEST_ASSET_DIR;
-}
 
 float flatDistance(const Vec3& a, const Vec3& b) { return glm::length(Vec2(a.x - b.x, a.z - b.z)); }
 
@@ -38,13 +32,6 @@ float wayDegrees(const Vec3& from, const Vec3& a, const Vec3& b) {
 TEST(BotSight, TheViewShowsWhereTheMapShowsRoughlyOrOnlyTheWay) {
   const test::TempDir temp("bt-sight");
   SqlitePrefStore::open(temp.path())->setInt("Level", 1);
-  Options o;
-  o.headless = true;
-  o.scene = "MainScene";
-  o.dataDir = temp.path().string();
-  o.frames = 6000;
-  Game game(o, assets());
-
   struct Case {
     const char* what;
     float ahead, right;  // metres from the rabbit along the view's flat forward and right
@@ -58,34 +45,24 @@ TEST(BotSight, TheViewShowsWhereTheMapShowsRoughlyOrOnlyTheWay) {
       {"far behind", -110.0f, 20.0f, true, Case::WayOnly},
   };
   std::size_t next = 0;
-  long placedAt = -1;
+  long frame = 0, placedAt = -1;
   double playSince = -1.0;
   Vec3 placed{0.0f};
-  game.setFrameHook([&](long frame) {
+  playWithControl(temp.path(), [&](Game& game, GameManager& gmRef) {
     World& world = game.world();
-    GameManager* gm = GameManager::Instance;
-    if (!gm || gm->StartScene) return;
-    if (gm->InfoBox->gameObject().activeInHierarchy()) {
-      // Read, and OK.
-      for (Button* b : gm->InfoBox->gameObject().getComponentsInChildren<Button>()) {
-        if (b->isInteractable() && frame % 30 == 0) {
-          world.service<UiSystem>()->tap(b->gameObject());
-          break;
-        }
-      }
-      return;
-    }
-    if (Camera::current(world) != gm->MainCamera.get()) return;
+    GameManager* gm = &gmRef;
+    ++frame;
+    if (Camera::current(world) != gm->MainCamera.get()) return false;
     // The minimap slides in as play begins.
     if (playSince < 0) playSince = world.time().time;
-    if (world.time().time - playSince < 2.0) return;
-    if (next == std::size(cases)) {
-      world.requestQuit();
-      return;
-    }
+    if (world.time().time - playSince < 2.0) return false;
+    if (next == std::size(cases)) return true;
     const Case& c = cases[next];
     GameObject* enemy = world.findObject("l1scorpion0");
-    ASSERT_NE(enemy, nullptr);
+    if (!enemy) {
+      ADD_FAILURE() << "no scorpion";
+      return true;
+    }
     const Vec3 self = gm->Player->position();
     if (placedAt < 0) {
       Vec3 f = gm->MainCamera->transform().forward();
@@ -96,9 +73,9 @@ TEST(BotSight, TheViewShowsWhereTheMapShowsRoughlyOrOnlyTheWay) {
       enemy->transform().setPosition(placed);
       gm->MiniMap->gameObject().setActive(c.mapShown);
       placedAt = frame;
-      return;
+      return false;
     }
-    if (frame < placedAt + 2) return;  // the map's marks follow at the frame's end
+    if (frame < placedAt + 2) return false;  // the map's marks follow at the frame's end
     placed = enemy->transform().position();
     const Sighting s = lookAtScreen(world, *gm);
     const SeenThing* exact = nullptr;
@@ -121,15 +98,17 @@ TEST(BotSight, TheViewShowsWhereTheMapShowsRoughlyOrOnlyTheWay) {
         break;
       case Case::WayOnly:
         EXPECT_GT(off, 30.0f) << c.what;
-        ASSERT_NE(way, nullptr) << c.what;
-        EXPECT_LT(wayDegrees(self, way->at, placed), 6.0f) << c.what;
+        EXPECT_NE(way, nullptr) << c.what;
+        if (way) {
+          EXPECT_LT(wayDegrees(self, way->at, placed), 6.0f) << c.what;
+        }
         break;
     }
     gm->MiniMap->gameObject().setActive(true);
     placedAt = -1;
     ++next;
+    return false;
   });
-  game.run();
   EXPECT_EQ(next, std::size(cases)) << "play never began";
 }
 

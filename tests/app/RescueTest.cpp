@@ -11,18 +11,16 @@
 #include <string>
 #include <vector>
 
+#include "app/Bot.h"
 #include "app/Game.h"
+#include "app/LevelPlay.h"
 #include "creatures/EnemyAttack.h"
 #include "creatures/PlayerFind.h"
 #include "level/GameManager.h"
-#include "platform/camera/FollowCamera.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/World.h"
 #include "platform/input/InputKit.h"
 #include "platform/prefs/SqlitePrefStore.h"
-#include "platform/ui/Button.h"
-#include "platform/ui/UiSystem.h"
-#include "platform/world/Navigation.h"
 #include "player/PlayerHealthBehaviour.h"
 #include "player/PlayerInputControllerC.h"
 #include "support/TempDir.h"
@@ -30,21 +28,10 @@
 namespace bt {
 namespace {
 
-std::filesystem::path assets() {
-  const char* a = std::getenv("BT_ASSET_DIR");
-  return a ? a : BT_TEST_ASSET_DIR;
-}
-
 // Close enough to bite what comes at them.
 constexpr float kThere = 5.0f;
 // Once there, time to turn round and meet the first enemy before it can bite them.
 constexpr float kReadySeconds = 10.0f;
-
-Vec3 flat(Vec3 v) {
-  v.y = 0.0f;
-  const float l = glm::length(v);
-  return l > 1e-5f ? v / l : Vec3(0.0f);
-}
 
 float across(const Vec3& a, const Vec3& b) { return glm::length(Vec2(a.x - b.x, a.z - b.z)); }
 
@@ -55,27 +42,16 @@ void steer(World& world, InputKit& kit, const Vec3& target, bool sprint) {
   Camera* cam = gm->MainCamera.get();
   if (!player || !cam) return;
   ScriptedInput& in = kit.script();
-  Vec3 next = target;
-  if (auto* nav = world.service<Navigation>()) {
-    const std::vector<Vec3> path = nav->findPath(player->position(), target);
-    for (std::size_t i = 1; i < path.size(); ++i) {
-      if (across(path[i], player->position()) > 0.6f) {
-        next = path[i];
-        break;
-      }
-    }
-  }
-  const Vec3 want = flat(next - player->position());
-  const Vec3 camFwd = flat(cam->transform().forward());
-  const Vec3 camRight = flat(cam->transform().right());
+  const Vec3 want = botkit::flat(botkit::nextCorner(world, player->position(), target) - player->position());
+  const Vec3 camFwd = botkit::flat(cam->transform().forward());
+  const Vec3 camRight = botkit::flat(cam->transform().right());
   const float err = glm::degrees(std::atan2(glm::dot(glm::cross(camFwd, want), kUp), glm::dot(camFwd, want)));
   // Full forward while the view looks about the right way (the sprint needs it), else towards the way.
   const bool ahead = std::abs(err) < 20.0f;
   in.setAxis(input::kHorizontal, ahead ? 0.0f : glm::clamp(glm::dot(want, camRight), -1.0f, 1.0f));
   in.setAxis(input::kVertical, ahead ? 1.0f : glm::clamp(glm::dot(want, camFwd), -1.0f, 1.0f));
-  float xSpeed = 5.0f;
-  if (auto* follow = cam->gameObject().getComponent<FollowCamera>()) xSpeed = std::max(0.1f, follow->xSpeed);
-  in.pulseAxis(input::kMouseX, glm::clamp(err * 0.15f / xSpeed, -1.0f, 1.0f));
+  const float most = botkit::lookSpeed(*cam);
+  botkit::turnView(kit, *cam, glm::clamp(err * 0.15f, -most, most));
   // Shift held down, let go and pressed again while the sprint has not begun (it starts on the press
   // with the stick full forward, and a turn off full forward ends it).
   const auto* legs = player->gameObject().getComponent<PlayerInputControllerC>();
@@ -99,63 +75,9 @@ void PrintTo(const Rescue& r, std::ostream* os) {
   *os << "level " << r.level << (r.sprint ? ", sprinting to " : ", walking to ") << r.headFor;
 }
 
-class RescueLevels : public ::testing::TestWithParam<Rescue> {};
-
-TEST_P(RescueLevels, APlayerWhoHeadsForTheFamilyAtOnceGetsThereBeforeTheEnemies) {
-  const Rescue& c = GetParam();
-  const test::TempDir temp("bt-rescue");
-  SqlitePrefStore::open(temp.path())->setInt("Level", c.level);
-  Options o;
-  o.headless = true;
-  o.scene = "MainScene";
-  o.dataDir = temp.path().string();
-  o.seconds = 200.0;  // a safety net; arriving ends the run
-  Game game(o, assets());
-
-  double playFrom = -1.0;
-  double arrivedAfter = -1.0;
-  bool lost = false;
-  int cooldown = 0;
-  game.setFrameHook([&](long) {
-    World& world = game.world();  // a scene load brings a new one
-    GameManager* gm = GameManager::Instance;
-    auto* kit = world.service<InputKit>();
-    auto* ui = world.service<UiSystem>();
-    if (!gm || !kit || !ui) return;
-    if (cooldown > 0) --cooldown;
-    if (gm->FailedBox && gm->FailedBox->gameObject().activeInHierarchy()) {
-      lost = true;
-      world.requestQuit();
-      return;
-    }
-    if (gm->InfoBox && gm->InfoBox->gameObject().activeInHierarchy()) {
-      for (Button* b : gm->InfoBox->gameObject().getComponentsInChildren<Button>()) {
-        if (b->isInteractable() && cooldown == 0) {
-          ui->tap(b->gameObject());
-          cooldown = 10;
-          break;
-        }
-      }
-      return;
-    }
-    if (!gm->playerControlsLive()) return;
-    if (playFrom < 0.0) playFrom = world.time().time;
-    GameObject* goal = world.findObject(c.headFor);
-    ASSERT_NE(goal, nullptr) << c.headFor;
-    if (across(goal->transform().position(), gm->Player->position()) > kThere) {
-      steer(world, *kit, goal->transform().position(), c.sprint);
-      return;
-    }
-    kit->script().releaseAll();
-    arrivedAfter = world.time().time - playFrom;
-    world.requestQuit();
-  });
-  ASSERT_EQ(game.run(), 0);
-  ASSERT_FALSE(lost) << "the level was lost on the way";
-  ASSERT_GE(arrivedAfter, 0.0) << "never got there";
-
-  World& world = game.world();
-
+// Where the person arrives: every family member the enemies hunt is unhurt, and
+// no enemy is within a few seconds of biting them.
+void judgeArrival(World& world, const Rescue& c, double arrivedAfter) {
   for (const char* name : c.guarded) {
     SCOPED_TRACE(name);
     GameObject* member = world.findObject(name);
@@ -179,6 +101,43 @@ TEST_P(RescueLevels, APlayerWhoHeadsForTheFamilyAtOnceGetsThereBeforeTheEnemies)
   }
 }
 
+class RescueLevels : public ::testing::TestWithParam<Rescue> {};
+
+TEST_P(RescueLevels, APlayerWhoHeadsForTheFamilyAtOnceGetsThereBeforeTheEnemies) {
+  const Rescue& c = GetParam();
+  const test::TempDir temp("bt-rescue");
+  SqlitePrefStore::open(temp.path())->setInt("Level", c.level);
+  double playFrom = -1.0;
+  double arrivedAfter = -1.0;
+  bool lost = false;
+  playWithControl(temp.path(), [&](Game& game, GameManager& gm) {
+    World& world = game.world();
+    auto* kit = world.service<InputKit>();
+    if (!kit) return false;
+    if (shown(gm.FailedBox.get())) {
+      lost = true;
+      return true;
+    }
+    if (!gm.playerControlsLive()) return false;
+    if (playFrom < 0.0) playFrom = world.time().time;
+    GameObject* goal = world.findObject(c.headFor);
+    if (!goal) {
+      ADD_FAILURE() << "no " << c.headFor;
+      return true;
+    }
+    if (across(goal->transform().position(), gm.Player->position()) > kThere) {
+      steer(world, *kit, goal->transform().position(), c.sprint);
+      return false;
+    }
+    kit->script().releaseAll();
+    arrivedAfter = world.time().time - playFrom;
+    judgeArrival(world, c, arrivedAfter);
+    return true;
+  }, 200.0);
+  ASSERT_FALSE(lost) << "the level was lost on the way";
+  ASSERT_GE(arrivedAfter, 0.0) << "never got there";
+}
+
 INSTANTIATE_TEST_SUITE_P(Levels, RescueLevels,
                          ::testing::Values(Rescue{3, true, "RabbitInDanger", {"RabbitInDanger"}},
                                            Rescue{3, false, "RabbitInDanger", {"RabbitInDanger"}},
@@ -188,11 +147,6 @@ INSTANTIATE_TEST_SUITE_P(Levels, RescueLevels,
                                   (info.param.sprint ? "Sprinting" : "Walking");
                          });
 
-}  // namespace
-}  // namespace bt
-
-namespace bt {
-namespace {
 
 // With the player standing by her, the scorpions that came for her still get
 // to her side and bite: the last steps never stall short of bite reach (the
@@ -201,37 +155,21 @@ namespace {
 TEST(RescueLevelStandoff, EnemiesThatReachTheirPreyBiteIt) {
   const test::TempDir temp("bt-standoff");
   SqlitePrefStore::open(temp.path())->setInt("Level", 3);
-  Options o;
-  o.headless = true;
-  o.scene = "MainScene";
-  o.dataDir = temp.path().string();
-  o.seconds = 90.0;
-  Game game(o, assets());
   bool placed = false;
   float lowest = 1e9f;
-  game.setFrameHook([&](long frame) {
-    World& world = game.world();
-    GameManager* gm = GameManager::Instance;
-    if (!gm || gm->StartScene) return;
-    if (gm->InfoBox->gameObject().activeInHierarchy()) {
-      for (Button* b : gm->InfoBox->gameObject().getComponentsInChildren<Button>()) {
-        if (b->isInteractable() && frame % 30 == 0) {
-          world.service<UiSystem>()->tap(b->gameObject());
-          break;
-        }
-      }
-      return;
+  playWithControl(temp.path(), [&](Game& game, GameManager& gm) {
+    GameObject* mate = game.world().findObject("RabbitInDanger");
+    if (!mate) {
+      ADD_FAILURE() << "no mate";
+      return true;
     }
-    GameObject* mate = world.findObject("RabbitInDanger");
-    if (!mate) return;
     if (!placed) {
       placed = true;
-      gm->Player->setPosition(mate->transform().position() + Vec3(1.5f, 0.2f, 1.0f));
+      gm.Player->setPosition(mate->transform().position() + Vec3(1.5f, 0.2f, 1.0f));
     }
     lowest = std::min(lowest, mate->getComponent<PlayerHealthBehaviour>()->health);
-    if (lowest < 100.0f) world.requestQuit();
-  });
-  game.run();
+    return lowest < 100.0f;
+  }, 90.0);
   EXPECT_LT(lowest, 100.0f) << "the scorpions stood by her and never bit";
 }
 

@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "app/Game.h"
+#include "app/LevelPlay.h"
 #include "level/GameManager.h"
 #include "missions/QuestGame.h"
 #include "platform/camera/FollowCamera.h"
@@ -26,11 +27,6 @@
 
 namespace bt {
 namespace {
-
-std::filesystem::path assets() {
-  const char* a = std::getenv("BT_ASSET_DIR");
-  return a ? a : BT_TEST_ASSET_DIR;
-}
 
 // The wall's line (tools/scenes/jungle_world.py RIM_WALL): half a side of the square it stands on.
 constexpr float kRimWall = 204.0f;
@@ -49,15 +45,6 @@ void storeLevel(const std::filesystem::path& dir, int level) {
     store->setInt("modelock", 1);
   }
 }
-
-Button* firstButton(GameObject& panel) {
-  for (Button* b : panel.getComponentsInChildren<Button>()) {
-    if (b->isInteractable()) return b;
-  }
-  return nullptr;
-}
-
-bool shown(const Image* box) { return box && box->gameObject().activeInHierarchy(); }
 
 struct WalkResult {
   bool tookControl = false;
@@ -211,34 +198,6 @@ INSTANTIATE_TEST_SUITE_P(EverySpawn, RimWalk, ::testing::Range(0, 16),
                            return info.param == kFreeRoam ? std::string("FreeRoam")
                                                           : "Level" + std::to_string(info.param);
                          });
-
-// Plays the stored level headless, closing the panels before play; `step` runs every frame once
-// the player has control and answers true when it is done.
-void playWithControl(const std::filesystem::path& dir, const std::function<bool(Game&, GameManager&)>& step) {
-  Options o;
-  o.headless = true;
-  o.scene = "MainScene";
-  o.dataDir = dir.string();
-  o.seconds = 120.0;
-  Game game(o, assets());
-  bool done = false;
-  game.setFrameHook([&](long) {
-    GameManager* gm = GameManager::Instance;
-    auto* ui = game.world().service<UiSystem>();
-    if (!gm || !ui || done) return;
-    if (shown(gm->InfoBox.get())) {
-      if (Button* ok = firstButton(gm->InfoBox->gameObject())) ui->tap(ok->gameObject());
-      return;
-    }
-    if (!gm->controlGiven()) return;
-    if (step(game, *gm)) {
-      done = true;
-      game.world().requestQuit();
-    }
-  });
-  EXPECT_EQ(game.run(), 0);
-  EXPECT_TRUE(done) << "the script did not finish";
-}
 
 // The fall: dropped well below the ground, as through a hole in the world.
 void dropBelowTheWorld(Transform& t) {

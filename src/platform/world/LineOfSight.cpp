@@ -29,23 +29,17 @@ bool foliageHides(const World& world, const Vec3& a, const Vec3& b) {
   return false;
 }
 
-bool cameraSeesBody(const World& world, const Transform& body, const glm::mat4& viewProj) {
-  const BodyCentre centre = bodyCentre(body);
-  const glm::vec4 clip = viewProj * glm::vec4(centre.point, 1.0f);
-  if (!(clip.w > 0.0f) || std::abs(clip.x) > clip.w || std::abs(clip.y) > clip.w || clip.z < -clip.w) return false;
-  // The eye is the one point the projection sends to infinity: clip (0, 0, z, 0).
-  const glm::vec4 eye4 = glm::inverse(viewProj) * glm::vec4(0.0f, 0.0f, 1.0f, 0.0f);
-  if (std::abs(eye4.w) < 1e-12f) return false;
-  const Vec3 eye = Vec3(eye4) / eye4.w;
-  const float apart = glm::length(centre.point - eye);
-  if (apart <= centre.radius) return false;
-  if (foliageHides(world, eye, centre.point)) return false;
+bool clearSight(const World& world, const Vec3& eye, const Vec3& point) {
+  const Vec3 to = point - eye;
+  const float apart = glm::length(to);
+  if (apart < 1e-4f) return true;
+  if (foliageHides(world, eye, point)) return false;
   const auto* caster = world.service<RayCaster>();
   if (!caster) return true;
   static const std::array<std::string, 3> kCharacters = {"Player", "Ally", "Enemy"};
   CameraSweep ray;
   ray.origin = eye;
-  ray.direction = (centre.point - eye) / apart;
+  ray.direction = to / apart;
   ray.maxDistance = apart;
   ray.radius = 0.02f;
   // The surfaces the play camera keeps out of.
@@ -59,6 +53,18 @@ bool cameraSeesBody(const World& world, const Transform& body, const glm::mat4& 
   if (caster->sweep(ray)) return false;
   ray.canopiesOnly = true;
   return !caster->sweep(ray);
+}
+
+bool cameraSeesBody(const World& world, const Transform& body, const glm::mat4& viewProj) {
+  const BodyCentre centre = bodyCentre(body);
+  const glm::vec4 clip = viewProj * glm::vec4(centre.point, 1.0f);
+  if (!(clip.w > 0.0f) || std::abs(clip.x) > clip.w || std::abs(clip.y) > clip.w || clip.z < -clip.w) return false;
+  // The eye is the one point the projection sends to infinity: clip (0, 0, z, 0).
+  const glm::vec4 eye4 = glm::inverse(viewProj) * glm::vec4(0.0f, 0.0f, 1.0f, 0.0f);
+  if (std::abs(eye4.w) < 1e-12f) return false;
+  const Vec3 eye = Vec3(eye4) / eye4.w;
+  if (glm::length(centre.point - eye) <= centre.radius) return false;
+  return clearSight(world, eye, centre.point);
 }
 
 }  // namespace bt

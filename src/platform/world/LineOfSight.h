@@ -24,6 +24,11 @@ struct BodyCentre {
 // no canopy, and no foliage that has not faded (see Foliage).
 [[nodiscard]] bool cameraSeesBody(const World& world, const Transform& body, const glm::mat4& viewProj);
 
+// Whether nothing drawn opaque stands between `eye` and `point`: no level
+// surface the follow camera keeps out of, no canopy, no unfaded foliage.
+// Characters never block.
+[[nodiscard]] bool clearSight(const World& world, const Vec3& eye, const Vec3& point);
+
 // Whether foliage still drawn opaque meets the segment from a to b.
 [[nodiscard]] bool foliageHides(const World& world, const Vec3& a, const Vec3& b);
 
