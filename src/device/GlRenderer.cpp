@@ -647,22 +647,34 @@ struct GlRenderer::Impl {
     if (text.alignV == TextAlignV::Bottom) top += text.rect.height - layout.size.y;
     const glm::vec4 params{1.0f, 0.0f, 1.0f, 0.0f};
     const BakedGlyph* space = &font.glyph(' ');
-    for (std::size_t li = 0; li < layout.lines.size(); ++li) {
-      const TextLine& line = layout.lines[li];
-      float x = text.rect.x;
-      if (text.alignH == TextAlignH::Center) x += (text.rect.width - line.width) * 0.5f;
-      if (text.alignH == TextAlignH::Right) x += text.rect.width - line.width;
-      // Whole-pixel baselines keep the glyph rows sharp.
-      x = std::round(x);
-      const float baseline = std::round(top + font.ascent + font.lineHeight * static_cast<float>(li));
-      for (std::size_t gi = line.first; gi < line.first + line.count; ++gi) {
-        const PlacedGlyph& pg = layout.glyphs[gi];
-        const BakedGlyph& g = *pg.glyph;
-        if (&g == space || g.x1 <= g.x0) continue;
-        pushQuad(tex, clip, {x + pg.x + g.x0, baseline + g.y0}, {x + pg.x + g.x1, baseline + g.y1},
-                 {g.u0, g.v0}, {g.u1, g.v1}, text.color, {0, 0}, {1, 1}, params);
+    auto glyphs = [&](glm::vec2 offset, const glm::vec4& colour) {
+      for (std::size_t li = 0; li < layout.lines.size(); ++li) {
+        const TextLine& line = layout.lines[li];
+        float x = text.rect.x;
+        if (text.alignH == TextAlignH::Center) x += (text.rect.width - line.width) * 0.5f;
+        if (text.alignH == TextAlignH::Right) x += text.rect.width - line.width;
+        // Whole-pixel baselines keep the glyph rows sharp.
+        x = std::round(x) + offset.x;
+        const float baseline = std::round(top + font.ascent + font.lineHeight * static_cast<float>(li)) + offset.y;
+        for (std::size_t gi = line.first; gi < line.first + line.count; ++gi) {
+          const PlacedGlyph& pg = layout.glyphs[gi];
+          const BakedGlyph& g = *pg.glyph;
+          if (&g == space || g.x1 <= g.x0) continue;
+          pushQuad(tex, clip, {x + pg.x + g.x0, baseline + g.y0}, {x + pg.x + g.x1, baseline + g.y1},
+                   {g.u0, g.v0}, {g.u1, g.v1}, colour, {0, 0}, {1, 1}, params);
+        }
+      }
+    };
+    if (text.outline.a > 0.0f) {
+      // Eight copies round the glyph make the ring; a pixel per 16 of size keeps it in proportion.
+      const float w = std::max(1.0f, std::round(font.pixelSize / 16.0f));
+      for (int dy = -1; dy <= 1; ++dy) {
+        for (int dx = -1; dx <= 1; ++dx) {
+          if (dx != 0 || dy != 0) glyphs({float(dx) * w, float(dy) * w}, text.outline);
+        }
       }
     }
+    glyphs({0.0f, 0.0f}, text.color);
   }
 
   void drawUi(const RenderFrame& f, RenderStats& stats) {

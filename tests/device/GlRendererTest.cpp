@@ -234,6 +234,36 @@ TEST_F(DeviceGlRendererTest, WrappedTextStaysInsideItsWidth) {
   EXPECT_LT(b.maxY - b.minY, 25);
 }
 
+TEST_F(DeviceGlRendererTest, AnOutlineRingsTheGlyphsAndStaysUnderThem) {
+  const UiRect r{100, 60, 400, 120};
+  RenderFrame f = uiOnly();
+  f.ui.push_back(UiText{.rect = r, .text = "HHHH", .pixelSize = 40, .color = {0, 0, 1, 1}});
+  ImageData img = draw(f);
+  EXPECT_EQ(ink(img, 0, 0, img.width, img.height).count, 0) << "no outline asked for, none drawn";
+
+  f.ui[0] = UiText{.rect = r, .text = "HHHH", .pixelSize = 40, .color = {0, 0, 1, 1}, .outline = {1, 0, 0, 1}};
+  img = draw(f);
+  const InkBox ring = ink(img, 0, 0, img.width, img.height);
+  ASSERT_GT(ring.count, 100);
+  // The glyphs' own pixels keep the text's colour: the ring lies round them, not over them.
+  InkBox glyphs;
+  for (int y = ring.minY; y <= ring.maxY; ++y) {
+    for (int x = ring.minX; x <= ring.maxX; ++x) {
+      if (pixel(img, x, y).b > 128 && pixel(img, x, y).r < 64) {
+        ++glyphs.count;
+        glyphs.minX = std::min(glyphs.minX, x), glyphs.maxX = std::max(glyphs.maxX, x);
+        glyphs.minY = std::min(glyphs.minY, y), glyphs.maxY = std::max(glyphs.maxY, y);
+      }
+    }
+  }
+  ASSERT_GT(glyphs.count, 100);
+  // Round them on every side, a few pixels wide.
+  for (int d : {glyphs.minX - ring.minX, ring.maxX - glyphs.maxX, glyphs.minY - ring.minY, ring.maxY - glyphs.maxY}) {
+    EXPECT_GE(d, 1);
+    EXPECT_LE(d, 4);
+  }
+}
+
 TEST_F(DeviceGlRendererTest, MeasuresLikeTheHeadlessRenderer) {
   NullRenderer headless;
   for (const TextStyle& s : {TextStyle{.pixelSize = 14}, TextStyle{.pixelSize = 24, .bold = true},

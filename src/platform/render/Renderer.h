@@ -175,6 +175,7 @@ struct UiText {
   bool wrap = true;  // break at the rect's width
   bool bold = false;
   FontHandle font{};
+  glm::vec4 outline{0.0f};  // alpha 0: none
 };
 
 // Restricts the following UI commands to a rectangle (nullopt: the whole output).

@@ -54,6 +54,9 @@ class Text : public Graphic {
   int alignment = 1;   // Align
   int vAlignment = 1;  // VAlign
   bool wrap = true;
+  // A ring of this colour round every glyph (alpha 0: none); text over the 3D scene
+  // needs one to stay readable on whatever is behind it.
+  Color outline{0.0f, 0.0f, 0.0f, 0.0f};
 
   static void reflect(Reflector<Text>& r);
 };

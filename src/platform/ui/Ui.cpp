@@ -466,7 +466,8 @@ void Text::reflect(Reflector<Text>& r) {
       .field("bold", &Text::bold)
       .field("alignment", &Text::alignment)
       .field("vAlignment", &Text::vAlignment)
-      .field("wrap", &Text::wrap);
+      .field("wrap", &Text::wrap)
+      .field("outline", &Text::outline);
 }
 
 void Button::reflect(Reflector<Button>& r) {

@@ -189,6 +189,8 @@ void SceneRenderer::addUi(RenderFrame& frame) {
       cmd.alignV = text->vAlignment == 0 ? TextAlignV::Top : text->vAlignment == 2 ? TextAlignV::Bottom : TextAlignV::Middle;
       cmd.wrap = text->wrap;
       cmd.bold = text->bold;
+      cmd.outline = text->outline.vec();
+      cmd.outline.a *= groupAlpha(g->gameObject());
       frame.ui.push_back(std::move(cmd));
     }
   }
