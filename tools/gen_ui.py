@@ -380,7 +380,8 @@ def logo():
     """A wooden badge with a rabbit, leaves and a blank ribbon where the game draws its name."""
     c = Canvas(512, 256)
     board = rbox(256, 132, 236, 92, 46)
-    for x, y, a in ((40, 60, -0.6), (80, 36, -0.2), (470, 58, 0.6), (430, 34, 0.2), (256, 28, 0.0)):
+    # Each leaf's tip (46 px out) and dark rim stay inside the picture, so no leaf is cut flat at its top edge.
+    for x, y, a in ((40, 62, -0.6), (80, 58, -0.2), (470, 62, 0.6), (430, 58, 0.2), (256, 56, 0.0)):
         leaf = polygon([(x + 46 * math.sin(a), y - 46 * math.cos(a)),
                         (x + 18 * math.cos(a), y + 18 * math.sin(a)),
                         (x - 18 * math.sin(a) * 0.2, y + 10),

@@ -2,6 +2,8 @@
 // The asynchronous loader between menu and game: swaps the small banner for
 // the loading banner, loads sceneToLoad in the background with a progress bar
 // (shown full from 0.9 on), and swaps the banners back when its scene goes.
+// The screen stays up for at least minimumSeconds (real time), so it never
+// flashes by; the load runs meanwhile, so a slow load adds nothing to it.
 
 #include <memory>
 #include <string>
@@ -17,6 +19,7 @@ class LoadingScript : public Component {
   Ref<GameObject> loadingObj;
   Ref<GameObject> loadingFiller;
   std::string sceneToLoad;
+  float minimumSeconds = 0.8f;
 
   // The running load (null before the start).
   const std::shared_ptr<AsyncLoad>& operation() const { return operation_; }

@@ -46,6 +46,7 @@ void InAppPurchase::reflect(Reflector<InAppPurchase>& r) {
       .field("imagefade", &InAppPurchase::imagefade)
       .field("Targets", &InAppPurchase::Targets)
       .field("StandState", &InAppPurchase::StandState)
+      .field("StandPlate", &InAppPurchase::StandPlate)
       .op("NextButton", &InAppPurchase::NextButton)
       .op("BackButton", &InAppPurchase::BackButton)
       .op("f_UnlockButton", &InAppPurchase::f_UnlockButton)
@@ -76,9 +77,12 @@ int InAppPurchase::chosenSkin() {
 }
 
 void InAppPurchase::markStand(int i) {
+  // A rabbit still to buy shows its price on the price plate alone, so the state plate gives way to it.
+  const bool have = owned(i);
+  setShown(StandPlate, have);
   Text* t = StandState.get();
   if (!t) return;
-  if (owned(i)) {
+  if (have) {
     t->text = i == chosenSkin() ? "Selected" : "Owned";
   } else if (i >= 0 && std::size_t(i) < TexturePrice.size()) {
     t->text = std::to_string(TexturePrice[std::size_t(i)]) + " coins";

@@ -48,6 +48,7 @@ class InAppPurchase : public Component {
   std::vector<Ref<GameObject>> Targets;
   // Marks the shown stand: "Selected" (the skin the levels use), "Owned", or its price.
   Ref<Text> StandState;
+  Ref<GameObject> StandPlate;  // the backing of StandState, shown with it
 
   void NextButton();
   void BackButton();

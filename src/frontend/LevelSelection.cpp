@@ -1,5 +1,7 @@
 #include "frontend/LevelSelection.h"
 
+#include <algorithm>
+
 #include "ads/AdvertManager.h"
 #include "boot/AdLoad.h"
 #include "frontend/Common.h"
@@ -18,12 +20,26 @@ void modeselection::reflect(Reflector<modeselection>& r) {
       .field("lockimage", &modeselection::lockimage)
       .field("levelselection", &modeselection::levelselection)
       .field("modeslection", &modeselection::modeslection)
+      .field("storyProgress", &modeselection::storyProgress)
+      .field("storyArt", &modeselection::storyArt)
+      .field("levelIcons", &modeselection::levelIcons)
       .op("fmailymode", &modeselection::fmailymode)
       .op("freemode", &modeselection::freemode)
       .op("ShowAd", &modeselection::ShowAd);
 }
 
+std::string modeselection::progressText(int savedLevel, int levels) {
+  if (levels <= 0) return "";
+  const int shown = std::clamp(savedLevel + 1, 1, levels);
+  return "Level " + std::to_string(shown) + " of " + std::to_string(levels);
+}
+
 void modeselection::start() {
+  const int saved = prefsOf(world()).getInt(keys::SavedLevel);
+  if (Text* t = storyProgress.get()) t->text = progressText(saved, int(levelIcons.size()));
+  if (Image* art = storyArt.get(); art && !levelIcons.empty()) {
+    art->sprite = levelIcons[std::size_t(std::clamp(saved, 0, int(levelIcons.size()) - 1))];
+  }
   if (prefsOf(world()).getInt(keys::ModeLock) != 1) return;
   frontend::setShown(lockimage, false);
   if (Button* b = Freemode.get()) b->interactable = true;

@@ -19,6 +19,11 @@ class modeselection : public Component {
   Ref<Image> lockimage;
   Ref<GameObject> levelselection;
   Ref<GameObject> modeslection;
+  // The story card's progress line ("Level 4 of 15") and its picture, the next level's icon.
+  Ref<Text> storyProgress;
+  Ref<Image> storyArt;
+  std::vector<Sprite> levelIcons;
+  static std::string progressText(int savedLevel, int levels);
 
   void fmailymode();
   void freemode();

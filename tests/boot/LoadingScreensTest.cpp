@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 
 #include "ads/AdvertManager.h"
 #include "ads/Register.h"
@@ -168,15 +169,21 @@ TEST_F(LoadingWorld, SplashBarStartsWhenItsScreenIsShownAndResetsTimeScale) {
   EXPECT_EQ(world->currentScene(), "Next");
 }
 
-const char* kLoader = R"({"objects": [
+// A loader whose screen may stay up as long as `minimum` seconds (the shipped default without one).
+std::string loaderScene(std::optional<float> minimum = std::nullopt) {
+  const std::string field = minimum ? ", \"minimumSeconds\": " + std::to_string(*minimum) : "";
+  return R"({"objects": [
   {"id": "root", "name": "LoadingRoot", "children": [
      {"id": "fill", "name": "Fill", "components": [ {"type": "Image", "fields": {"fillAmount": 0}} ]} ]},
   {"name": "Loader", "components": [
-     {"type": "LoadingScript", "fields": {"loadingObj": "root", "loadingFiller": "fill", "sceneToLoad": "Next"}} ]}
+     {"type": "LoadingScript", "fields": {"loadingObj": "root", "loadingFiller": "fill", "sceneToLoad": "Next")" +
+         field + R"(}} ]}
 ]})";
+}
+const std::string kLoader = loaderScene();
 
 TEST_F(LoadingWorld, AsyncLoaderShowsAFullBarFromNinetyPercentAndRemovesItsScreenWhenDone) {
-  load(kLoader);
+  load(loaderScene(0.0f));  // the bar as the load alone moves it
   LoadingScript* loader = world->findObjectOfType<LoadingScript>();
   struct Seen {
     float progress;
@@ -212,6 +219,39 @@ TEST_F(LoadingWorld, AsyncLoaderShowsAFullBarFromNinetyPercentAndRemovesItsScree
   EXPECT_EQ(logs.count("loading is complete"), 1);
 }
 
+// A load done in a frame or two still leaves its screen up long enough to be read, and not a frame longer than
+// it must; the pause a level may leave behind (time scale 0) does not hold it.
+TEST_F(LoadingWorld, LoadingScreenStaysUpItsMinimumTimeAndNoLonger) {
+  struct Case {
+    std::optional<float> minimum;
+    float timeScale;
+    double shownAtLeast, switchedBy;
+  };
+  for (const Case c : {Case{std::nullopt, 1.0f, 0.8, 0.9}, Case{std::nullopt, 0.0f, 0.8, 0.9},
+                       Case{1.5f, 1.0f, 1.5, 1.6}, Case{0.0f, 1.0f, 0.0, 0.1}}) {
+    SCOPED_TRACE(c.minimum ? std::to_string(*c.minimum) + " s" : std::string("default"));
+    load(loaderScene(c.minimum));
+    world->setTimeScale(c.timeScale);
+    double shown = 0.0;
+    float lastFill = 0.0f;
+    while (world->currentScene() != "Next" && shown < 5.0) {
+      world->step(1.0 / 60.0);
+      if (world->currentScene() == "Next") break;
+      shown += 1.0 / 60.0;
+      const float fill = image("Fill").fillAmount();
+      EXPECT_GE(fill, lastFill) << "the bar never runs back";
+      lastFill = fill;
+      if (shown < c.shownAtLeast - 0.1) {
+        EXPECT_LT(fill, 1.0f) << "a full bar while the screen must stay up, at " << shown << " s";
+      }
+    }
+    EXPECT_EQ(world->currentScene(), "Next");
+    EXPECT_GE(shown + 1e-6, c.shownAtLeast);
+    EXPECT_LE(shown, c.switchedBy);
+    world->setTimeScale(1.0f);
+  }
+}
+
 TEST_F(LoadingWorld, LoaderSwapsTheLoadingBannerInAndOut) {
   load(std::string(R"({"objects": [)") + kManager + "]}");
   startAds();
@@ -221,7 +261,7 @@ TEST_F(LoadingWorld, LoaderSwapsTheLoadingBannerInAndOut) {
   world->step(0.1);
   EXPECT_FALSE(m._bannerViewSmall->isVisible());
   EXPECT_TRUE(m._bannerViewLargeLoading->isVisible());
-  seconds(0.5);
+  seconds(1.0);
   ASSERT_EQ(world->currentScene(), "Next");
   EXPECT_TRUE(m._bannerViewSmall->isVisible());
   EXPECT_FALSE(m._bannerViewLargeLoading->isVisible());

@@ -16,9 +16,8 @@ import sys
 
 sys.path.insert(0, os.path.dirname(__file__))
 import jungle_world as jw  # noqa: E402
-from ui import (BARK, CREAM, DIM, GAP, INK, LEAF, LOOK_TEXTS, SETTINGS_HEIGHT, SETTINGS_LOOK_Y,  # noqa: E402
-                SETTINGS_SWITCH_Y, TOUCH, WHITE, audio_switch, binding, button,
-                fill_rect, icon_button, image, logo, look_rows, obj, panel, panel_marker, rect, text)
+from ui import (BARK, CREAM, DIM, GAP, INK, LEAF, LOOK_TEXTS, OUTLINE, TOUCH, WHITE, binding, button,  # noqa: E402
+                fill_rect, icon_button, image, logo, obj, panel, panel_marker, rect, settings_panel, text)
 
 HERE = os.path.dirname(__file__)
 SCENES = os.path.join(HERE, "..", "..", "assets", "scenes")
@@ -48,8 +47,9 @@ def comp(type_, fields=None, id=None, enabled=True):
 
 
 def label(name, s, size=28, color=INK, anchor=(0.5, 0.5), pos=(0, 0), box=(400, 50), bold=False, id=None,
-          align=1):
-    return obj(name, [rect(anchor, pos=pos, size=box), text(s, size, color, align=align, bold=bold)], id=id)
+          align=1, outline=None):
+    return obj(name, [rect(anchor, pos=pos, size=box), text(s, size, color, align=align, bold=bold,
+                                                            outline=outline)], id=id)
 
 
 def ad_wait_panel():
@@ -76,6 +76,12 @@ def dialog(name, id, title, body, buttons, width=640, height=360, default=None):
     return panel(name, id, title, buttons, width=width, height=height, body=body, default=default, body_height=110)
 
 
+def home_button():
+    """Home of the full screens (shop, level selection, mode select): the same button in the top left corner."""
+    return icon_button("BackButton", "icon_home", [binding("backLink", "SceneButton", "Open")], (0, 0), (70, 70), 96,
+                       extra=[comp("SceneButton", {"sceneName": "MainMenu"}, id="backLink")])
+
+
 # ---------------------------------------------------------------- main menu
 
 MENU = "menu"
@@ -89,15 +95,15 @@ def day_button(i):
     coins = 500 * (i + 1)
     x = (i - 3) * (136 + GAP)
     # The due card says what pressing it does: its "Collect" mark is shown by the reward.
-    collect = obj(f"Day{i + 1}Collect", [rect((0.5, 1), pos=(0, -24), size=(120, 36)),
+    collect = obj(f"Day{i + 1}Collect", [rect((0.5, 1), pos=(0, -26), size=(128, 44)),
                                          image(LEAF, "button_rounded", sliced=True, raycast=False)],
-                  [obj(f"Day{i + 1}CollectLabel", [fill_rect(), text("Collect", 22, CREAM, bold=True)])],
+                  [obj(f"Day{i + 1}CollectLabel", [fill_rect(), text("Collect", 28, CREAM, bold=True)])],
                   id=f"day{i}Collect", active=False)
     return obj(f"Day{i + 1}", [rect(pos=(x, 0), size=(136, 170)), image(CREAM, "panel", sliced=True),
                                comp("Button", {"interactable": False}, id=f"day{i}")],
-               [label(f"Day{i + 1}Title", f"Day {i + 1}", 26, BARK, (0.5, 0), (0, 22), (130, 36), bold=True),
-                obj(f"Day{i + 1}Coin", [rect(pos=(0, -22), size=(48, 48)), image(WHITE, "coin", raycast=False)]),
-                label(f"Day{i + 1}Amount", str(coins), 26, INK, (0.5, 0), (0, 106), (130, 32), bold=True),
+               [label(f"Day{i + 1}Title", f"Day {i + 1}", 28, BARK, (0.5, 0), (0, 22), (130, 36), bold=True),
+                obj(f"Day{i + 1}Coin", [rect(pos=(0, -24), size=(44, 44)), image(WHITE, "coin", raycast=False)]),
+                label(f"Day{i + 1}Amount", str(coins), 28, INK, (0.5, 0), (0, 100), (130, 34), bold=True),
                 collect])
 
 
@@ -123,20 +129,20 @@ def main_menu():
                font=40),
         button("ShopButton", "Rabbits", [menu_op("f_SkinPanel")], (0, 0), (half / 2, row1), (half, tall), SKY),
         button("RateButton", "Rate us", [menu_op("RateUS")], (0, 0), (380 - half / 2, row1), (half, tall), GOLD),
-        button("MoreButton", "More games", [menu_op("More")], (0, 0), (half / 2, row2), (half, tall), BARK,
-               font=26),
+        button("MoreButton", "More games", [menu_op("More")], (0, 0), (half / 2, row2), (half, tall), BARK),
         button("ExitButton", "Exit", [menu_op("ShowExitCanvas")], (0, 0), (380 - half / 2, row2), (half, tall), RED),
     ]
-    main_panel = obj("MainPanel", [rect((0, 0), pivot=(0, 0), pos=(36, 152), size=(380, 96 + 2 * (GAP + tall))),
+    main_panel = obj("MainPanel", [rect((0, 0), pivot=(0, 0), pos=(36, 192), size=(380, 96 + 2 * (GAP + tall))),
                                    image([0, 0, 0, 0], raycast=False)], menu_buttons, id="mainPanel")
-    title = obj("Title", [rect((0, 0), pivot=(0, 0), pos=(36, 16), size=(640, 120))],
-                [logo("Logo", (0, 0.5), pivot=(0, 0.5), width=240),
-                 label("Tagline", "A rabbit family in the jungle", 28, CREAM, (0, 0.5), (264 + 200, 0), (400, 40),
-                       bold=True, align=0)])
+    # The logo wide enough for its name to read at 28; the tagline lies on the 3D scene, so it is outlined.
+    title = obj("Title", [rect((0, 0), pivot=(0, 0), pos=(36, 16), size=(780, 160))],
+                [logo("Logo", (0, 0.5), pivot=(0, 0.5), width=320),
+                 label("Tagline", "A rabbit family in the jungle", 30, CREAM, (0, 0.5), (344 + 220, 0), (440, 48),
+                       bold=True, align=0, outline=OUTLINE)])
     corner = [
         icon_button("SettingsButton", "icon_settings", [menu_op("ShowSettingCanvas")], (1, 1), (-70, -70), 96),
         button("PrivacyButton", "Privacy", [], (1, 1), (-70 - 48 - GAP - 110, -70), (220, tall), GREY,
-               id="consentButton", font=26),
+               id="consentButton"),
     ]
     main_canvas = obj("MainCanvas", [comp("Canvas", id="mainCanvasC"), comp("CanvasGroup"),
                                      panel_marker(["playButton"])],
@@ -146,17 +152,9 @@ def main_menu():
                          [button("ExitYes", "Yes", [menu_op("YesExit")], (0.5, 1), (-130, -70), color=RED),
                           button("ExitNo", "No", [menu_op("NOExit")], (0.5, 1), (130, -70), color=LEAF)])
 
-    settings = dialog("SettingCanvas", "settingCanvas", "Settings", None, [
-    ] + audio_switch("MusicButton", "musicButton", "icon_music_on", "icon_music_off",
-                     [binding("bgm", "MusicOn", "music_handle")], -110, "Music", y=SETTINGS_SWITCH_Y) + audio_switch(
-        "SoundButton", "soundButton", "icon_sound_on", "icon_sound_off",
-        [binding("bgm", "MusicOn", "Sound_handle")], 110, "Sound", y=SETTINGS_SWITCH_Y) + look_rows(
-        "bgm", "MusicOn", SETTINGS_LOOK_Y) + [
-        button("ResetButton", "Reset progress", [menu_op("Reset")], (0.5, 1), (-140, -80), (250, TOUCH), RED,
-               font=24),
-        button("SettingsOk", "OK", [menu_op("setting_confirm")], (0.5, 1), (140, -80), (220, TOUCH), LEAF,
-               id="settingsOk"),
-    ], width=640, height=SETTINGS_HEIGHT, default=["settingsOk"])
+    settings = settings_panel("SettingCanvas", "settingCanvas", "bgm", "MusicOn", "SettingsOk", "settingsOk",
+                              [menu_op("setting_confirm")],
+                              extra=("ResetButton", "Reset progress", [menu_op("Reset")], RED))
 
     not_available = dialog("NotAvailablePopup", "notAvailable", "Not available", "Please try again later.",
                            [button("NotAvailableOk", "OK", [menu_op("Notavailablepopup")], (0.5, 1), (0, -70))])
@@ -164,12 +162,12 @@ def main_menu():
     black = obj("BlackPanel", [fill_rect(), image(DIM)], id="blackPanel", active=False)
     rewards = obj("RewardsPanel", [rect(size=(1140, 420)), image(CREAM, "panel", sliced=True)],
                   [label("RewardsTitle", "Daily reward", 44, BARK, (0.5, 0), (0, 46), (700, 60), bold=True),
-                   label("RewardsHint", "Come back every day for bigger rewards", 26, INK, (0.5, 0), (0, 96),
+                   label("RewardsHint", "Come back every day for bigger rewards", 28, INK, (0.5, 0), (0, 96),
                          (800, 40))]
                   + [day_button(i) for i in range(7)]
                   + [button("RewardsLater", "Later", [binding("rewardSwitch", "PanelSwitch", "Hide", 0),
                                                       binding("rewardSwitch", "PanelSwitch", "Hide", 1)],
-                            (0.5, 1), (0, -60), (220, TOUCH + 4), GREY, font=26)],
+                            (0.5, 1), (0, -60), (220, TOUCH + 4), GREY)],
                   id="rewardsPanel", active=False)
     rewards["components"].append(panel_marker())
     collected = obj("RewardCollectedPanel", [rect(size=(620, 340)), image(CREAM, "panel", sliced=True)],
@@ -249,17 +247,16 @@ def shop():
                     tag="MainCamera", position=[stand_x(0), 1.0, 3.4], rotation=[8, 180, 0]))
 
     top = [
-        icon_button("BackButton", "icon_home", [binding("backLink", "SceneButton", "Open")], (0, 0), (70, 70), 96,
-                    extra=[comp("SceneButton", {"sceneName": "MainMenu"}, id="backLink")]),
+        home_button(),
         obj("Coins", [rect((0, 0), pivot=(0, 0.5), pos=(140, 70), size=(250, 76)),
                       image([0, 0, 0, 0.45], "button_rounded", sliced=True, raycast=False)],
             [obj("CoinIcon", [rect((0, 0.5), pos=(40, 0), size=(56, 56)), image(WHITE, "coin", raycast=False)]),
              obj("CoinsText", [rect((0, 0.5), pivot=(0, 0.5), pos=(78, 0), size=(160, 60)),
                                text("0", 34, CREAM, align=0, bold=True)], id="coinsText")]),
         button("FreeCoins", "+ Free coins", [binding("video", "WatchVideo", "getcoins"), shop_op("ButtonClickSound")],
-               (0, 0), (550, 70), (260, TOUCH + 4), GOLD, font=26),
-        label("ShopTitle", "Choose your rabbit", 40, CREAM, (0.5, 0), (0, 160), (700, 60), bold=True),
-        label("StandState", "Selected", 32, GOLD, (0.5, 0), (0, 218), (500, 50), bold=True, id="standState"),
+               (0, 0), (550, 70), (260, TOUCH + 4), GOLD),
+        label("ShopTitle", "Choose your rabbit", 40, CREAM, (0.5, 0), (0, 160), (700, 60), bold=True,
+              outline=OUTLINE),
     ]
     arrows = [
         obj("PrevButton", [rect((0, 0.5), pos=(110, 0), size=(110, 110)), image([0.2, 0.3, 0.2, 0.8], "button_round"),
@@ -269,19 +266,26 @@ def shop():
                            comp("Button", {"onClick": [shop_op("NextButton")]})],
             [label("NextArrow", ">", 64, CREAM, box=(100, 100), bold=True)], id="nextBtn"),
     ]
+    # Under the rabbit's feet, above the button, on a dark plate over the bright grass: what the stand's
+    # rabbit is ("Selected", "Owned") or, for one still to buy, its price, once.
+    plate = [0.08, 0.06, 0.03, 0.8]
     bottom = [
-        obj("PriceImage", [rect((0.5, 1), pos=(0, -170), size=(240, 70)),
-                           image([0, 0, 0, 0.5], "button_rounded", sliced=True, raycast=False)],
+        obj("PriceImage", [rect((0.5, 1), pos=(0, -170), size=(260, 70)),
+                           image(plate, "button_rounded", sliced=True, raycast=False)],
             [obj("PriceCoin", [rect((0, 0.5), pos=(40, 0), size=(50, 50)), image(WHITE, "coin", raycast=False)]),
-             obj("PriceText", [rect((0, 0.5), pivot=(0, 0.5), pos=(76, 0), size=(150, 60)),
-                               text("0", 34, GOLD, align=0, bold=True)], id="priceText")], id="priceImage",
-            active=False),
+             obj("PriceText", [rect((0, 0.5), pivot=(0, 0.5), pos=(76, 0), size=(170, 60)),
+                               text("0", 34, GOLD, align=0, bold=True, outline=OUTLINE)], id="priceText")],
+            id="priceImage", active=False),
+        obj("StandPlate", [rect((0.5, 1), pos=(0, -170), size=(260, 70)),
+                           image(plate, "button_rounded", sliced=True, raycast=False)],
+            [label("StandState", "Selected", 34, GOLD, box=(240, 60), bold=True, id="standState",
+                   outline=OUTLINE)], id="standPlate"),
         button("UnlockButton", "Unlock", [shop_op("f_UnlockButton")], (0.5, 1), (0, -80), (280, 84), GOLD,
                id="unlockBtn", font=34),
         button("PlayButton", "Play", [shop_op("f_PlayButton")], (0.5, 1), (0, -80), (280, 84), LEAF, id="playBtn",
                font=34),
     ]
-    for b in bottom[1:]:
+    for b in bottom[2:]:
         b["components"][2]["id"] = b["id"] + "C"
     main_canvas = obj("MainCanvas", [comp("Canvas", id="shopCanvasC"), panel_marker(["playBtn", "unlockBtn"])],
                       top + arrows + bottom, id="shopCanvas")
@@ -298,7 +302,7 @@ def shop():
         label("OfferBody", "Watch a short video to get 1000 coins.", 28, INK, pos=(0, -20), box=(560, 80)),
         button("OfferWatch", "Watch", close([1, 4]) + [binding("video", "WatchVideo", "watchvideo")], (0.5, 1),
                (-130, -70), color=GOLD),
-        button("OfferClose", "No thanks", close([1, 4]), (0.5, 1), (130, -70), color=GREY, font=26),
+        button("OfferClose", "No thanks", close([1, 4]), (0.5, 1), (130, -70), color=GREY),
     ], id="getCoinsPopup", active=False)
     offer["components"].append(panel_marker())
     not_avail = dialog("NotAvailPopup", "notAvail", "No video right now", "Please try again in a moment.",
@@ -319,7 +323,7 @@ def shop():
             "UnlockButton": "unlockBtnC", "PlayButton": "playBtnC", "not_coin_canvas": "notCoin",
             "Anim": DISPLAY_CLIPS, "Duck_sound": "cluck", "imagefade": "imageFade",
             "Targets": ["notCoin", "getCoinsPopup", "notAvail", "collected", "offerBg"],
-            "StandState": "standState"}, id=SHOP),
+            "StandState": "standState", "StandPlate": "standPlate"}, id=SHOP),
         comp("WatchVideo", {"CoinsText": "coinsText", "NotAvailPopup": "notAvail", "collectedpopup": "collected",
                             "Getcoins_popup": "getCoinsPopup", "bg": "offerBgImg"}, id="video"),
         comp("AudioSource", {"playOnAwake": False})])
@@ -337,30 +341,37 @@ LEVEL = 130  # a level button's side
 
 
 def level_selector():
-    bg = obj("Background", [fill_rect(), image([0.11, 0.29, 0.16, 1])], [
-        logo("Logo", (0, 0), pivot=(0, 0), pos=(24, 20), width=200),
-    ])
-    back = icon_button("BackButton", "icon_home", [binding("backLink", "SceneButton", "Open")], (0, 1), (70, -70),
-                       96, extra=[comp("SceneButton", {"sceneName": "MainMenu"}, id="backLink")])
+    bg = obj("Background", [fill_rect(), image([0.11, 0.29, 0.16, 1])])
+    back = home_button()
 
-    def mode_card(name, id, title, body, bindings, x, color, locked=False):
-        children = [label(name + "Title", title, 44, CREAM, (0.5, 0), (0, 70), (400, 60), bold=True),
-                    label(name + "Body", body, 26, CREAM, pos=(0, -20), box=(380, 90))]
+    def mode_card(name, id, title, body, bindings, x, color, extra=(), locked=False):
+        """A mode's card: its title and a line about it at the top, its own content (`extra`) below. A locked
+        card's dark veil lies under its texts, which stay readable on it."""
+        children = []
         if locked:
-            children.append(obj(name + "Lock", [rect(pos=(0, 0), size=(440, 340)), image([0, 0, 0, 0.55],
-                                                                                        "button_rounded", sliced=True,
-                                                                                        raycast=False)],
-                                [obj(name + "LockIcon", [rect(pos=(0, 60), size=(90, 90)),
+            children.append(obj(name + "Lock", [rect(size=(440, 340)), image([0, 0, 0, 0.55], "button_rounded",
+                                                                              sliced=True, raycast=False)],
+                                [obj(name + "LockIcon", [rect(pos=(0, 56), size=(90, 90)),
                                                          image(WHITE, "lock", raycast=False)]),
-                                 label(name + "LockText", "Win all 15 levels to open", 26, CREAM, (0.5, 1),
-                                       (0, -36), (400, 40), bold=True)], id="freeLock"))
+                                 label(name + "LockText", "Win all 15 levels to open", 28, CREAM, (0.5, 1),
+                                       (0, -36), (410, 44), bold=True)], id="freeLock"))
+        children += [label(name + "Title", title, 44, CREAM, (0.5, 0), (0, 56), (400, 60), bold=True),
+                     label(name + "Body", body, 28, CREAM, (0.5, 0), (0, 138), (400, 84))]
+        children += list(extra)
         return obj(name, [rect(pos=(x, 30), size=(440, 340)), image(color, "button_rounded", sliced=True),
                           comp("Button", {"onClick": bindings, "interactable": not locked}, id=id)], children)
 
+    # The story card's lower half: the next level's picture beside how far the story has come.
+    story_extra = [
+        obj("StoryArt", [rect((0.5, 1), pos=(-120, -84), size=(112, 112)),
+                         image(WHITE, LEVEL_ICONS[0], raycast=False)], id="storyArt"),
+        obj("StoryProgress", [rect((0.5, 1), pos=(56, -84), size=(230, 52)),
+                              text("Level 1 of 15", 32, CREAM, bold=True)], id="storyProgress"),
+    ]
     mode_panel = obj("ModePanel", [fill_rect(), panel_marker()], [
         label("ModeTitle", "Choose a mode", 48, CREAM, (0.5, 0), (0, 100), (700, 70), bold=True),
-        mode_card("StoryMode", "storyBtn", "Story", "Grow up, find a mate and raise a family in 15 levels.",
-                  [binding(MODE, "modeselection", "fmailymode")], -250, LEAF),
+        mode_card("StoryMode", "storyBtn", "Story", "Grow up, find a mate and raise a family.",
+                  [binding(MODE, "modeselection", "fmailymode")], -250, LEAF, story_extra),
         mode_card("FreeMode", "freeBtn", "Free roam", "Roam the jungle as you like.",
                   [binding(MODE, "modeselection", "freemode")], 250, SKY, locked=True),
     ], id="modePanel")
@@ -372,10 +383,10 @@ def level_selector():
                                                    size=(LEVEL, LEVEL)),
                                               image(WHITE, "lock"),
                                               comp("Button", {"onClick": [binding(LEVELS, "CLManager", "LevelSelect", i)]})],
-                           [obj(f"Level{i + 1}Badge", [rect((0.5, 1), pos=(0, -24), size=(56, 40)),
+                           [obj(f"Level{i + 1}Badge", [rect((0.5, 1), pos=(0, -26), size=(64, 44)),
                                                        image([0, 0, 0, 0.6], "button_rounded", sliced=True,
                                                              raycast=False)],
-                                [label(f"Level{i + 1}Number", str(i + 1), 26, CREAM, box=(56, 40), bold=True)])]))
+                                [label(f"Level{i + 1}Number", str(i + 1), 28, CREAM, box=(64, 44), bold=True)])]))
     # Three rows between the title and the notice below them on a phone held sideways.
     grid = obj("LevelGrid", [rect(pos=(0, 30), size=(4 * (LEVEL + 40) + LEVEL, 2 * (LEVEL + GAP) + LEVEL))], buttons,
                id="levelGrid")
@@ -389,11 +400,13 @@ def level_selector():
     canvas = obj("Canvas", [comp("Canvas")], [bg, mode_panel, level_panel, back])
     controller = obj("LevelSelection", [
         comp("modeselection", {"FAmilymode": "storyBtn", "Freemode": "freeBtn", "lockimage": "freeLockImg",
-                               "levelselection": "levelPanel", "modeslection": "modePanel"}, id=MODE),
+                               "levelselection": "levelPanel", "modeslection": "modePanel",
+                               "storyProgress": "storyProgress", "storyArt": "storyArt", "levelIcons": LEVEL_ICONS},
+             id=MODE),
         comp("CLManager", {"levelIcons": LEVEL_ICONS, "lockImage": "lock", "levelCanvas": "levelGrid",
                             "lockedNotice": "lockedNotice"}, id=LEVELS)])
     # The lock's image is what modeselection hides.
-    lock = mode_panel["children"][2]["children"][2]
+    lock = mode_panel["children"][2]["children"][0]
     lock["components"][1]["id"] = "freeLockImg"
     return {"objects": [canvas, controller, ad_wait_panel(), obj("CheckActiveLoading", [comp("CheckActiveLoading")])]}
 

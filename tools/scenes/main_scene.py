@@ -15,8 +15,7 @@ sys.path.insert(0, os.path.dirname(__file__))
 import jungle_world as jw  # noqa: E402
 from ui import (BARK, CREAM, DIM, INK, LEAF, WHITE, binding, button, fill_rect, icon_button, image, obj,  # noqa: E402
                 panel, rect, text)
-from ui import GAP, LOOK_TEXTS, TOUCH, audio_switch, logo, look_rows, panel_marker  # noqa: E402
-from ui import SETTINGS_HEIGHT, SETTINGS_LOOK_Y, SETTINGS_SWITCH_Y  # noqa: E402
+from ui import GAP, LOOK_TEXTS, TOUCH, logo, panel_marker, settings_panel  # noqa: E402
 
 GM = "gm"
 PLAYER_SCALE = 2.0  # the rabbit model is half a metre; the game's distances want a metre
@@ -774,15 +773,8 @@ def panels(cut_records):
         button("PauseRestart", "Restart", [gm_op("Restart")], (0.5, 1), (-130, -70), size=(230, TOUCH)),
         button("PauseHome", "Home", [gm_op("Home")], (0.5, 1), (130, -70), size=(230, TOUCH), color=BARK),
     ], body="The jungle waits for you.", body_height=60)
-    settings = panel("SettingBox", "settingBox", "Settings", [
-    ] + audio_switch("MusicButton", "musicButton", "icon_music_on", "icon_music_off",
-                     [binding("settingBox", "Setting_managment", "music_handle")], -110, "Music",
-                     y=SETTINGS_SWITCH_Y) + audio_switch(
-        "SoundButton", "soundButton", "icon_sound_on", "icon_sound_off",
-        [binding("settingBox", "Setting_managment", "Sound_handle")], 110, "Sound", y=SETTINGS_SWITCH_Y) + look_rows(
-        "settingBox", "Setting_managment", SETTINGS_LOOK_Y) + [
-        button("ConfirmSetting", "Done", [gm_op("ConfirmSetting")], (0.5, 1), (0, -80), id="confirmSetting"),
-    ], height=SETTINGS_HEIGHT, default=["confirmSetting"])
+    settings = settings_panel("SettingBox", "settingBox", "settingBox", "Setting_managment", "ConfirmSetting",
+                              "confirmSetting", [gm_op("ConfirmSetting")])
     # The music it switches is the menu's, which survives into this scene.
     settings["components"].append({"type": "Setting_managment", "fields": {
         "Music_b": "musicButton", "Sounds_b": "soundButton", "mainscene": True, **LOOK_TEXTS}})

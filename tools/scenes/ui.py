@@ -37,9 +37,16 @@ def image(color=WHITE, sprite=None, sliced=False, raycast=True, filled=False, fi
     return {"type": "Image", "fields": f}
 
 
-def text(s, size=28, color=INK, align=1, valign=1, bold=False):
-    return {"type": "Text", "fields": {"text": s, "fontSize": size, "color": color, "alignment": align,
-                                        "vAlignment": valign, "bold": bold, "raycastTarget": False}}
+# A dark ring round light text drawn straight over the 3D scene: far above 4.5:1 against cream or gold.
+OUTLINE = [0.1, 0.07, 0.04, 0.9]
+
+
+def text(s, size=28, color=INK, align=1, valign=1, bold=False, outline=None):
+    f = {"text": s, "fontSize": size, "color": color, "alignment": align, "vAlignment": valign, "bold": bold,
+         "raycastTarget": False}
+    if outline:
+        f["outline"] = list(outline)
+    return {"type": "Text", "fields": f}
 
 
 def obj(name, components=(), children=(), id=None, active=True, tag=None, position=None, rotation=None,
@@ -96,27 +103,33 @@ LOOK_TEXTS = {"LookText": "lookText", "InvertText": "invertText", "StickText": "
               "DifficultyText": "difficultyText"}
 # How much taller the look rows are than one row: the invert and stick switches, then the difficulty switch.
 LOOK_ROWS_BELOW = 2 * (TOUCH + GAP)
-# Both settings cards, from the top: the title, the music and sound switches, the look rows, and the panel's own
-# buttons along the bottom edge (y from the card's centre).
+# The settings card, the same in the menu and in a level: from the top, the title, the music and sound switches,
+# the look rows, and the bottom row (y from the card's centre).
+SETTINGS_WIDTH = 720
 SETTINGS_HEIGHT = 672
 SETTINGS_SWITCH_Y = -186
 SETTINGS_LOOK_Y = -36
+SETTINGS_ROW_WIDTH = 600
+# The bottom row: a scene's own extra button on the left, the confirming OK on the right.
+SETTINGS_BOTTOM_Y = -80
+SETTINGS_BUTTON = (250, TOUCH)
+SETTINGS_BUTTON_X = 140
 
 
-def look_rows(target, component, y, width=520):
+def look_rows(target, component, y, width=SETTINGS_ROW_WIDTH):
     """The look speed (minus, label, plus), below it the invert switch beside the touch stick's place
     (under the thumb or fixed), and under those the difficulty switch; `y` from the card's centre."""
     def op(name):
         return [binding(target, component, name)]
     half = (width - GAP) / 2
     invert = button("InvertLook", "Invert look: Off", op("invert_handle"), pos=(-(half + GAP) / 2, y + TOUCH + GAP),
-                    size=(half, TOUCH), font=24, color=BARK)
+                    size=(half, TOUCH), font=28, color=BARK)
     invert["children"][0]["id"] = LOOK_TEXTS["InvertText"]
     stick = button("StickPlace", "Stick: Under thumb", op("stick_handle"), pos=((half + GAP) / 2, y + TOUCH + GAP),
-                   size=(half, TOUCH), font=24, color=BARK)
+                   size=(half, TOUCH), font=28, color=BARK)
     stick["children"][0]["id"] = LOOK_TEXTS["StickText"]
     hard = button("Difficulty", "Difficulty: Normal", op("difficulty_handle"), pos=(0, y + LOOK_ROWS_BELOW),
-                  size=(width, TOUCH), font=24, color=BARK)
+                  size=(width, TOUCH), font=28, color=BARK)
     hard["children"][0]["id"] = LOOK_TEXTS["DifficultyText"]
     return [
         button("LookSlower", "-", op("look_slower"), pos=(-(width - TOUCH) / 2, y), size=(TOUCH, TOUCH), font=40),
@@ -138,10 +151,31 @@ def audio_switch(name, id, on_icon, off_icon, bindings, x, caption, y=-138, size
     icon = size * 0.64
     mark = obj(name + "On", [rect(size=(size, size)), image(LEAF, "button_round", raycast=False)],
                [obj(name + "OnIcon", [rect(size=(icon, icon)), image(WHITE, on_icon, raycast=False)])])
-    label = obj(name + "Caption", [rect((0.5, 1), pos=(0, 24), size=(200, 36)), text(caption, 26, INK, bold=True)])
+    label = obj(name + "Caption", [rect((0.5, 1), pos=(0, 24), size=(200, 36)), text(caption, 28, INK, bold=True)])
     switch = obj(name, [rect(pos=(x, y), size=(size, size)), image([1, 1, 1, 0]),
                         {"type": "Button", "fields": {"onClick": bindings}}], [mark, label], id=id)
     return [off, switch]
+
+
+def settings_panel(name, id, target, component, ok_name, ok_id, ok_bindings, extra=None):
+    """The settings card of the menu and of a level, one layout: the music and sound switches, the look rows,
+    and along the bottom the scene's `extra` button (left, optional) and OK (right). `target`/`component`:
+    the settings component the switches drive; the names and ids are each scene's own, which tests and the
+    bot press."""
+    def op(what):
+        return [binding(target, component, what)]
+    children = (audio_switch("MusicButton", "musicButton", "icon_music_on", "icon_music_off", op("music_handle"),
+                             -110, "Music", y=SETTINGS_SWITCH_Y)
+                + audio_switch("SoundButton", "soundButton", "icon_sound_on", "icon_sound_off", op("Sound_handle"),
+                               110, "Sound", y=SETTINGS_SWITCH_Y)
+                + look_rows(target, component, SETTINGS_LOOK_Y))
+    if extra:
+        extra_name, extra_label, extra_bindings, extra_color = extra
+        children.append(button(extra_name, extra_label, extra_bindings, (0.5, 1),
+                               (-SETTINGS_BUTTON_X, SETTINGS_BOTTOM_Y), SETTINGS_BUTTON, extra_color))
+    children.append(button(ok_name, "OK", ok_bindings, (0.5, 1), (SETTINGS_BUTTON_X, SETTINGS_BOTTOM_Y),
+                           SETTINGS_BUTTON, LEAF, id=ok_id))
+    return panel(name, id, "Settings", children, width=SETTINGS_WIDTH, height=SETTINGS_HEIGHT, default=[ok_id])
 
 
 LOGO_RIBBON = ((0.137, 0.352), (0.785, 0.664))  # the blank ribbon on the logo art (gen_ui.py logo), 0..1 of the image
@@ -162,7 +196,7 @@ def panel(name, id, title, body_children, width=720, height=420, active=False, b
                                            text(title, 40, BARK, bold=True)])]
     if body:
         card_children.append(obj(name + "Body", [rect((0.5, 0), pivot=(0.5, 0), pos=(0, 96),
-                                                      size=(width - 100, body_height)), text(body, 26, INK)]))
+                                                      size=(width - 100, body_height)), text(body, 28, INK)]))
     card_children.extend(body_children)
     card = obj(name + "Card", [rect(size=(width, height)), image(CREAM, "panel", sliced=True)], card_children)
     return obj(name, [fill_rect(), image(DIM), panel_marker(default)], [card], id=id, active=active)

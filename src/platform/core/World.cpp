@@ -609,6 +609,10 @@ void World::applyPendingScene() {
     auto a = asyncLoads_[i];
     AsyncLoad& h = *a->handle;
     if (a->stagedReady) {
+      if (!h.allowSceneActivation) {
+        ++i;
+        continue;
+      }
       asyncLoads_.erase(asyncLoads_.begin() + std::ptrdiff_t(i));
       switchTo(h.sceneName_, std::move(a->staged));
       continue;

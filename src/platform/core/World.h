@@ -72,6 +72,10 @@ class AsyncLoad {
   const std::string& sceneName() const { return sceneName_; }
   const std::string& error() const { return error_; }
 
+  // False holds a finished load back (its objects built, waiting) until it is set true again, so a loading
+  // screen can stay up for as long as it must be read.
+  bool allowSceneActivation = true;
+
  private:
   friend class World;
   std::string sceneName_;
