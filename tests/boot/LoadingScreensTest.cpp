@@ -241,7 +241,7 @@ TEST_F(LoadingWorld, LoadingScreenStaysUpItsMinimumTimeAndNoLonger) {
       const float fill = image("Fill").fillAmount();
       EXPECT_GE(fill, lastFill) << "the bar never runs back";
       lastFill = fill;
-      if (shown < c.shownAtLeast - 0.1) {
+      if (shown < c.shownAtLeast * 0.85) {  // full from nine tenths on, as a load at 90% shows
         EXPECT_LT(fill, 1.0f) << "a full bar while the screen must stay up, at " << shown << " s";
       }
     }

@@ -32,9 +32,11 @@ struct LayoutWorld : ::testing::Test, ServicedWorld {
   void frames(int n) {
     for (int i = 0; i < n; ++i) world->step(1.0 / 60.0);
   }
-  GameObject* find(const std::string& name, const std::string& under) {
+  // The object of that name (shown or not), under an object named `under` when one is given.
+  GameObject* find(const std::string& name, const std::string& under = "") {
     for (GameObject* o : world->objects()) {
       if (o->name() != name) continue;
+      if (under.empty()) return o;
       for (Transform* t = o->transform().parent(); t; t = t->parent()) {
         if (t->gameObject().name() == under) return o;
       }
@@ -73,7 +75,7 @@ TEST_F(LayoutWorld, MenuAndLevelSettingsCardsShareOneLayout) {
     SCOPED_TRACE(c.scene);
     ASSERT_TRUE(world->loadSceneNow(c.scene));
     frames(30);
-    GameObject* panel = world->findObject(c.panel);
+    GameObject* panel = find(c.panel);
     ASSERT_NE(panel, nullptr);
     for (Transform* t = &panel->transform(); t; t = t->parent()) t->gameObject().setActive(true);
     for (std::size_t s = 0; s < std::size(kSizes); ++s) {
@@ -113,7 +115,10 @@ constexpr glm::vec3 kRabbitMin{-0.15f, 0.0f, -0.25f}, kRabbitMax{0.15f, 0.6f, 0.
 
 // The screen rect the stand's rabbit covers, through the camera the frame is drawn with.
 Rect rabbitOnScreen(World& world, Vec2 size) {
-  GameObject* rabbit = world.findObject("ShopRabbit");
+  GameObject* rabbit = nullptr;
+  for (GameObject* o : world.objects()) {
+    if (o->name() == "ShopRabbit") rabbit = o;
+  }
   Camera* cam = Camera::main(world);
   if (!rabbit || !cam) return {};
   const glm::mat4 vp = cam->projectionMatrix(size.x / size.y) * cam->viewMatrix();
@@ -153,7 +158,7 @@ TEST_F(LayoutWorld, ShopLabelsKeepOffTheRabbitAtEverySize) {
         ASSERT_GT(rabbit.w, 0.0f);
         int shownPlates = 0;
         for (const char* l : labels) {
-          GameObject* o = world->findObject(l);
+          GameObject* o = find(l);
           ASSERT_NE(o, nullptr) << l;
           if (!o->activeInHierarchy()) continue;
           if (std::string(l) != "ShopTitle") ++shownPlates;

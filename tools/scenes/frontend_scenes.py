@@ -221,6 +221,7 @@ def main_menu():
 # ---------------------------------------------------------------- shop
 
 SHOP = "shop"
+PLATE_X = 150  # the state or price plate left of the middle, the button right of it
 
 
 def shop_op(op, arg=None):
@@ -236,7 +237,7 @@ def shop():
     stands = []
     for i in range(SKINS):
         stands.append(obj(f"Stand{i}", [], [
-            obj(f"Stand{i}CamPoint", position=[0, 1.0, 3.4]),
+            obj(f"Stand{i}CamPoint", position=[0, 1.0, 3.8]),
             obj(f"Stand{i}Mushrooms", [comp("Model", {"model": "mushroom"})], position=[0.75, 0, -0.3],
                 scale=[1.2, 1.2, 1.2]),
         ], id=f"stand{i}", position=[stand_x(i), 0, 0]))
@@ -244,7 +245,7 @@ def shop():
     objs.append(rabbit("ShopRabbit", "shopRabbit", [stand_x(0), 0, 0], [0, 180, 0],
                        extra=[comp("RotateCamera", {"target": "shopRabbit"})], active=False))
     objs.append(obj("Main Camera", [comp("Camera", {"fieldOfView": 45, "farClipPlane": 200}, id="shopCam")],
-                    tag="MainCamera", position=[stand_x(0), 1.0, 3.4], rotation=[8, 180, 0]))
+                    tag="MainCamera", position=[stand_x(0), 1.0, 3.8], rotation=[5, 180, 0]))
 
     top = [
         home_button(),
@@ -266,23 +267,24 @@ def shop():
                            comp("Button", {"onClick": [shop_op("NextButton")]})],
             [label("NextArrow", ">", 64, CREAM, box=(100, 100), bold=True)], id="nextBtn"),
     ]
-    # Under the rabbit's feet, above the button, on a dark plate over the bright grass: what the stand's
-    # rabbit is ("Selected", "Owned") or, for one still to buy, its price, once.
+    # Beside the button, under the rabbit's feet, on a dark plate over the bright grass: what the stand's
+    # rabbit is ("Selected", "Owned") or, for one still to buy, its price, once. The row leaves the rabbit the
+    # height between it and the title.
     plate = [0.08, 0.06, 0.03, 0.8]
     bottom = [
-        obj("PriceImage", [rect((0.5, 1), pos=(0, -170), size=(260, 70)),
+        obj("PriceImage", [rect((0.5, 1), pos=(-PLATE_X, -80), size=(260, 70)),
                            image(plate, "button_rounded", sliced=True, raycast=False)],
             [obj("PriceCoin", [rect((0, 0.5), pos=(40, 0), size=(50, 50)), image(WHITE, "coin", raycast=False)]),
              obj("PriceText", [rect((0, 0.5), pivot=(0, 0.5), pos=(76, 0), size=(170, 60)),
                                text("0", 34, GOLD, align=0, bold=True, outline=OUTLINE)], id="priceText")],
             id="priceImage", active=False),
-        obj("StandPlate", [rect((0.5, 1), pos=(0, -170), size=(260, 70)),
+        obj("StandPlate", [rect((0.5, 1), pos=(-PLATE_X, -80), size=(260, 70)),
                            image(plate, "button_rounded", sliced=True, raycast=False)],
             [label("StandState", "Selected", 34, GOLD, box=(240, 60), bold=True, id="standState",
                    outline=OUTLINE)], id="standPlate"),
-        button("UnlockButton", "Unlock", [shop_op("f_UnlockButton")], (0.5, 1), (0, -80), (280, 84), GOLD,
+        button("UnlockButton", "Unlock", [shop_op("f_UnlockButton")], (0.5, 1), (PLATE_X, -80), (280, 84), GOLD,
                id="unlockBtn", font=34),
-        button("PlayButton", "Play", [shop_op("f_PlayButton")], (0.5, 1), (0, -80), (280, 84), LEAF, id="playBtn",
+        button("PlayButton", "Play", [shop_op("f_PlayButton")], (0.5, 1), (PLATE_X, -80), (280, 84), LEAF, id="playBtn",
                font=34),
     ]
     for b in bottom[2:]:
