@@ -64,7 +64,7 @@ struct SkinCase {
   std::vector<std::string> owned;  // skin keys holding 1 before the visit
   int chosen;                      // "goto_player" before the visit
   int browse;                      // presses of next
-  const char* mark;                // the shown stand's mark after browsing
+  const char* mark;                // the shown stand's mark after browsing: its state, or its price alone
   const char* leave;               // "Home", "Back" (the key) or "Play"
   const char* worn;                // the level's skin texture
 };
@@ -82,7 +82,9 @@ TEST_P(ShopToLevel, TheLevelWearsTheOwnedChosenSkin) {
     ASSERT_TRUE(tap("NextButton"));
     seconds(0.2);
   }
-  EXPECT_EQ(textOf("StandState"), c.mark);
+  const std::string state = textOf("StandState"), price = textOf("PriceText");
+  EXPECT_TRUE(state == "(not shown)" || price == "(not shown)") << "the state \"" << state << "\" beside the price";
+  EXPECT_EQ(state != "(not shown)" ? state : price, c.mark);
   const std::string leave = c.leave;
   if (leave == "Home") {
     ASSERT_TRUE(tap("BackButton"));
@@ -98,12 +100,12 @@ TEST_P(ShopToLevel, TheLevelWearsTheOwnedChosenSkin) {
 
 INSTANTIATE_TEST_SUITE_P(
     Skins, ShopToLevel,
-    ::testing::Values(SkinCase{"LockedSkinLeftByHome", {}, 0, 2, "4000 coins", "Home", "skin0"},
-                      SkinCase{"LockedSkinLeftByTheBackKey", {"duck2"}, 1, 3, "6000 coins", "Back", "skin1"},
+    ::testing::Values(SkinCase{"LockedSkinLeftByHome", {}, 0, 2, "4000", "Home", "skin0"},
+                      SkinCase{"LockedSkinLeftByTheBackKey", {"duck2"}, 1, 3, "6000", "Back", "skin1"},
                       SkinCase{"OwnedSkinLeftWithoutPlay", {"duck2", "duck3"}, 1, 2, "Owned", "Home", "skin1"},
                       SkinCase{"ChosenSkinStillSelected", {"duck3"}, 2, 2, "Selected", "Home", "skin2"},
                       SkinCase{"OwnedSkinPlayed", {"duck3"}, 0, 2, "Owned", "Play", "skin2"},
-                      SkinCase{"ChosenButNotOwned", {}, 3, 3, "6000 coins", "Home", "skin0"},
+                      SkinCase{"ChosenButNotOwned", {}, 3, 3, "6000", "Home", "skin0"},
                       SkinCase{"ChosenOutOfRange", {"duck2"}, 9, 1, "Owned", "Home", "skin0"}),
     [](const auto& info) { return std::string(info.param.name); });
 
