@@ -26,7 +26,11 @@ fuzz_one() {
   local work="$BUILD_DIR/fuzz-work/$target" crashes="$BUILD_DIR/fuzz-crashes/$target"
   mkdir -p "$work" "$crashes"
   local seeds=("fuzz/corpus/$target")
-  if [ "$target" = scene ]; then seeds+=(assets/scenes assets/prefabs); fi
+  case "$target" in
+    scene) seeds+=(assets/scenes assets/prefabs) ;;
+    image) seeds+=(assets/textures) ;;
+    model) seeds+=(assets/models) ;;
+  esac
   "$BUILD_DIR/fuzz/bt_fuzz_$target" -max_total_time="$SECONDS_EACH" -timeout=10 -rss_limit_mb=2048 \
     -print_final_stats=1 -artifact_prefix="$crashes/" "$work" "${seeds[@]}" >"$BUILD_DIR/fuzz-$target.log" 2>&1
 }
@@ -49,7 +53,7 @@ report() {
 }
 
 failed=0
-targets=(scene settings consent navcache)
+targets=(scene settings consent navcache image model)
 for ((i = 0; i < ${#targets[@]}; i += JOBS)); do
   batch=("${targets[@]:i:JOBS}")
   pids=()

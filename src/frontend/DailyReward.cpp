@@ -32,9 +32,27 @@ int DailyReward::dayOfYear(Clock::TimePoint t) {
   return local.tm_yday + 1;
 }
 
-int DailyReward::today() const {
-  if (const Clock* c = world().service<Clock>()) return dayOfYear(c->now());
-  return dayOfYear(std::chrono::system_clock::now());
+int DailyReward::dateNumber(Clock::TimePoint t) {
+  const std::time_t secs = std::chrono::system_clock::to_time_t(t);
+  std::tm local{};
+  localtime_r(&secs, &local);
+  using namespace std::chrono;
+  const year_month_day date{year{local.tm_year + 1900}, month{unsigned(local.tm_mon + 1)},
+                            day{unsigned(local.tm_mday)}};
+  return int(sys_days(date).time_since_epoch().count());
+}
+
+int DailyReward::dueDateFromOldDay(Clock::TimePoint now, int nextDay) {
+  const int today = dateNumber(now);
+  // Only tomorrow is sure: collected today. Any other day ahead was stored in
+  // another year (or under a clock since set back): one reward now, and from
+  // then on the full date rules.
+  return nextDay == dayOfYear(now) + 1 ? today + 1 : today;
+}
+
+Clock::TimePoint DailyReward::now() const {
+  if (const Clock* c = world().service<Clock>()) return c->now();
+  return std::chrono::system_clock::now();
 }
 
 void DailyReward::start() {
@@ -48,10 +66,15 @@ Routine DailyReward::check() {
   PrefStore& prefs = prefsOf(world());
   const int buttons = int(dayRewardButton.size());
   if (prefs.getInt(keys::CollectedDay) >= buttons) prefs.setInt(keys::CollectedDay, 0);
-  if (!prefs.hasKey(keys::NextDay)) prefs.setInt(keys::NextDay, today());
-  _NextDay = prefs.getInt(keys::NextDay);
-  _Today = today();
-  if (!isDue(_Today, _NextDay)) co_return;
+  const Clock::TimePoint at = now();
+  _Today = dateNumber(at);
+  if (!prefs.hasKey(keys::RewardDueDate)) {
+    // Pinned once, so the old day of the year is not read again in another year.
+    const int due = prefs.hasKey(keys::NextDay) ? dueDateFromOldDay(at, prefs.getInt(keys::NextDay)) : _Today;
+    prefs.setInt(keys::RewardDueDate, due);
+  }
+  _NextDay = prefs.getInt(keys::RewardDueDate);
+  if (_Today < _NextDay) co_return;
   setShown(RewardsPanel, true);
   setShown(BlackPanel, true);
   for (const auto& b : dayRewardButton) {
@@ -85,7 +108,7 @@ void DailyReward::CollectReward(int dayToGet) {
       }
     }
   }
-  writes.push_back({keys::NextDay, _Today + 1});
+  writes.push_back({keys::RewardDueDate, addSaturated(_Today, 1)});
   writes.push_back({keys::CollectedDay, addSaturated(prefs.getInt(keys::CollectedDay), 1)});
   prefs.setInts(writes);
   setShown(RewardCollectedPanel, true);

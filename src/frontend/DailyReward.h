@@ -1,7 +1,8 @@
 #pragma once
-// One coin reward per day in a seven-day cycle of growing amounts. The day is
-// the local calendar's day of the year, read through the world's Clock
-// service (the system clock when none is set).
+// One coin reward per day in a seven-day cycle of growing amounts. Days are
+// local calendar dates, read through the world's Clock service (the system
+// clock when none is set). A reward is due once its stored date has come: a
+// clock set back pays nothing and waits only until that date.
 
 #include <vector>
 
@@ -22,8 +23,8 @@ class DailyReward : public Component {
   std::vector<Ref<Button>> dayRewardButton;
   Ref<Image> RewardCollectedPanel;  // its second child holds the amount text
   AudioClip ButonClick;
-  int _Today = 0;
-  int _NextDay = 0;
+  int _Today = 0;    // today's date number (see dateNumber)
+  int _NextDay = 0;  // the due date number
   // The "Collect" mark of each day button, by day: shown on the due one only.
   std::vector<Ref<GameObject>> collectLabels;
 
@@ -38,14 +39,12 @@ class DailyReward : public Component {
 
   // The local day of the year, 1 to 366.
   static int dayOfYear(Clock::TimePoint t);
-  // Due today: the stored day has come, or the year has turned since it was
-  // stored (a day late in the year stored, a day early in the year now). A
-  // clock set back within the year gives nothing until the stored day comes.
-  static bool isDue(int today, int nextDay) {
-    return today >= nextDay || (nextDay > kLateInYear && today <= kEarlyInYear);
-  }
-  static constexpr int kEarlyInYear = 91;   // up to the end of March
-  static constexpr int kLateInYear = 274;   // from October on
+  // The local date as days from 1970-01-01.
+  static int dateNumber(Clock::TimePoint t);
+  // The due date for a store written before the full date, which holds the
+  // due day of the year alone (1 to 367): tomorrow when that is tomorrow's
+  // day, else today.
+  static int dueDateFromOldDay(Clock::TimePoint now, int nextDay);
   // Coins of a reward day; 0 outside the cycle.
   static int coinsFor(int day) { return day >= 0 && day <= 6 ? 500 * (day + 1) : 0; }
 
@@ -56,7 +55,7 @@ class DailyReward : public Component {
 
  private:
   Routine check();
-  int today() const;
+  Clock::TimePoint now() const;
   bool waiting_ = false;
 };
 

@@ -210,10 +210,10 @@ void InAppPurchase::f_UnlockButton() {
     setShown(not_coin_canvas, true);
     return;
   }
-  prefs.setInt(PlayerKey[idx], 1);
+  // The skin and its price in one commit: a kill never keeps both the skin and the coins.
+  prefs.setInts({{PlayerKey[idx], 1}, {keys::TotalMoney, coins - price}});
   setShown(UnlockButton, false);
   setShown(PlayButton, true);
-  prefs.setInt(keys::TotalMoney, coins - price);
   showCoins(coins - price);
   setShown(Price_image, false);
   markStand(CurrentObject);

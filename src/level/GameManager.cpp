@@ -307,9 +307,20 @@ void GameManager::LevelUP() {
   logAnalytics(world(), AnalyticsService::EventLevelUp, ID);
   // Won: a replay of this level is no retry (it rides on the level's own write).
   if (prefsOf(world()).getInt(keys::LostLevel) != 0) prefsOf(world()).holdInt(keys::LostLevel, 0);
+  // The coins go with the level whether or not a panel has shown them yet: the
+  // rating dialog may stay open past this write, or the game end on it.
+  holdWinRewards();
   if (auto* p = gameObject().getComponent<CLProgress>()) p->UpdateLevel(key, ID);
   progressWritten_ = true;
   setSuccessButtonsInteractable(true);
+}
+
+void GameManager::holdWinRewards() {
+  if (rewardsHeld_) return;
+  rewardsHeld_ = true;
+  PrefStore& prefs = prefsOf(world());
+  if (ID == 14) prefs.holdInt(keys::ModeLock, 1);
+  if (!skipped_) prefs.holdInt(keys::TotalMoney, addSaturated(T_Score, 200));  // a skip is bought with an ad
 }
 
 void GameManager::setSuccessButtonsInteractable(bool on) {
@@ -331,27 +342,16 @@ void GameManager::ShowSuccessBox() {
 
 void GameManager::Completepop() {
   // Until the level itself is written the win's keys are held, so they reach
-  // the disk in the progress write's commit and a kill never pays without the level.
-  PrefStore& prefs = prefsOf(world());
+  // the disk in the progress write's commit and a kill never pays without the
+  // level; shown here, they are paid once, whichever comes first.
   if (auto* a = ads()) a->HideSmallBanner();
-  if (ID == 14) {
-    prefs.holdInt(keys::ModeLock, 1);
-    setObjectActive(ModeBox, true);
-  } else {
-    setObjectActive(SuccessBox, true);
-  }
+  setObjectActive(ID == 14 ? ModeBox : SuccessBox, true);
   if (!progressWritten_) setSuccessButtonsInteractable(false);
   setObjectActive(BannerImage, true);
   Invoke("WinBanner", 0.5f);
   Invoke("Adds", 1.0f);
   HideCanvas();
-  if (skipped_) return;  // a skip is bought with an ad, not paid for
-  const int32_t balance = addSaturated(T_Score, 200);
-  if (progressWritten_) {
-    prefs.setInt(keys::TotalMoney, balance);
-  } else {
-    prefs.holdInt(keys::TotalMoney, balance);
-  }
+  holdWinRewards();
 }
 
 void GameManager::WinBanner() {

@@ -155,6 +155,7 @@ class GameManager : public Component {
   Routine infoBoxAfter(float seconds);
   void setSuccessButtonsInteractable(bool on);
   void startSuccessSequence();
+  void holdWinRewards();
   void readLostBefore();
   void noteLoss();
   void skipAdWatched();
@@ -166,6 +167,7 @@ class GameManager : public Component {
   std::string key = "Level";
   Ref<Camera> FirstCamCutScene;
   bool progressWritten_ = false;
+  bool rewardsHeld_ = false;  // this win's coins (and free mode) are on their way to the store
   bool controlGiven_ = false;
   bool failing_ = false;  // a loss has scheduled the failure panel
   Ref<Button> offeredAction_;

@@ -16,8 +16,13 @@ inline constexpr const char* TotalMoney = "TotalMoney";  // the coin balance
 inline constexpr const char* Rated = "Rated";            // 1 once a rating was submitted
 inline constexpr const char* Music = "music";            // 0 on, 1 off
 inline constexpr const char* Sound = "sound";            // 0 on, 1 off
-inline constexpr const char* NextDay = "NextDay";        // day of the year the next daily reward is due
 inline constexpr const char* CollectedDay = "CollectedDay";  // rewards collected in this seven-day cycle
+// The local date the next daily reward is due, in days from 1970-01-01: a full
+// date, so the turn of the year neither pays twice nor withholds a reward.
+inline constexpr const char* RewardDueDate = "reward_due_date";
+// The due day of the year alone, as stores written before the full date hold it;
+// read only while "reward_due_date" is absent.
+inline constexpr const char* NextDay = "NextDay";
 // Look settings of the settings panels: sensitivity in percent (absent or 0 reads as 100),
 // and 1 to turn the vertical look upside down.
 inline constexpr const char* LookSensitivity = "look_sensitivity";

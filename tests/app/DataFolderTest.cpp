@@ -45,6 +45,7 @@ const OddCase kCases[] = {
     {"ConsentFileHasTheWrongType", [](const fs::path& d) { text(d / "consent_state.json", R"({"consent": "yes"})"); }},
     {"AnalyticsFileIsAFolder", [](const fs::path& d) { folder(d / "analytics_events.jsonl"); }},
     {"AnalyticsFileIsAFifo", [](const fs::path& d) { fifo(d / "analytics_events.jsonl"); }},
+    {"AnalyticsFileIsGarbage", [](const fs::path& d) { text(d / "analytics_events.jsonl", "\x01\xff\x00\x7f{{{"); }},
     {"SettingsFileIsAFifo", [](const fs::path& d) { fifo(d / "local_services.json"); }},
     {"SettingsFileIsAFolder", [](const fs::path& d) { folder(d / "local_services.json"); }},
     {"SettingsFileIsGarbage", [](const fs::path& d) { text(d / "local_services.json", "]]]\x00"); }},

@@ -138,12 +138,92 @@ TEST_F(Daily, TheTurnOfTheYearKeepsTheRewardComing) {
   }
 }
 
-TEST(DailyRewardDue, DayNumbersTable) {
-  struct Case { int today; int next; bool due; };
-  const Case cases[] = {{10, 10, true},   {11, 10, true},   {10, 11, false},  {365, 366, false}, {1, 366, true},
-                        {1, 367, true},   {366, 367, false}, {1, 2, false},   {91, 275, true},   {92, 366, false},
-                        {1, 274, false},  {5, 100, false},  {99, 101, false}, {200, 230, false}};
-  for (const Case& c : cases) EXPECT_EQ(DailyReward::isDue(c.today, c.next), c.due) << c.today << " " << c.next;
+// Clock changes a player may make between starts: at each start the reward is
+// due or not, and a due one is collected.
+TEST_F(Daily, ClockChangesPayOnlyOnceTheStoredDateHasCome) {
+  struct Step {
+    Clock::TimePoint at;
+    bool pays;
+  };
+  struct Case {
+    const char* what;
+    std::vector<Step> steps;
+  };
+  const auto d = localDay;
+  const Case cases[] = {
+      {"Dec 31 and Jan 1 back and forth",
+       {{d(2026, 12, 31), true}, {d(2027, 1, 1), true}, {d(2026, 12, 31), false}, {d(2027, 1, 1), false},
+        {d(2026, 12, 31), false}, {d(2027, 1, 1), false}, {d(2026, 12, 31), false}, {d(2027, 1, 2), true}}},
+      {"Jan 1 and Dec 31 back and forth",
+       {{d(2027, 1, 1), true}, {d(2026, 12, 31), false}, {d(2027, 1, 1), false}, {d(2026, 12, 31), false},
+        {d(2027, 1, 2), true}}},
+      {"Dec 30 and Jan 4 back and forth",
+       {{d(2026, 12, 30), true}, {d(2027, 1, 4), true}, {d(2026, 12, 30), false}, {d(2027, 1, 4), false},
+        {d(2026, 12, 30), false}, {d(2027, 1, 4), false}, {d(2027, 1, 5), true}}},
+      {"collected Sep 30, back on Jan 5", {{d(2026, 9, 30), true}, {d(2027, 1, 5), true}}},
+      {"collected Sep 30, back on Mar 1", {{d(2026, 9, 30), true}, {d(2027, 3, 1), true}}},
+      {"collected Sep 30, back on Sep 30 next year", {{d(2026, 9, 30), true}, {d(2027, 9, 30), true}}},
+      {"a leap year's last day, then the next day", {{d(2028, 12, 31), true}, {d(2029, 1, 1), true}}},
+      {"an absence of years", {{d(2026, 5, 10), true}, {d(2031, 2, 1), true}, {d(2031, 2, 1), false}}},
+      {"a clock set back a year waits until the stored date",
+       {{d(2026, 5, 10), true}, {d(2025, 5, 11), false}, {d(2026, 5, 10), false}, {d(2026, 5, 11), true}}},
+      {"a clock set forward and back again",
+       {{d(2026, 5, 10), true}, {d(2027, 5, 10), true}, {d(2026, 5, 11), false}, {d(2027, 5, 10), false},
+        {d(2027, 5, 11), true}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    prefs.deleteAll();
+    int want = 0, step = 0;
+    for (const Step& s : c.steps) {
+      SCOPED_TRACE("start " + std::to_string(++step));
+      clock.set(s.at);
+      visit();
+      EXPECT_EQ(shown("Rewards"), s.pays);
+      if (!shown("Rewards")) continue;
+      want += DailyReward::coinsFor(activeDay());
+      collect();
+    }
+    EXPECT_EQ(prefs.getInt(keys::TotalMoney), want);
+  }
+}
+
+// A store written before the full date holds the due day of the year alone.
+TEST_F(Daily, AStoreWithTheDayOfTheYearAloneIsReadOnce) {
+  struct Case {
+    const char* what;
+    Clock::TimePoint today;
+    int nextDay;
+    bool dueToday;
+  };
+  const auto d = localDay;
+  const Case cases[] = {
+      {"collected yesterday", d(2026, 5, 10), 130, true},
+      {"collected today", d(2026, 5, 10), 131, false},
+      {"collected on the last day of the year", d(2026, 12, 31), 366, false},
+      {"collected on the last day of a leap year", d(2028, 12, 31), 367, false},
+      {"collected late last year", d(2027, 1, 3), 350, true},
+      {"collected long ago", d(2026, 5, 10), 20, true},
+      {"a day ahead that is not tomorrow: another year's", d(2026, 3, 1), 200, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    prefs.deleteAll();
+    prefs.setInts({{keys::NextDay, c.nextDay}, {keys::CollectedDay, 3}});
+    clock.set(c.today);
+    visit();
+    EXPECT_EQ(shown("Rewards"), c.dueToday);
+    if (c.dueToday) {
+      EXPECT_EQ(activeDay(), 3) << "the cycle goes on";
+    }
+    nextDay();
+    visit();
+    EXPECT_TRUE(shown("Rewards")) << "due by the next day whatever the old day said";
+    collect();
+    nextDay(-1);
+    visit();
+    EXPECT_FALSE(shown("Rewards")) << "the full date rules from the first start on";
+  }
 }
 
 // Setting the clock back a day (or a month) after collecting pays nothing
@@ -173,7 +253,7 @@ TEST_F(Daily, OutOfCycleDayPaysNothingButAdvances) {
   EXPECT_EQ(prefs.getInt(keys::TotalMoney), 0);
   EXPECT_EQ(amountText(), "-");
   EXPECT_EQ(prefs.getInt(keys::CollectedDay), 1);
-  EXPECT_EQ(prefs.getInt(keys::NextDay), reward._Today + 1);
+  EXPECT_EQ(prefs.getInt(keys::RewardDueDate), reward._Today + 1);
 }
 
 TEST_F(Daily, SoundOffClicksSilently) {

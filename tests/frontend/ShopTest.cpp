@@ -3,6 +3,7 @@
 #include "FrontendFixture.h"
 #include "platform/scene/Material.h"
 #include "platform/world/Animation.h"
+#include "support/KillAtEachSync.h"
 
 namespace bt::test {
 namespace {
@@ -74,6 +75,34 @@ TEST_F(Shop, BuyingPaysThePriceOnlyWithEnoughCoins) {
     EXPECT_EQ(shown("PriceTag"), !c.buys);
     EXPECT_EQ(text("Coins"), std::to_string(c.buys ? c.left : c.coins));
   }
+}
+
+// A purchase killed at each store sync leaves the skin and the coins it cost
+// all old or all new.
+TEST_F(Shop, APurchaseKilledAtAnySyncIsAllOldOrAllNew) {
+  TempDir dir;
+  KillAtEachSync kill;
+  kill.reset = [](PrefStore& s) {
+    s.deleteAll();
+    s.setInts({{keys::TotalMoney, 700}, {"duck1", 1}});
+  };
+  kill.play = [&](PrefStore& s) {
+    world->setService<PrefStore>(&s);
+    open();
+    shop().NextButton();  // skin 1 costs 500
+    shop().f_UnlockButton();
+    return s.getInt("duck2") == 1;
+  };
+  kill.check = [](PrefStore& s, bool finished) {
+    const int skin = s.getInt("duck2"), coins = s.getInt(keys::TotalMoney);
+    const bool old = skin == 0 && coins == 700;
+    const bool bought = skin == 1 && coins == 200;
+    EXPECT_TRUE(old || bought) << "duck2 " << skin << ", TotalMoney " << coins;
+    if (finished) {
+      EXPECT_TRUE(bought);
+    }
+  };
+  EXPECT_GT(kill.run(dir.path()), 0) << "the purchase made no sync: nothing was tested";
 }
 
 TEST_F(Shop, BrowsingShowsPriceOrPlayAndTheEndButtons) {

@@ -16,8 +16,10 @@
 #include "platform/ui/Button.h"
 #include "platform/input/InputKit.h"
 #include "platform/ui/UiSystem.h"
+#include "support/KillAtEachSync.h"
 #include "support/LogCapture.h"
 #include "support/RecordingPrefStore.h"
+#include "support/TempDir.h"
 
 namespace bt::test {
 namespace {
@@ -388,17 +390,55 @@ TEST_F(WinSave, TheCoinsAndTheLevelOfAWinLandInOneCommit) {
   }
 }
 
-TEST_F(WinSave, AfterTheRatingDialogTheCoinsFollowTheStoredLevel) {
+TEST_F(WinSave, WhileTheRatingDialogIsOpenTheCoinsGoWithTheStoredLevel) {
   store.setInts({{keys::Level, 4}, {keys::SavedLevel, 4}, {keys::TotalMoney, 100}});
   load();
   seconds(0.05);
   gm().gameObject().getComponent<TriggerScript>()->StayinParking();
   seconds(4.2);
   ASSERT_TRUE(on("Rate"));
-  EXPECT_EQ(store.onDisk()[keys::Level], 5);
-  EXPECT_EQ(store.onDisk()[keys::TotalMoney], 100);
+  EXPECT_EQ(store.commits.back(),
+            (RecordingPrefStore::Commit{{keys::Level, 5}, {keys::SavedLevel, 5}, {keys::TotalMoney, 300}}));
+  const size_t commits = store.commits.size();
+  gm().RateBox->setActive(false);
   gm().Completepop();  // the dialog's way back to the success panel
-  EXPECT_EQ(store.commits.back(), (RecordingPrefStore::Commit{{keys::TotalMoney, 300}}));
+  EXPECT_EQ(store.getInt(keys::TotalMoney), 300) << "paid once";
+  EXPECT_EQ(store.commits.size(), commits) << "closing the dialog has nothing left to save";
+}
+
+// A rating level won with the dialog left open past the progress write and
+// then closed, the game killed at each store sync: the level and its coins are
+// all old or all new, and the coins are paid once.
+TEST_F(GameScene, ARatingLevelsWinKilledAtAnySyncIsAllOldOrAllNew) {
+  TempDir dir;
+  KillAtEachSync kill;
+  kill.reset = [](PrefStore& s) {
+    s.deleteAll();
+    s.setInts({{keys::Level, 4}, {keys::SavedLevel, 4}, {keys::TotalMoney, 100}});
+  };
+  kill.play = [&](PrefStore& s) {
+    world->setService<PrefStore>(&s);
+    load();
+    seconds(0.05);
+    gm().gameObject().getComponent<TriggerScript>()->StayinParking();
+    seconds(3.1);
+    if (!on("Rate")) return false;
+    seconds(5.0);
+    gm().RateBox->setActive(false);
+    gm().Completepop();
+    seconds(0.5);
+    return true;
+  };
+  kill.check = [](PrefStore& s, bool finished) {
+    const int level = s.getInt(keys::Level), saved = s.getInt(keys::SavedLevel), coins = s.getInt(keys::TotalMoney);
+    const bool old = level == 4 && saved == 4 && coins == 100;
+    const bool won = level == 5 && saved == 5 && coins == 300;
+    EXPECT_TRUE(old || won) << "Level " << level << ", SavedLevel " << saved << ", TotalMoney " << coins;
+    if (finished) {
+      EXPECT_TRUE(won);
+    }
+  };
+  EXPECT_GT(kill.run(dir.path()), 0) << "the win made no sync: nothing was tested";
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 
 #include "platform/anim/ModelAsset.h"
 #include "platform/log/Log.h"
+#include "platform/render/ImageFile.h"
 
 namespace bt {
 namespace {
@@ -580,6 +581,26 @@ bool skipImage(tinygltf::Image*, const int, std::string*, std::string*, int, int
   return true;
 }
 
+// Embedded textures go through the game's own decoder and its size limit, not
+// the copy of stb_image inside tinygltf. A texture that cannot be read leaves
+// the model untextured (warned about), not unloaded.
+bool decodeGltfImage(tinygltf::Image* image, const int index, std::string*, std::string* warn, int, int,
+                     const unsigned char* bytes, int size, void*) {
+  std::string why;
+  auto img = size > 0 ? decodeImage({bytes, std::size_t(size)}, why) : std::nullopt;
+  if (!img) {
+    if (warn) *warn += "image " + std::to_string(index) + ": " + (why.empty() ? "empty" : why) + "\n";
+    return true;
+  }
+  image->width = img->width;
+  image->height = img->height;
+  image->component = 4;
+  image->bits = 8;
+  image->pixel_type = TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE;
+  image->image = std::move(img->rgba);
+  return true;
+}
+
 std::string firstLines(std::string text) {
   while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
   if (text.size() > 400) text = text.substr(0, 400) + "...";
@@ -597,7 +618,7 @@ ModelLoadResult loadModelFromMemory(std::span<const std::uint8_t> bytes, const s
   }
   try {
     tinygltf::TinyGLTF parser;
-    if (!settings.loadImages) parser.SetImageLoader(skipImage, nullptr);
+    parser.SetImageLoader(settings.loadImages ? decodeGltfImage : skipImage, nullptr);
     tinygltf::Model g;
     std::string err, warn;
     const bool binary = bytes.size() >= 4 && std::memcmp(bytes.data(), "glTF", 4) == 0;

@@ -1,6 +1,8 @@
 #include "platform/render/ImageFile.h"
 
 #include <cstring>
+#include <fstream>
+#include <vector>
 
 // Private copies of the stb functions: tinygltf's shared library carries its own.
 #define STB_IMAGE_STATIC
@@ -14,11 +16,64 @@
 
 namespace bt {
 
-std::optional<ImageData> loadImageFile(const std::string& path) {
+namespace {
+
+std::uint32_t bigEndian32(const std::uint8_t* p) {
+  return std::uint32_t(p[0]) << 24 | std::uint32_t(p[1]) << 16 | std::uint32_t(p[2]) << 8 | std::uint32_t(p[3]);
+}
+
+// A PNG without its empty IDAT chunks, or nothing when it has none. They carry
+// no data, and stb_image copies one into a buffer it has not made yet (a null
+// pointer to memcpy). Chunks past one that overruns the file are left to the
+// decoder, which reports the file as cut short.
+std::optional<std::vector<std::uint8_t>> withoutEmptyIdat(std::span<const std::uint8_t> bytes) {
+  static constexpr std::uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+  if (bytes.size() < 8 || std::memcmp(bytes.data(), kSignature, 8) != 0) return std::nullopt;
+  std::vector<std::uint8_t> out;
+  std::size_t at = 8, kept = 0;  // bytes [kept, at) are still to be copied
+  while (bytes.size() - at >= 12) {
+    const std::uint32_t length = bigEndian32(bytes.data() + at);
+    if (length > bytes.size() - at - 12) break;
+    const bool emptyIdat = length == 0 && std::memcmp(bytes.data() + at + 4, "IDAT", 4) == 0;
+    if (emptyIdat) {
+      if (out.empty()) out.reserve(bytes.size());
+      out.insert(out.end(), bytes.begin() + std::ptrdiff_t(kept), bytes.begin() + std::ptrdiff_t(at));
+      kept = at + 12;
+    }
+    at += 12 + std::size_t(length);
+  }
+  if (kept == 0) return std::nullopt;
+  out.insert(out.end(), bytes.begin() + std::ptrdiff_t(kept), bytes.end());
+  return out;
+}
+
+}  // namespace
+
+std::optional<ImageData> decodeImage(std::span<const std::uint8_t> bytes, std::string& why) {
+  if (bytes.empty()) {
+    why = "empty file";
+    return std::nullopt;
+  }
+  if (bytes.size() > kMaxImageFileBytes) {
+    why = "file larger than " + std::to_string(kMaxImageFileBytes >> 20) + " MB";
+    return std::nullopt;
+  }
+  const auto cleaned = withoutEmptyIdat(bytes);
+  if (cleaned) bytes = *cleaned;
+  const int length = int(bytes.size());
   int w = 0, h = 0, channels = 0;
-  stbi_uc* pixels = stbi_load(path.c_str(), &w, &h, &channels, 4);
+  if (!stbi_info_from_memory(bytes.data(), length, &w, &h, &channels)) {
+    why = stbi_failure_reason() ? stbi_failure_reason() : "not an image";
+    return std::nullopt;
+  }
+  if (w <= 0 || h <= 0 || w > kMaxImageSide || h > kMaxImageSide || std::int64_t(w) * h > kMaxImagePixels) {
+    why = "declares " + std::to_string(w) + " x " + std::to_string(h) + " pixels, more than " +
+          std::to_string(kMaxImageSide) + " a side or " + std::to_string(kMaxImagePixels >> 20) + " MP";
+    return std::nullopt;
+  }
+  stbi_uc* pixels = stbi_load_from_memory(bytes.data(), length, &w, &h, &channels, 4);
   if (!pixels) {
-    log::error("image: can't read " + path + ": " + stbi_failure_reason());
+    why = stbi_failure_reason() ? stbi_failure_reason() : "cannot be decoded";
     return std::nullopt;
   }
   ImageData img;
@@ -26,6 +81,27 @@ std::optional<ImageData> loadImageFile(const std::string& path) {
   img.height = h;
   img.rgba.assign(pixels, pixels + static_cast<std::size_t>(w) * h * 4);
   stbi_image_free(pixels);
+  return img;
+}
+
+std::optional<ImageData> loadImageFile(const std::string& path) {
+  std::string why;
+  std::optional<ImageData> img;
+  std::ifstream in(path, std::ios::binary | std::ios::ate);
+  if (!in) {
+    why = "cannot be opened";
+  } else if (const std::streamoff size = in.tellg(); size < 0 || std::uintmax_t(size) > kMaxImageFileBytes) {
+    why = size < 0 ? "cannot be read" : "file larger than " + std::to_string(kMaxImageFileBytes >> 20) + " MB";
+  } else {
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
+    in.seekg(0);
+    if (!in.read(reinterpret_cast<char*>(bytes.data()), std::streamsize(bytes.size()))) {
+      why = "cannot be read";
+    } else {
+      img = decodeImage(bytes, why);
+    }
+  }
+  if (!img) log::error("image: can't read " + path + ": " + why);
   return img;
 }
 

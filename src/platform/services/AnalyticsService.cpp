@@ -24,6 +24,40 @@ std::string_view dependencyStatusName(DependencyStatus s) {
   return "UnavailableOther";
 }
 
+namespace {
+
+// Why the regular file is no log of events this service wrote, judged by its
+// end: the last whole lines must each be one event's JSON object.
+std::optional<std::string> notAnEventLog(const std::filesystem::path& file) {
+  constexpr std::streamoff kTail = 4096;
+  std::ifstream in(file, std::ios::binary | std::ios::ate);
+  if (!in) return std::nullopt;  // the append just worked; a read failing now says nothing about the bytes
+  const std::streamoff size = in.tellg();
+  if (size <= 0) return std::nullopt;
+  const std::streamoff from = size > kTail ? size - kTail : 0;
+  std::string tail(std::size_t(size - from), '\0');
+  in.seekg(from);
+  if (!in.read(tail.data(), std::streamsize(tail.size()))) return std::nullopt;
+  if (tail.back() != '\n') return "it does not end with a whole line";
+  std::size_t start = 0;
+  if (from > 0) {
+    start = tail.find('\n') + 1;  // the first line may have begun before the tail
+    if (start == tail.size() && tail.size() == std::size_t(kTail)) return "its last line is longer than any event";
+  }
+  while (start < tail.size()) {
+    const std::size_t end = tail.find('\n', start);
+    const auto line = nlohmann::json::parse(tail.begin() + std::ptrdiff_t(start), tail.begin() + std::ptrdiff_t(end),
+                                            nullptr, false);
+    if (line.is_discarded() || !line.is_object() || !line.contains("name") || !line["name"].is_string()) {
+      return "it holds a line that is no event";
+    }
+    start = end + 1;
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
 AnalyticsService::AnalyticsService(std::filesystem::path dataDir, std::shared_ptr<const Clock> clock)
     : dataDir_(std::move(dataDir)), clock_(std::move(clock)) {
   if (!clock_) clock_ = std::make_shared<SystemClock>();
@@ -41,7 +75,21 @@ DependencyStatus AnalyticsService::check() const {
   std::error_code ec;
   std::filesystem::create_directories(dataDir_, ec);
   std::string why;
-  if (datafile::appendRegular(file_, {}, why)) return DependencyStatus::Available;
+  if (datafile::appendRegular(file_, {}, why)) {
+    std::lock_guard lock(mutex_);  // no event is appended while the file is judged
+    const std::optional<std::string> odd = notAnEventLog(file_);
+    if (!odd) return DependencyStatus::Available;
+    // Events appended to garbage would be lost in it: the garbage goes aside.
+    std::string asideWhy;
+    if (const auto aside = datafile::setAside(file_, asideWhy)) {
+      log::warning(file_.string() + ": " + *odd + "; moved it to " + aside->string());
+      if (datafile::appendRegular(file_, {}, why)) return DependencyStatus::Available;
+    } else {
+      log::warning(file_.string() + ": " + *odd + "; it cannot be moved aside (" + asideWhy + ")");
+      return DependencyStatus::Available;
+    }
+    return DependencyStatus::UnavailablePermission;
+  }
   // Something that is no file in its place (a directory, a FIFO) is moved
   // aside, as a damaged store is, and the file starts afresh.
   const auto status = std::filesystem::symlink_status(file_, ec);

@@ -19,6 +19,7 @@ namespace bt {
 
 Navigation::Navigation(World& world, NavigationSettings settings) : world_(&world), settings_(std::move(settings)) {
   world.setService<Navigation>(this);
+  if (!settings_.cacheDir.empty()) navcache::removeStaleTemporaries(settings_.cacheDir);
   listener_ = world.onSceneLoaded([this](const std::string&) {
     if (settings_.bakeOnSceneLoad) bakePending_ = true;
   });
@@ -93,6 +94,7 @@ bool Navigation::bake() {
         fromCache_ = true;
         return true;
       }
+      log::warning("navigation: cached mesh " + file.string() + " is no mesh this game can use; baking afresh over it");
     }
   }
   mesh_ = NavMesh::bake(geometry, settings_.mesh);

@@ -1,6 +1,8 @@
 // The cache file of a baked mesh, met as whatever the data folder holds.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -50,6 +52,39 @@ TEST(NavCacheFile, AFolderThatCannotHoldTheFileGivesAWarningNotAFailure) {
   std::ofstream(dir / "cache") << "a file where the folder goes";
   EXPECT_FALSE(navcache::write(dir / "cache" / "nav-1.bin", {1}));
   EXPECT_TRUE(logs.contains("could not store the bake", LogLevel::Warning));
+}
+
+// A kill while a bake is written leaves its temporary; the next start removes
+// it unless its writer still runs.
+TEST(NavCacheFile, StaleTemporariesOfABakeAreRemovedAndALiveWritersKept) {
+  TempDir dir("bt-nav-cache");
+  LogCapture logs;
+  const pid_t gone = fork();
+  ASSERT_GE(gone, 0);
+  if (gone == 0) _exit(0);
+  ASSERT_EQ(waitpid(gone, nullptr, 0), gone);  // a process number no one runs now
+  const std::string me = std::to_string(getpid()), live = std::to_string(getppid()), dead = std::to_string(gone);
+  struct Entry {
+    std::string name;
+    bool stays;
+  };
+  const Entry entries[] = {
+      {"nav-0123456789abcdef.bin.tmp-" + dead, false},
+      {"nav-0123456789abcdef.bin.tmp-" + me, false},  // an earlier process with this one's number
+      {"nav-0123456789abcdef.bin.tmp-" + live, true},
+      {"nav-0123456789abcdef.bin", true},
+      {"nav-1.bin.tmp-", true},
+      {"nav-1.bin.tmp-12x", true},
+      {"notes.bin.tmp-" + dead, true},
+      {"nav-1.json.tmp-" + dead, true},
+  };
+  for (const Entry& e : entries) std::ofstream(dir / e.name) << "half a mesh";
+  fs::create_directories(dir / ("nav-2.bin.tmp-" + dead));  // not a file: left alone
+  EXPECT_EQ(navcache::removeStaleTemporaries(dir.path()), 2);
+  for (const Entry& e : entries) EXPECT_EQ(fs::exists(dir / e.name), e.stays) << e.name;
+  EXPECT_TRUE(fs::exists(dir / ("nav-2.bin.tmp-" + dead)));
+  EXPECT_TRUE(logs.contains("removed 2 temporary file(s)", LogLevel::Info));
+  EXPECT_EQ(navcache::removeStaleTemporaries(dir / "absent"), 0);
 }
 
 }  // namespace

@@ -1,4 +1,6 @@
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 
 #include "WorldTestSupport.h"
 
@@ -121,6 +123,30 @@ TEST_F(WorldNavigation, TheSameGeometryLoadsFromTheCacheNextTime) {
   load(walledScene());
   EXPECT_TRUE(services->navigation().lastBakeFromCache());
   EXPECT_EQ(services->navigation().findPath({-6, 0, 0}, {6, 0, 0}), first);
+}
+
+TEST_F(WorldNavigation, ACachedMeshOfGarbageIsBakedOverAndTheLogSaysSo) {
+  load(walledScene());
+  const auto first = services->navigation().findPath({-6, 0, 0}, {6, 0, 0});
+  world.reset();
+  services.reset();
+  int files = 0;
+  for (const auto& e : std::filesystem::directory_iterator(cacheDir)) {
+    std::string garbage(e.file_size(), '\0');
+    for (std::size_t i = 0; i < garbage.size(); ++i) garbage[i] = char((i * 2654435761u) >> 13);
+    std::ofstream(e.path(), std::ios::binary | std::ios::trunc) << garbage;
+    ++files;
+  }
+  ASSERT_EQ(files, 1);
+  logs.expectError("nav: cached mesh is not a nav mesh file");
+  load(walledScene());
+  EXPECT_FALSE(services->navigation().lastBakeFromCache());
+  EXPECT_TRUE(logs.contains("is no mesh this game can use; baking afresh over it", LogLevel::Warning));
+  EXPECT_EQ(services->navigation().findPath({-6, 0, 0}, {6, 0, 0}), first);
+  world.reset();
+  services.reset();
+  load(walledScene());
+  EXPECT_TRUE(services->navigation().lastBakeFromCache()) << "the fresh bake took the garbage's place";
 }
 
 TEST_F(WorldNavigation, TheBakeSeesTheLevelAsItsStartSetItUp) {
