@@ -205,6 +205,7 @@ void GameManager::HideCanvas() {
   setObjectActive(ButonsCanvas, false);
   setActive(Joystick, false);
   for (std::size_t i = 0; i < 2 && i < CfppButtons.size(); ++i) setActive(CfppButtons[i], false);
+  applyHudVisibility();
 }
 
 void GameManager::ShowCanvas() {
@@ -214,6 +215,8 @@ void GameManager::ShowCanvas() {
     setActive(Joystick, true);
     for (std::size_t i = 0; i < 2 && i < CfppButtons.size(); ++i) setActive(CfppButtons[i], true);
   }
+  // At once, not at the frame's end: the buttons take a press in the frame they come back.
+  applyHudVisibility();
 }
 
 void GameManager::HideGameGUI() { setActive(Joystick, false); }

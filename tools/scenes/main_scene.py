@@ -132,7 +132,9 @@ def health_bar(id, y, width=0.8):
 # The top of the play view: the banner and the health bar on the first strip, the pause row and any line of
 # text (hints, free play's tally) on the second, all above the middle third of a phone held sideways.
 HUD_ROW = 120
-ROW_STEP = TOUCH + 36  # the pause row's buttons, centre to centre: room for a label under each
+# The pause row's buttons, centre to centre: room for a label under each, the skip button clear of the line
+# of text in the middle.
+ROW_STEP = TOUCH + 30
 
 
 def hints(prefix=""):
@@ -644,10 +646,11 @@ def outlined(component, colour=OUTLINE):
     return component
 
 
-def labelled(button, id, words, width=ROW_STEP - 8, lines=1):
+def labelled(button, id, words, width=ROW_STEP - 8, lines=1, shift=0):
     """An icon button with what it does under it while keys or a pad are in hand; on touch the picture
     alone (a thumb covers a label, and the screen is small)."""
-    label = obj(button["name"] + "Label", [rect((0.5, 1), pivot=(0.5, 0), pos=(0, 4), size=(width, 36 * lines)),
+    label = obj(button["name"] + "Label", [rect((0.5, 1), pivot=(0.5, 0), pos=(shift, 4),
+                                                                size=(width, 36 * lines)),
                                            outlined(text("", 28, CREAM, bold=True)),
                                            {"type": "DeviceWording", "fields": {"text": id, "keys": words,
                                                                                 "pad": words, "touch": ""}}],
@@ -675,14 +678,14 @@ def hud():
         # Below the banner's strip even where the banner is largest for the screen (640 x 360), spaced for
         # the labels under them.
         labelled(icon_button("PauseButton", "icon_pause", [gm_op("Pause")], (1, 0), (-60, HUD_ROW + TOUCH / 2),
-                             size=TOUCH), "pauseLabel", "Pause", width=100),
+                             size=TOUCH), "pauseLabel", "Pause", width=104, shift=4),
         labelled(icon_button("SettingsButton", "icon_settings", [gm_op("ShowSetting")], (1, 0),
                              (-60 - ROW_STEP, HUD_ROW + TOUCH / 2), size=TOUCH), "settingsLabel", "Settings",
-                 width=128),
+                 width=124),
         # Shown by the game only once the level was lost before or has been played a while.
         labelled(icon_button("SkipButton", "icon_skip", [gm_op("SkipWindow")], (1, 0),
                              (-60 - 2 * ROW_STEP, HUD_ROW + TOUCH / 2), size=TOUCH, id="skipButton", active=False),
-                 "skipLabel", "Skip\nlevel", width=100, lines=2),
+                 "skipLabel", "Skip\nlevel", width=90, lines=2),
         icon_button("AttackButton", "icon_attack", None, (1, 1), (-90, -230), size=104,
                     extra=[{"type": "TouchButton", "fields": {"buttonName": "Fire1"}}]),
         icon_button("EatButton", "icon_eat", None, (1, 1), (-220, -130), size=96,
@@ -694,8 +697,8 @@ def hud():
         # under it.
         icon_button("ActionButton", "icon_eat", [], (1, 0.5), (-90, -36), size=130, color=(0.95, 0.65, 0.15, 0.95),
                     id="actionButton", active=False, disc="button_disc"),
-        # Under the health bar, clear of the banner at the top right.
-        obj("Timer", [rect((0, 0), pivot=(0, 0), pos=(240, 84), size=(200, 52)),
+        # Beside the health bar, clear of the banner at the top right and of the line of text under them.
+        obj("Timer", [rect((0, 0), pivot=(0, 0), pos=(540, 26), size=(96, 52)),
                       outlined(text("", 40, CREAM, bold=True, align=0))],
             id="timerText"),
     ], id="buttonsCanvas")
