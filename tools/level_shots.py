@@ -26,6 +26,7 @@ sys.path.insert(0, HERE)
 sys.path.insert(0, os.path.join(HERE, "scenes"))
 from btgen import png  # noqa: E402
 import jungle_world as jw  # noqa: E402
+from map_ground import ground_colour  # noqa: E402
 
 START_SECONDS = 7.8  # the opening flight is 7 s; the bot confirms the panel at once
 FREE_START_SECONDS = 10.5  # free play: the intro camera over the jungle
@@ -87,36 +88,6 @@ def to_px(x, z):
 
 def to_world(px, py):
     return ((px / MAP_PX - 0.5) * MAP_METRES, (0.5 - py / MAP_PX) * MAP_METRES)
-
-
-def in_box(x, z, box):
-    return box[0] <= x <= box[1] and box[2] <= z <= box[3]
-
-
-def ground_colour(x, z):
-    h = jw.height(x, z)
-    fields = jw.terrain_fields()
-    path = min((jw._seg(x, z, a, b) - p["width"] * 0.5) for p in fields["paths"]
-               for a, b in zip(p["points"], p["points"][1:]))
-    stream = min(jw._seg(x, z, a, b) for a, b in zip(jw.STREAM, jw.STREAM[1:]))
-    if math.hypot(x - jw.POND[0], z - jw.POND[1]) < jw.POND_RADIUS * 0.85 or stream < 1.6:
-        return (60, 120, 190)
-    if path < 0.0:
-        return (150, 118, 80)
-    if in_box(x, z, jw.HILLS_BOX) and h > 1.5:
-        g = min(1.0, h / 10.0)
-        return (int(120 + 60 * g), int(110 + 50 * g), int(95 + 40 * g))
-    if math.hypot(x - jw.FARM[0], z - jw.FARM[1]) < jw.FARM_RADIUS:
-        return (190, 170, 100)
-    shade = max(-1.0, min(1.0, h / 6.0))
-    base = (60, 120, 45)
-    if in_box(x, z, jw.FOREST_BOX):
-        base = (30, 80, 30)
-    elif in_box(x, z, jw.MEADOW_BOX):
-        base = (110, 160, 60)
-    if h > 4.0:  # the ring of hills round the jungle
-        base = (95, 110, 70)
-    return tuple(max(0, min(255, int(c * (1.0 + 0.25 * shade)))) for c in base)
 
 
 def world_positions(objects, offset=(0.0, 0.0, 0.0), path=()):

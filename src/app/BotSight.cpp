@@ -68,8 +68,7 @@ MapMarks readMap(World& world, GameManager& gm, const Vec3& self) {
   if (const auto* info = world.service<ScreenInfo>()) screen = info->size;
   // Slid out of sight, or still sliding in.
   if (r.w < 1.0f || r.x < 0.0f || r.y < 0.0f || r.x + r.w > screen.x || r.y + r.h > screen.y) return marks;
-  PrefStore* prefs = world.service<PrefStore>();
-  const Vec2 up = prefs && prefs->getInt(kMapNorthUpKey) == 1 ? Vec2(0.0f, 1.0f) : mapUp(world);
+  const Vec2 up = shownMapUp(world);
   const Vec2 right{up.y, -up.x};
   for (MapMarker* mark : map->gameObject().getComponentsInChildren<MapMarker>()) {
     GameObject& o = mark->gameObject();
@@ -82,12 +81,16 @@ MapMarks readMap(World& world, GameManager& gm, const Vec3& self) {
     if (sprite == "map_family") into = &marks.family;
     if (sprite == "star_filled") into = &marks.goals;
     if (!into) continue;
-    // Where the eye puts it: on a whole pixel.
+    // Where the eye puts it: on a whole pixel, within the ground the marks lie on.
     const Vec2 c = glm::round(rt->screenRect().center());
-    const Vec2 m{(c.x - r.x) / r.w - 0.5f, 0.5f - (c.y - r.y) / r.h};
+    Rect ground = r;
+    if (Transform* parent = o.transform().parent()) {
+      if (auto* prt = parent->gameObject().getComponent<RectTransform>()) ground = prt->screenRect();
+    }
+    const Vec2 m{(c.x - ground.x) / ground.w - 0.5f, 0.5f - (c.y - ground.y) / ground.h};
     // The drawing's scale, as a player learns it from walking about.
     const Vec2 d = (m.x * right + m.y * up) * mark->worldSize;
-    const bool pinned = std::max(std::abs(m.x), std::abs(m.y)) >= 0.5f - kMapEdgeInset - 0.01f;
+    const bool pinned = std::max(std::abs(m.x), std::abs(m.y)) >= 0.5f - mark->edgeInset() - 0.01f;
     into->push_back({self + Vec3(d.x, 0.0f, d.y), pinned});
   }
   return marks;

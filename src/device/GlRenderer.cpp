@@ -3,6 +3,7 @@
 #include <epoxy/gl.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <deque>
@@ -564,6 +565,14 @@ struct GlRenderer::Impl {
   void pushQuad(GLuint texture, const std::optional<UiRect>& clip, glm::vec2 p0, glm::vec2 p1,
                 glm::vec2 uv0, glm::vec2 uv1, const glm::vec4& color, glm::vec2 l0, glm::vec2 l1,
                 const glm::vec4& params) {
+    const std::array<glm::vec2, 4> uvs{uv0, glm::vec2{uv1.x, uv0.y}, uv1, glm::vec2{uv0.x, uv1.y}};
+    pushQuad(texture, clip, p0, p1, uvs, color, l0, l1, params);
+  }
+
+  // uvs: the texture at the top left, top right, bottom right and bottom left corners.
+  void pushQuad(GLuint texture, const std::optional<UiRect>& clip, glm::vec2 p0, glm::vec2 p1,
+                const std::array<glm::vec2, 4>& uvs, const glm::vec4& color, glm::vec2 l0, glm::vec2 l1,
+                const glm::vec4& params) {
     const bool sameClip = !uiBatches.empty() &&
         uiBatches.back().clip.has_value() == clip.has_value() &&
         (!clip || (uiBatches.back().clip->x == clip->x && uiBatches.back().clip->y == clip->y &&
@@ -574,10 +583,10 @@ struct GlRenderer::Impl {
         !sameClip) {
       uiBatches.push_back({texture, fill, static_cast<GLint>(uiVerts.size() / 4 * 6), 0, clip});
     }
-    const UiVertex a{p0, uv0, color, l0, params};
-    const UiVertex b{{p1.x, p0.y}, {uv1.x, uv0.y}, color, {l1.x, l0.y}, params};
-    const UiVertex c{p1, uv1, color, l1, params};
-    const UiVertex d{{p0.x, p1.y}, {uv0.x, uv1.y}, color, {l0.x, l1.y}, params};
+    const UiVertex a{p0, uvs[0], color, l0, params};
+    const UiVertex b{{p1.x, p0.y}, uvs[1], color, {l1.x, l0.y}, params};
+    const UiVertex c{p1, uvs[2], color, l1, params};
+    const UiVertex d{{p0.x, p1.y}, uvs[3], color, {l0.x, l1.y}, params};
     uiVerts.insert(uiVerts.end(), {a, b, c, d});
     uiBatches.back().count += 6;  // indices
   }
@@ -596,6 +605,10 @@ struct GlRenderer::Impl {
     const glm::vec2 pos0{r.x, r.y}, size{r.width, r.height};
     const glm::vec2 uv0{img.uv.x, img.uv.y}, uvSize{img.uv.width, img.uv.height};
     const bool sliced = t && (img.sliceBorder != glm::vec4(0.0f));
+    if (!sliced && img.uvTurn != 0.0f) {
+      pushQuad(tex, clip, pos0, pos0 + size, uvCorners(img.uv, img.uvTurn), img.color, {0, 0}, {1, 1}, params);
+      return;
+    }
     if (!sliced) {
       pushQuad(tex, clip, pos0, pos0 + size, uv0, uv0 + uvSize, img.color, {0, 0}, {1, 1}, params);
       return;

@@ -71,6 +71,7 @@ void GameManager::reflect(Reflector<GameManager>& r) {
       .field("RCCCanvas", &GameManager::RCCCanvas)
       .field("ButonsCanvas", &GameManager::ButonsCanvas)
       .field("TimerText", &GameManager::TimerText)
+      .field("HudCanvases", &GameManager::HudCanvases)
       .field("TutorialCanvas", &GameManager::TutorialCanvas)
       .field("InfoString", &GameManager::InfoString)
       .field("ButtonSound", &GameManager::ButtonSound)
@@ -124,6 +125,8 @@ void GameManager::reflect(Reflector<GameManager>& r) {
 
 void GameManager::awake() {
   Instance = this;
+  // The scene's first frame is drawn before any start: the HUD must be off already.
+  applyHudVisibility();
   // From the scene's first frame on: nothing steers before the level hands over control.
   if (auto* kit = world().service<InputKit>()) {
     Ref<GameManager> self = ref<GameManager>();
@@ -202,6 +205,7 @@ void GameManager::HideCanvas() {
   setObjectActive(ButonsCanvas, false);
   setActive(Joystick, false);
   for (std::size_t i = 0; i < 2 && i < CfppButtons.size(); ++i) setActive(CfppButtons[i], false);
+  applyHudVisibility();
 }
 
 void GameManager::ShowCanvas() {
@@ -211,6 +215,8 @@ void GameManager::ShowCanvas() {
     setActive(Joystick, true);
     for (std::size_t i = 0; i < 2 && i < CfppButtons.size(); ++i) setActive(CfppButtons[i], true);
   }
+  // At once, not at the frame's end: the buttons take a press in the frame they come back.
+  applyHudVisibility();
 }
 
 void GameManager::HideGameGUI() { setActive(Joystick, false); }
@@ -234,16 +240,17 @@ bool GameManager::playing() const {
   // The success view and the end panels hide the in-game buttons.
   const Canvas* hud = ButonsCanvas.get();
   if (hud && !hud->gameObject().activeInHierarchy()) return false;
+  return !panelUp();
+}
+
+bool GameManager::panelUp() const {
   auto up = [](const auto& ref) {
     const auto* c = ref.get();
     return c && c->gameObject().activeInHierarchy();
   };
-  if (up(InfoBox) || up(PauseBox) || up(SettingBox) || up(SuccessBox) || up(FailedBox) || up(ModeBox) ||
-      up(SkipBox) || up(VideoNotAvailPopup)) {
-    return false;
-  }
-  if (const GameObject* rate = RateBox.get(); rate && rate->activeInHierarchy()) return false;
-  return true;
+  const GameObject* rate = RateBox.get();
+  return up(InfoBox) || up(PauseBox) || up(SettingBox) || up(SuccessBox) || up(FailedBox) || up(ModeBox) ||
+         up(SkipBox) || up(VideoNotAvailPopup) || (rate && rate->activeInHierarchy());
 }
 
 bool GameManager::playerControlsLive() const {

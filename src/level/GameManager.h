@@ -58,6 +58,9 @@ class GameManager : public Component {
   Ref<Canvas> RCCCanvas;
   Ref<Canvas> ButonsCanvas;
   Ref<Text> TimerText;
+  // The HUD's canvases (buttons, touch controls, map and health, hints): drawn only while the
+  // player plays, see hudShown.
+  std::vector<Ref<Canvas>> HudCanvases;
   Ref<Canvas> TutorialCanvas;
   std::string InfoString;
   AudioClip ButtonSound;
@@ -119,6 +122,12 @@ class GameManager : public Component {
   // Whether the player may steer now: the controls are shown and no cut
   // scene, panel or lock holds them. The input kit's gate asks this.
   bool playerControlsLive() const;
+  // The HUD is off from the level's first frame until the opening flight is over and the task
+  // panel answered, under every in-level panel (one treatment: hidden), and while the game has
+  // the buttons switched off (a cut scene, the success camera).
+  bool hudShown() const;
+  // An in-level panel or dialog is up.
+  bool panelUp() const;
   // The level is being played: control was given, it is not lost, and no cut
   // scene, end panel, dialog or pause holds it (eating may still hold the
   // controls).
@@ -146,9 +155,11 @@ class GameManager : public Component {
   void awake() override;
   void start() override;
   void update() override;
+  void lateUpdate() override;
   void onDestroy() override;
 
  private:
+  void applyHudVisibility();
   void WinBanner();
   void Adds();
   void flightStep();

@@ -22,7 +22,8 @@ void MapMarker::reflect(Reflector<MapMarker>& r) {
       .field("worldSize", &MapMarker::worldSize)
       .field("edge", &MapMarker::edge)
       .field("heading", &MapMarker::heading)
-      .field("headingSprite", &MapMarker::headingSprite);
+      .field("headingSprite", &MapMarker::headingSprite)
+      .field("frameBorder", &MapMarker::frameBorder);
 }
 
 int headingStep(Vec2 mapDir) {
@@ -32,14 +33,14 @@ int headingStep(Vec2 mapDir) {
   return ((step % kHeadingSteps) + kHeadingSteps) % kHeadingSteps;
 }
 
-MapPoint mapPoint(const Vec3& world, Vec2 centre, float metresAcross, Vec2 up) {
+MapPoint mapPoint(const Vec3& world, Vec2 centre, float metresAcross, Vec2 up, float inset) {
   const Vec2 d{world.x - centre.x, world.z - centre.y};
   // Right of `up` as the view shows it: looking down +Z, +X is on the right.
   const Vec2 right{up.y, -up.x};
   Vec2 m{glm::dot(d, right), glm::dot(d, up)};
   m /= std::max(metresAcross, 1e-3f);
   MapPoint p;
-  const float limit = 0.5f - kMapEdgeInset;
+  const float limit = std::max(0.0f, 0.5f - inset);
   const float far = std::max(std::abs(m.x), std::abs(m.y));
   if (far > limit) {
     m *= limit / far;
@@ -56,6 +57,21 @@ Vec2 mapUp(World& world) {
     if (glm::length(flat) > 1e-4f) return glm::normalize(flat);
   }
   return {0.0f, 1.0f};
+}
+
+Vec2 shownMapUp(World& world) {
+  PrefStore* prefs = world.service<PrefStore>();
+  return prefs && prefs->getInt(kMapNorthUpKey) == 1 ? Vec2(0.0f, 1.0f) : mapUp(world);
+}
+
+float MapMarker::edgeInset() const {
+  const auto* rt = gameObject().getComponent<RectTransform>();
+  const Rect parent = parentRectOf(gameObject());
+  const float across = std::min(parent.w, parent.h);
+  if (!rt || across <= 0.0f) return kMapEdgeInset;
+  // The mark's half size on its longer side: a square mark keeps its corners in as well.
+  const float half = std::max(rt->sizeDelta.x, rt->sizeDelta.y) * 0.5f;
+  return (half + frameBorder) / across;
 }
 
 Transform* MapMarker::target() {
@@ -81,12 +97,10 @@ void MapMarker::lateUpdate() {
     if (dot) dot->color.a = 0.0f;
     return;
   }
-  PrefStore* prefs = world().service<PrefStore>();
-  const bool northUp = prefs && prefs->getInt(kMapNorthUpKey) == 1;
-  const Vec2 up = northUp ? Vec2(0.0f, 1.0f) : mapUp(world());
+  const Vec2 up = shownMapUp(world());
   const Transform* c = centreOn.get();
   const Vec2 centre = c ? Vec2(c->position().x, c->position().z) : worldCenter;
-  MapPoint p = mapPoint(t->position(), centre, worldSize, up);
+  MapPoint p = mapPoint(t->position(), centre, worldSize, up, edgeInset());
   if (dot) dot->color.a = (p.beyond && !edge) ? 0.0f : 1.0f;
   const Rect parent = parentRectOf(gameObject());
   Vec2 at{p.uv.x * parent.w, p.uv.y * parent.h};

@@ -17,7 +17,8 @@
 namespace bt {
 
 inline constexpr const char* kMapNorthUpKey = "MapNorthUp";
-// How far inside the frame an edge mark sits (a fraction of the map's size).
+// How far inside the frame an edge mark sits (a fraction of the map's size) when
+// the caller names no inset of its own.
 inline constexpr float kMapEdgeInset = 0.06f;
 
 struct MapPoint {
@@ -28,10 +29,14 @@ struct MapPoint {
 // Where `world` lies on a map centred on `centre` (x, z), `metresAcross`
 // wide, whose up points along `up` (x, z; unit length, world north for a
 // north-up map, the camera's flat forward for a turning one).
-[[nodiscard]] MapPoint mapPoint(const Vec3& world, Vec2 centre, float metresAcross, Vec2 up);
+// Beyond the map's edge the point is pulled in to `inset` (a fraction of the map) from it.
+[[nodiscard]] MapPoint mapPoint(const Vec3& world, Vec2 centre, float metresAcross, Vec2 up,
+                                float inset = kMapEdgeInset);
 
 // The flat forward of the main camera (the object tagged "MainCamera"), or north.
 [[nodiscard]] Vec2 mapUp(World& world);
+// What the map shows up: north with the preference "MapNorthUp" at 1, else mapUp.
+[[nodiscard]] Vec2 shownMapUp(World& world);
 
 // Images can't turn, so a heading arrow is one of kHeadingSteps pictures.
 inline constexpr int kHeadingSteps = 16;
@@ -51,6 +56,11 @@ class MapMarker : public Component {
   float heading = 0.0f;
   // With a name, the mark shows the sprite "<name>_<step>" (two digits) for its heading.
   std::string headingSprite;
+  // Canvas units kept clear between an edge mark and the map's rim, besides the mark's own half size.
+  float frameBorder = 3.0f;
+
+  // How far in from the map's edge this mark's middle stays: a fraction of the map's size.
+  [[nodiscard]] float edgeInset() const;
 
   static void reflect(Reflector<MapMarker>& r);
 

@@ -1,10 +1,12 @@
 #include "level/Register.h"
 
+#include "level/BarNumber.h"
 #include "level/CLProgress.h"
 #include "level/ControlHints.h"
 #include "level/DeviceWording.h"
 #include "level/GameManager.h"
 #include "level/IntroCameras.h"
+#include "level/MapGround.h"
 #include "level/MapMarker.h"
 
 namespace bt {
@@ -13,6 +15,8 @@ void registerLevelComponents(TypeRegistry& types) {
   types.add<GameManager>("GameManager");
   types.add<LastCamera>("LastCamera");
   types.add<FirstSceneCameraOnOf>("FirstSceneCameraOnOf");
+  types.add<BarNumber>("BarNumber");
+  types.add<MapGround>("MapGround");
   types.add<MapMarker>("MapMarker");
   types.add<ControlHints>("ControlHints");
   types.add<DeviceWording>("DeviceWording");

@@ -131,6 +131,9 @@ def health_bar(id, y, width=0.8):
 # The top of the play view: the banner and the health bar on the first strip, the pause row and any line of
 # text (hints, free play's tally) on the second, all above the middle third of a phone held sideways.
 HUD_ROW = 120
+# The pause row's buttons, centre to centre: room for a label under each, the skip button clear of the line
+# of text in the middle.
+ROW_STEP = TOUCH + 30
 
 
 def hints(prefix=""):
@@ -633,12 +636,35 @@ def cameras():
 
 # ---------------------------------------------------------------- UI
 
+OUTLINE = [0.08, 0.06, 0.04, 1]  # round text drawn straight over the 3D scene
+
+
+def outlined(component, colour=OUTLINE):
+    """A text component that carries a dark ring, readable over whatever the scene shows behind it."""
+    component["fields"]["outline"] = colour
+    return component
+
+
+def labelled(button, id, words, width=ROW_STEP - 8, lines=1, shift=0):
+    """An icon button with what it does under it while keys or a pad are in hand; on touch the picture
+    alone (a thumb covers a label, and the screen is small)."""
+    label = obj(button["name"] + "Label", [rect((0.5, 1), pivot=(0.5, 0), pos=(shift, 4),
+                                                                size=(width, 36 * lines)),
+                                           outlined(text("", 28, CREAM, bold=True)),
+                                           {"type": "DeviceWording", "fields": {"text": id, "keys": words,
+                                                                                "pad": words, "touch": ""}}],
+                id=id)
+    button.setdefault("children", []).append(label)
+    return button
+
+
 def action_prompt():
     """What to press, over the offered food: a screen label that ActionPrompt moves to the food each frame,
     under the action button; its words follow the device in hand."""
     label = obj("PromptLabel", [rect((0, 0), pivot=(0, 0), size=(440, 58)),
                                 image([0, 0, 0, 0.55], "panel", sliced=True, raycast=False)],
-                [obj("PromptText", [fill_rect(), text("Press E to eat", 28, CREAM, bold=True)], id="actionPromptText")],
+                [obj("PromptText", [fill_rect(), outlined(text("Press E to eat", 28, CREAM, bold=True))],
+                     id="actionPromptText")],
                 id="actionPromptLabel")
     return obj("ActionPrompt", [{"type": "ActionPrompt", "fields": {"label": "actionPromptLabel",
                                                                     "text": "actionPromptText"}}],
@@ -648,13 +674,17 @@ def action_prompt():
 def hud():
     """The in-game buttons canvas (ButonsCanvas) and the controls beside it."""
     buttons = obj("GameButtons", [{"type": "Canvas", "fields": {"sortingOrder": 2}}], [
-        # Below the banner's strip even where the banner is largest for the screen (640 x 360).
-        icon_button("PauseButton", "icon_pause", [gm_op("Pause")], (1, 0), (-60, HUD_ROW + TOUCH / 2), size=TOUCH),
-        icon_button("SettingsButton", "icon_settings", [gm_op("ShowSetting")], (1, 0),
-                    (-60 - (TOUCH + GAP), HUD_ROW + TOUCH / 2), size=TOUCH),
+        # Below the banner's strip even where the banner is largest for the screen (640 x 360), spaced for
+        # the labels under them.
+        labelled(icon_button("PauseButton", "icon_pause", [gm_op("Pause")], (1, 0), (-60, HUD_ROW + TOUCH / 2),
+                             size=TOUCH), "pauseLabel", "Pause", width=104, shift=4),
+        labelled(icon_button("SettingsButton", "icon_settings", [gm_op("ShowSetting")], (1, 0),
+                             (-60 - ROW_STEP, HUD_ROW + TOUCH / 2), size=TOUCH), "settingsLabel", "Settings",
+                 width=124),
         # Shown by the game only once the level was lost before or has been played a while.
-        icon_button("SkipButton", "icon_next", [gm_op("SkipWindow")], (1, 0),
-                    (-60 - 2 * (TOUCH + GAP), HUD_ROW + TOUCH / 2), size=TOUCH, id="skipButton", active=False),
+        labelled(icon_button("SkipButton", "icon_skip", [gm_op("SkipWindow")], (1, 0),
+                             (-60 - 2 * ROW_STEP, HUD_ROW + TOUCH / 2), size=TOUCH, id="skipButton", active=False),
+                 "skipLabel", "Skip\nlevel", width=90, lines=2),
         icon_button("AttackButton", "icon_attack", None, (1, 1), (-90, -230), size=104,
                     extra=[{"type": "TouchButton", "fields": {"buttonName": "Fire1"}}]),
         icon_button("EatButton", "icon_eat", None, (1, 1), (-220, -130), size=96,
@@ -666,8 +696,9 @@ def hud():
         # under it.
         icon_button("ActionButton", "icon_eat", [], (1, 0.5), (-90, -36), size=130, color=(0.95, 0.65, 0.15, 0.95),
                     id="actionButton", active=False, disc="button_disc"),
-        # Under the health bar, clear of the banner at the top right.
-        obj("Timer", [rect((0, 0), pivot=(0, 0), pos=(240, 64), size=(200, 52)), text("", 40, CREAM, bold=True, align=0)],
+        # Beside the health bar, clear of the banner at the top right and of the line of text under them.
+        obj("Timer", [rect((0, 0), pivot=(0, 0), pos=(540, 26), size=(96, 52)),
+                      outlined(text("", 40, CREAM, bold=True, align=0))],
             id="timerText"),
     ], id="buttonsCanvas")
     # The stick takes a thumb anywhere on the lower left, clear of the map above; its ring rests at the
@@ -684,12 +715,13 @@ def hud():
                        extra=[{"type": "TouchButton", "fields": {"buttonName": "Jump"}}], id="jumpButton")
     sprint = icon_button("SprintButton", "icon_sprint", None, (1, 1), (-230, -260), size=96,
                          extra=[{"type": "TouchButton", "fields": {"buttonName": "Sprint"}}], id="sprintButton")
-    controls = obj("Controls", [{"type": "Canvas", "fields": {"sortingOrder": 3}}], [joystick, jump, sprint])
+    controls = obj("Controls", [{"type": "Canvas", "fields": {"sortingOrder": 3}}], [joystick, jump, sprint],
+                   id="controlsCanvas")
     look = obj("LookCanvas", [{"type": "Canvas", "fields": {"sortingOrder": 1}}], [
         obj("TrackPad", [rect((0.35, 0), (1, 1), size=(0, 0)), image([1, 1, 1, 0]),
                          {"type": "TouchPad", "fields": {"sensitivity": 0.12}}])], id="rccCanvas")
     minimap = obj("MiniMap", [rect((0, 0), pivot=(0, 0), pos=(-240, 20), size=(200, 200)),
-                              image([0.2, 0.32, 0.18, 0.85], "panel", sliced=True, raycast=False),
+                              image([0.2, 0.32, 0.18, 1], "panel", sliced=True, raycast=False),
                               {"type": "Animator", "fields": {
                                   "states": [{"name": "Hidden", "clip": "hide"}, {"name": "Shown", "clip": "show"}],
                                   "transitions": [{"to": "Shown", "parameter": "mapshow", "value": True},
@@ -698,16 +730,37 @@ def hud():
                                   "clips": [{"name": "hide", "times": [0], "positions": [[-240, 20, 0]]},
                                             {"name": "show", "times": [0, 0.6],
                                              "positions": [[-240, 20, 0], [20, 20, 0]]}]}}],
-                     map_marks(),
+                     [map_ground()],
                      id="miniMap")
-    health = obj("HealthBar", [rect((0, 0), pivot=(0, 0), pos=(240, 30), size=(260, 26)), image([0, 0, 0, 0.5])],
-                 [obj("HealthFill", [fill_rect(), image([0.85, 0.2, 0.2, 1], filled=True, fill=1.0)], id="healthFill")],
-                 id="healthBar", active=False)
-    status = obj("Status", [{"type": "Canvas", "fields": {"sortingOrder": 4}}], [minimap, health])
+    health = obj("HealthBar", [rect((0, 0), pivot=(0, 0), pos=(250, 26), size=(280, 48)),
+                               image([1, 1, 1, 1], "loading_frame", sliced=True, raycast=False)], [
+        obj("HealthFill", [rect((0, 0), (1, 1), size=(-24, -20)),
+                           image([0.85, 0.2, 0.2, 1], filled=True, fill=1.0, raycast=False)], id="healthFill"),
+        # The number on the bar: white on its red and on its dark empty part alike.
+        obj("HealthNumber", [fill_rect(), outlined(text("100", 28, WHITE, bold=True)),
+                             {"type": "BarNumber", "fields": {"bar": "healthFill", "text": "healthNumber",
+                                                              "full": 100}}], id="healthNumber"),
+        # The heart over the bar's left end, a little larger than the bar is high.
+        obj("HealthHeart", [rect((0, 0.5), pos=(-4, 0), size=(60, 60)),
+                            image([1, 1, 1, 1], "icon_heart", raycast=False)]),
+    ], id="healthBar", active=False)
+    status = obj("Status", [{"type": "Canvas", "fields": {"sortingOrder": 4}}], [minimap, health], id="statusCanvas")
     return [buttons, controls, look, status]
 
 
 MAP_METRES = 90  # across the minimap, centred on the player
+MAP_RIM = 9  # the frame's width round the ground
+
+
+def map_ground():
+    """The ground under the marks: a turning window onto the jungle from above (tools/scenes/map_ground.py),
+    inside the frame; the marks lie on it, so an edge mark stays on the ground, clear of the frame."""
+    import map_ground as mg
+    return obj("MapGround", [rect((0, 0), (1, 1), size=(-2 * MAP_RIM, -2 * MAP_RIM)),
+                             image([1, 1, 1, 1], "map_ground", raycast=False),
+                             {"type": "MapGround", "fields": {"centreOn": "player", "worldSize": MAP_METRES,
+                                                              "pictureMetres": mg.PICTURE_METRES}}],
+               map_marks(), id="mapGround")
 
 
 def map_marks():
@@ -849,6 +902,7 @@ def game_manager(cut_records):
             "SkipBox": "skipBox", "SkipButton": "skipButton", "RateBox": "rateBox", "InfoBox": "infoBox", "MiniMap": "miniMap",
             "FadeImage": "fadeImage", "VideoNotAvailPopup": "videoPopup", "BannerImage": "bannerImage",
             "RCCCanvas": "rccCanvas", "ButonsCanvas": "buttonsCanvas", "TimerText": "timerText",
+            "HudCanvases": ["buttonsCanvas", "controlsCanvas", "statusCanvas", "freeTallyCanvas"],
             "TutorialCanvas": "tutorialCanvas", "ButtonSound": "click", "CutSceneCam": "cutCam",
             "CutSceneNo": cut_records}},
         {"type": "AudioSource", "fields": {"playOnAwake": False}},

@@ -12,6 +12,8 @@
 // Conventions: world space is Y up, right-handed, metres. UI is in output pixels with
 // the origin at the top left, drawn after the 3D scene in submission order.
 
+#include <array>
+#include <cmath>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -146,6 +148,9 @@ struct UiImage {
   glm::vec4 color{1.0f};
   TextureHandle texture{};             // none: a plain coloured rectangle
   UiRect uv{0.0f, 0.0f, 1.0f, 1.0f}; // part of the texture, in 0..1 (v down)
+  // The uv rect turned about its middle, radians, clockwise as the texture lies on
+  // screen (not with 9-slicing): a screen-aligned window onto a turned picture.
+  float uvTurn = 0.0f;
   FillMethod fill = FillMethod::None;
   float fillAmount = 1.0f;           // 0..1
   bool fillInvert = false;
@@ -154,6 +159,19 @@ struct UiImage {
   glm::vec4 sliceBorder{0.0f};
   float sliceScale = 1.0f;           // screen pixels per texture pixel in the borders
 };
+
+// The texture's uv at an image's top left, top right, bottom right and bottom left
+// corners: the uv rect turned by `turn` radians about its middle.
+inline std::array<glm::vec2, 4> uvCorners(const UiRect& uv, float turn) {
+  const glm::vec2 size{uv.width, uv.height};
+  const glm::vec2 mid = glm::vec2(uv.x, uv.y) + size * 0.5f;
+  const float c = std::cos(turn), s = std::sin(turn);
+  auto at = [&](glm::vec2 corner) {
+    const glm::vec2 d = (corner - glm::vec2(0.5f)) * size;
+    return mid + glm::vec2{d.x * c - d.y * s, d.x * s + d.y * c};
+  };
+  return {at({0, 0}), at({1, 0}), at({1, 1}), at({0, 1})};
+}
 
 enum class TextAlignH { Left, Center, Right };
 enum class TextAlignV { Top, Middle, Bottom };

@@ -32,6 +32,10 @@ class Image : public Graphic {
   int fillMethod = 0;   // FillMethod
   bool sliced = false;  // 9-slice the sprite by its border
   bool preserveAspect = false;
+  // The part of the sprite shown (left, top, width, height in 0..1, v down), turned
+  // by uvTurn radians about its middle: the minimap is a turning window on its ground.
+  Vec4 uvRect{0.0f, 0.0f, 1.0f, 1.0f};
+  float uvTurn = 0.0f;
 
   float fillAmount() const { return fillAmount_ < 0.0f ? 0.0f : (fillAmount_ > 1.0f ? 1.0f : fillAmount_); }
   // Kept within 0..1, whatever the caller passes.

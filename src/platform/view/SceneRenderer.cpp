@@ -163,6 +163,8 @@ void SceneRenderer::addUi(RenderFrame& frame) {
       UiImage cmd;
       cmd.rect = toUi(r);
       cmd.color = colour;
+      cmd.uv = {img->uvRect.x, img->uvRect.y, img->uvRect.z, img->uvRect.w};
+      cmd.uvTurn = img->uvTurn;
       if (img->sprite) {
         glm::vec4 border{0.0f};
         cmd.texture = sprite(img->sprite.name, &border);
