@@ -100,6 +100,13 @@ std::vector<Vec2> ControlHints::keptClear(float canvasScale) const {
   if (const GameManager* gm = GameManager::Instance; gm && gm->Player) {
     const Vec3 at = gm->Player->position();
     for (float up : {0.0f, 0.6f, 1.2f}) add(at + Vec3(0.0f, up, 0.0f));
+    // Where enemies are the goal, the ones the bite hint speaks of.
+    for (GameObject* enemy : world().objectsWithTag("Enemy")) {
+      const Vec3 e = enemy->transform().position();
+      if (glm::distance(e, at) < biteHintRange) {
+        for (float up : {0.0f, 0.5f}) add(e + Vec3(0.0f, up, 0.0f));
+      }
+    }
   }
   return points;
 }

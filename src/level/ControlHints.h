@@ -4,7 +4,8 @@
 // level that teaches the controls.
 //
 // The box keeps its place from the scene (the top of the view) unless the next
-// goal or the rabbit would lie under it there, seen through the camera that
+// goal (a checkpoint, or an enemy the bite hint speaks of) or the rabbit would
+// lie under it there, seen through the camera that
 // draws the frame; then it goes to the bottom middle. Placed in the late
 // update, after the follow camera has moved (the hints come after the cameras
 // in the scene).
@@ -27,9 +28,10 @@ class ControlHints : public Component {
   Ref<Text> hint;
   Ref<GameObject> actionButton;
   // Each hint in the words of the device the player last used.
-  std::string walkHint = "Walk with W A S D, look with the mouse. The star on the map shows the way.";
-  std::string walkHintPad = "Walk with the left stick, look with the right. The star on the map shows the way.";
-  std::string walkHintTouch = "Walk with the stick on the left, drag on the right to look. Follow the star on the map.";
+  // Two lines of the box at most, on a phone held sideways as on the desktop.
+  std::string walkHint = "Walk with W A S D, look with the mouse. Follow the star on the map.";
+  std::string walkHintPad = "Walk with the left stick, look with the right. Follow the star on the map.";
+  std::string walkHintTouch = "Walk with the stick, drag on the right to look. Follow the star on the map.";
   std::string actionHint = "Press E (or click the orange button) to eat.";
   std::string actionHintPad = "Press Y to eat.";
   std::string actionHintTouch = "Tap the orange button to eat.";
@@ -48,7 +50,7 @@ class ControlHints : public Component {
 
  private:
   void place();
-  // The goals and the rabbit in canvas units (y down), those before the lens.
+  // The goals, the near enemies and the rabbit in canvas units (y down), those before the lens.
   std::vector<Vec2> keptClear(float canvasScale) const;
 
   const std::string& pick(const std::string& keys, const std::string& pad, const std::string& touch) const;

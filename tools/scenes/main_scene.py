@@ -143,8 +143,8 @@ def outlined(component, color=SCENE_OUTLINE):
     return component
 
 
-# The hint's box: up to three lines of its longest words, between the minimap and the pause row.
-HINT_SIZE = (680, 124)
+# The hint's box: two lines of its longest words, between the minimap and the pause row, above the middle.
+HINT_SIZE = (680, 92)
 
 
 def hints(prefix=""):
