@@ -81,7 +81,7 @@ void PlayerFollow::update() {
   const bool inLine = camera && inCameraLine(transform().position(), *camera, target);
   const Vec3 toPlace = place - transform().position();
   const bool there = glm::length(Vec2(toPlace.x, toPlace.z)) < PlaceReached;
-  if ((d < float(MinDist) && !inLine) || there) {
+  if ((d < float(MinDist) || there) && !inLine) {
     steering_.stand(*this);
     creatures::faceFlat(transform(), toPlayer);
     creatures::crossFade(mainModel, idle);
