@@ -856,7 +856,7 @@ def panels(cut_records):
     mode = card("ModeBox", "modeBox", "Free mode is open!", row(
         home("ModeHome"),
         ("PlayFree", "Play free", [gm_op("Freemode")], {"id": "playFree"})),
-        body="You raised a family. Roam the jungle as long as you like.", body_height=110, height=360,
+        body="You raised a family. Roam the jungle as long as you like.", body_height=90, height=330,
         default=["playFree"])
     rate = rating_dialog()
     video = card("VideoNotAvailable", "videoPopup", "No video right now", row(
@@ -878,7 +878,7 @@ def panels(cut_records):
                  [hurt, info, pause, settings, success, failed, skip, mode, rate, video, banner, fade])
     how_to = card("TutorialPanel", "tutorialPanel", "How to play", row(
         ("TutorialOK", "Got it", [gm_op("TutorialFun", 0)], {})), body=HOW_TO_PLAY["keys"], width=760,
-        body_height=200, height=440)
+        body_height=150, height=380)
     # Worded for the device in hand: no on-screen stick at a keyboard, no keys on a phone.
     how_to["children"][0]["children"][1]["components"][1]["id"] = "howToText"
     how_to["components"].append({"type": "DeviceWording", "fields": {"text": "howToText", **HOW_TO_PLAY}})
