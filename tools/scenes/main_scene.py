@@ -492,8 +492,9 @@ def free_level():
         dens.append(den(name, id, x, z, [(f"{id}guard{i}", gx, gz) for i, (gx, gz) in enumerate(guards)]))
     chickens = [chicken(i, x, z, yaw) for i, x, z, yaw in FREE_CHICKENS]
     food = [food_spot(f"FreeFood{i}", f"flfood{i}", model, x, z) for i, (_, model, x, z) in enumerate(FREE_FOOD)]
+    # As wide as the hint box, clear of the pause row.
     tally = obj("TallyCanvas", [{"type": "Canvas", "fields": {"sortingOrder": 4}}], [
-        obj("Tally", [rect((0.5, 0), pivot=(0.5, 0), pos=(0, HUD_ROW + 4), size=(720, 52)),
+        obj("Tally", [rect((0.5, 0), pivot=(0.5, 0), pos=(0, HUD_ROW + 4), size=HINT_SIZE[:1] + (52,)),
                       image([0, 0, 0, 0.35], "panel", sliced=True, raycast=False),
                       outlined(text("", 28, CREAM, bold=True))], id="freeTally")], id="freeTallyCanvas", active=False)
     roam = {"type": "FreeRoam", "fields": {"Dens": [d[1] for d in FREE_DENS], "Chickens": [c[0] for c in FREE_CHICKENS],
