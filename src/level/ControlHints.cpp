@@ -1,13 +1,29 @@
 #include "level/ControlHints.h"
 
+#include <algorithm>
+
 #include <glm/glm.hpp>
 
+#include "level/DeviceWording.h"
 #include "level/GameManager.h"
+#include "platform/camera/Camera.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/World.h"
-#include "level/DeviceWording.h"
+#include "platform/ui/Canvas.h"
 
 namespace bt {
+
+namespace {
+bool covers(const Rect& r, const std::vector<Vec2>& points, float clearance) {
+  const Rect grown{r.x - clearance, r.y - clearance, r.w + 2.0f * clearance, r.h + 2.0f * clearance};
+  return std::any_of(points.begin(), points.end(), [&](Vec2 p) { return grown.contains(p); });
+}
+}  // namespace
+
+Rect hintPlace(const Rect& top, const Rect& bottom, const std::vector<Vec2>& clear, float clearance) {
+  if (!covers(top, clear, clearance) || covers(bottom, clear, clearance)) return top;
+  return bottom;
+}
 
 void ControlHints::reflect(Reflector<ControlHints>& r) {
   r.field("hint", &ControlHints::hint)
@@ -21,7 +37,9 @@ void ControlHints::reflect(Reflector<ControlHints>& r) {
       .field("biteHint", &ControlHints::biteHint)
       .field("biteHintPad", &ControlHints::biteHintPad)
       .field("biteHintTouch", &ControlHints::biteHintTouch)
-      .field("biteHintRange", &ControlHints::biteHintRange);
+      .field("biteHintRange", &ControlHints::biteHintRange)
+      .field("bottomGap", &ControlHints::bottomGap)
+      .field("clearance", &ControlHints::clearance);
 }
 
 const std::string& ControlHints::pick(const std::string& keys, const std::string& pad,
@@ -52,6 +70,69 @@ void ControlHints::update() {
   text->text = shown;
   // A backdrop on the same element only while there is something to read.
   if (auto* backdrop = text->gameObject().getComponent<Image>()) backdrop->color.a = shown.empty() ? 0.0f : 0.45f;
+}
+
+}  // namespace bt
+
+namespace bt {
+
+void ControlHints::lateUpdate() { place(); }
+
+std::vector<Vec2> ControlHints::keptClear(float canvasScale) const {
+  std::vector<Vec2> points;
+  const Camera* camera = Camera::current(world());
+  if (!camera) return points;
+  const auto* screen = world().service<ScreenInfo>();
+  const Vec2 pixels = screen ? screen->size : Vec2(1280.0f, 720.0f);
+  // The projection the renderer draws this camera with.
+  const Mat4 viewProj = camera->view().viewProjection(pixels.x / std::max(pixels.y, 1.0f));
+  auto add = [&](const Vec3& p) {
+    const Vec4 clip = viewProj * Vec4(p, 1.0f);
+    if (clip.w <= camera->nearClipPlane) return;
+    const Vec2 ndc = Vec2(clip) / clip.w;
+    points.emplace_back((ndc.x + 1.0f) * 0.5f * pixels.x / canvasScale, (1.0f - ndc.y) * 0.5f * pixels.y / canvasScale);
+  };
+  // A goal's marker rises from its foot; the rabbit from its feet to its ears.
+  for (GameObject* goal : world().objectsWithTag("Checkpoint")) {
+    const Vec3 at = goal->transform().position();
+    for (float up : {0.0f, 1.0f, 2.0f}) add(at + Vec3(0.0f, up, 0.0f));
+  }
+  if (const GameManager* gm = GameManager::Instance; gm && gm->Player) {
+    const Vec3 at = gm->Player->position();
+    for (float up : {0.0f, 0.6f, 1.2f}) add(at + Vec3(0.0f, up, 0.0f));
+    // Where enemies are the goal, the ones the bite hint speaks of.
+    for (GameObject* enemy : world().objectsWithTag("Enemy")) {
+      const Vec3 e = enemy->transform().position();
+      if (glm::distance(e, at) < biteHintRange) {
+        for (float up : {0.0f, 0.5f}) add(e + Vec3(0.0f, up, 0.0f));
+      }
+    }
+  }
+  return points;
+}
+
+void ControlHints::place() {
+  Text* text = hint.get();
+  if (!text || text->text.empty()) return;
+  auto* rt = text->gameObject().getComponent<RectTransform>();
+  const Canvas* canvas = nullptr;
+  for (const Transform* t = &text->transform(); t && !canvas; t = t->parent()) {
+    canvas = t->gameObject().getComponent<Canvas>();
+  }
+  if (!rt || !canvas) return;
+  if (!top_) top_ = Place{rt->anchorMin, rt->anchorMax, rt->pivot, rt->anchoredPosition};
+  rt->anchorMin = top_->anchorMin;
+  rt->anchorMax = top_->anchorMax;
+  rt->pivot = top_->pivot;
+  rt->anchoredPosition = top_->position;
+  const Rect area = canvas->area();
+  const Rect top = rt->rect();
+  const Rect bottom{area.x + (area.w - top.w) * 0.5f, area.y + area.h - bottomGap - top.h, top.w, top.h};
+  const Rect r = hintPlace(top, bottom, keptClear(canvas->scaleFactor()), clearance);
+  if (r == top) return;
+  rt->anchorMin = rt->anchorMax = Vec2(0.0f);
+  rt->pivot = Vec2(0.0f);
+  rt->anchoredPosition = Vec2(r.x - area.x, r.y - area.y);
 }
 
 }  // namespace bt

@@ -136,14 +136,29 @@ HUD_ROW = 120
 ROW_STEP = TOUCH + 30
 
 
+# Text over the play view keeps a dark ring round every glyph, readable on sky and on leaves alike.
+SCENE_OUTLINE = [0.08, 0.06, 0.04, 0.9]
+
+
+def outlined(component, color=SCENE_OUTLINE):
+    component["fields"]["outline"] = list(color)
+    return component
+
+
+# The hint's box: two lines of its longest words, between the minimap and the pause row, above the middle.
+HINT_SIZE = (680, 92)
+
+
 def hints(prefix=""):
-    """The first levels teach the controls with a line of text over the play view."""
+    """The first levels teach the controls with a line of text over the play view; ControlHints moves it to
+    the bottom of the view while the next goal would lie under it at the top."""
     hint_id = prefix + "hintText"
     return obj("Hints", [{"type": "Canvas", "fields": {"sortingOrder": 5}}], [
-        obj("HintText", [rect((0.5, 0), pivot=(0.5, 0), pos=(0, HUD_ROW), size=(600, 84)),
+        obj("HintText", [rect((0.5, 0), pivot=(0.5, 0), pos=(0, HUD_ROW), size=HINT_SIZE),
                          image([0, 0, 0, 0], "panel", sliced=True, raycast=False),
-                         text("", 24, CREAM, bold=True),
-                         {"type": "ControlHints", "fields": {"hint": hint_id, "actionButton": "actionButton"}}],
+                         outlined(text("", 28, CREAM, bold=True)),
+                         {"type": "ControlHints", "fields": {"hint": hint_id, "actionButton": "actionButton",
+                                                            "bottomGap": 24}}],
             id=hint_id)])
 
 
@@ -479,10 +494,11 @@ def free_level():
         dens.append(den(name, id, x, z, [(f"{id}guard{i}", gx, gz) for i, (gx, gz) in enumerate(guards)]))
     chickens = [chicken(i, x, z, yaw) for i, x, z, yaw in FREE_CHICKENS]
     food = [food_spot(f"FreeFood{i}", f"flfood{i}", model, x, z) for i, (_, model, x, z) in enumerate(FREE_FOOD)]
+    # As wide as the hint box, clear of the pause row.
     tally = obj("TallyCanvas", [{"type": "Canvas", "fields": {"sortingOrder": 4}}], [
-        obj("Tally", [rect((0.5, 0), pivot=(0.5, 0), pos=(0, HUD_ROW + 4), size=(640, 46)),
+        obj("Tally", [rect((0.5, 0), pivot=(0.5, 0), pos=(0, HUD_ROW + 4), size=HINT_SIZE[:1] + (52,)),
                       image([0, 0, 0, 0.35], "panel", sliced=True, raycast=False),
-                      text("", 24, CREAM, bold=True)], id="freeTally")], id="freeTallyCanvas", active=False)
+                      outlined(text("", 28, CREAM, bold=True))], id="freeTally")], id="freeTallyCanvas", active=False)
     roam = {"type": "FreeRoam", "fields": {"Dens": [d[1] for d in FREE_DENS], "Chickens": [c[0] for c in FREE_CHICKENS],
                                            "Food": [f"flfood{i}" for i in range(len(FREE_FOOD))],
                                            "TallyText": "freeTally"}}
@@ -635,15 +651,6 @@ def cameras():
 
 
 # ---------------------------------------------------------------- UI
-
-OUTLINE = [0.08, 0.06, 0.04, 1]  # round text drawn straight over the 3D scene
-
-
-def outlined(component, colour=OUTLINE):
-    """A text component that carries a dark ring, readable over whatever the scene shows behind it."""
-    component["fields"]["outline"] = colour
-    return component
-
 
 def labelled(button, id, words, width=ROW_STEP - 8, lines=1, shift=0):
     """An icon button with what it does under it while keys or a pad are in hand; on touch the picture
@@ -813,48 +820,85 @@ def rating_dialog():
         [card], id="rateBox", active=False)
 
 
+# Every in-level card's button row: along the bottom edge, Home first on the left, each button this size.
+ROW_BUTTON = (220, TOUCH)
+ROW_Y = -60
+BODY_FONT = 30
+
+
+def row(*buttons):
+    """Lays `buttons` (name, label, bindings, extra keywords) side by side along a card's bottom edge, centred."""
+    step = ROW_BUTTON[0] + GAP
+    out = []
+    for i, (name, label, bindings, kw) in enumerate(buttons):
+        x = (i - (len(buttons) - 1) / 2) * step
+        out.append(button(name, label, bindings, (0.5, 1), (x, ROW_Y), size=ROW_BUTTON, **kw))
+    return out
+
+
+def home(name):
+    return (name, "Home", [gm_op("Home")], {"color": BARK})
+
+
+def card(name, id, title, children, *, body=None, body_height=60, width=720, height=320, default=None):
+    """An in-level card: the title, its body text centred under it, the button row at the bottom."""
+    p = panel(name, id, title, children, width=width, height=height, body=body, body_height=body_height,
+              default=default)
+    for c in p["children"][0]["children"]:
+        if c["name"] == name + "Body":
+            c["components"][1]["fields"]["fontSize"] = BODY_FONT
+    return p
+
+
 def panels(cut_records):
+    # Two lines of the longest task at their size; typed from the top, so the lines never move as they come.
     info = panel("InfoBox", "infoBox", "Your task", [
-        obj("InfoText", [rect((0.5, 0), pivot=(0.5, 0), pos=(0, 100), size=(620, 170)), text("", 30, INK, 0, 0),
+        obj("InfoText", [rect((0.5, 0), pivot=(0.5, 0), pos=(0, 104), size=(640, 96)), text("", 32, INK, 1, 0),
                          {"type": "T_Text", "fields": {"MyText": "infoText", "clip": "type", "Gm": GM}},
                          {"type": "AudioSource", "fields": {"playOnAwake": False}}], id="infoText"),
-        button("InfoOK", "OK", [gm_op("InfoOK")], (0.5, 1), (0, -60), id="infoOk"),
-    ], height=420)
-    # The body keeps to its one line, so Resume sits under it.
-    pause = panel("PauseBox", "pauseBox", "Paused", [
-        button("Resume", "Resume", [gm_op("Resume")], (0.5, 1), (0, -210), size=(300, TOUCH)),
-        button("PauseRestart", "Restart", [gm_op("Restart")], (0.5, 1), (-130, -70), size=(230, TOUCH)),
-        button("PauseHome", "Home", [gm_op("Home")], (0.5, 1), (130, -70), size=(230, TOUCH), color=BARK),
-    ], body="The jungle waits for you.", body_height=60)
+        button("InfoOK", "OK", [gm_op("InfoOK")], (0.5, 1), (0, ROW_Y), size=ROW_BUTTON, id="infoOk"),
+    ], height=320)
+    pause = card("PauseBox", "pauseBox", "Paused", row(
+        home("PauseHome"),
+        ("PauseRestart", "Restart", [gm_op("Restart")], {"color": BARK}),
+        ("Resume", "Resume", [gm_op("Resume")], {"id": "resumeButton"})),
+        body="The jungle waits for you.", width=760, default=["resumeButton"])
     settings = settings_panel("SettingBox", "settingBox", "settingBox", "Setting_managment", "ConfirmSetting",
                               "confirmSetting", [gm_op("ConfirmSetting")])
     # The music it switches is the menu's, which survives into this scene.
     settings["components"].append({"type": "Setting_managment", "fields": {
         "Music_b": "musicButton", "Sounds_b": "soundButton", "mainscene": True, **LOOK_TEXTS}})
-    success = panel("SuccessBox", "successBox", "Well done!", [
-        obj("Reward", [rect((0.5, 0), pivot=(0.5, 0), pos=(0, 170), size=(300, 60))],
-            [obj("RewardCoin", [rect((0, 0.5), pos=(40, 0), size=(56, 56)), image(WHITE, "coin", raycast=False)]),
-             obj("RewardText", [rect((0, 0), (1, 1), pos=(30, 0), size=(-60, 0)), text("+200", 40, BARK, bold=True)])]),
-        button("SuccessNext", "Next", [gm_op("SuccessNext")], (0.5, 1), (150, -60), id="successNext"),
-        button("SuccessReplay", "Replay", [gm_op("SuccessRestart")], (0.5, 1), (-150, -60), color=BARK),
-    ], body="The family is proud of you.", height=380, body_height=60)
-    failed = panel("FailedBox", "failedBox", "Oh no!", [
-        button("FailedRestart", "Try again", [gm_op("Restart")], (0.5, 1), (-130, -60), size=(240, TOUCH)),
-        button("FailedHome", "Home", [gm_op("Home")], (0.5, 1), (130, -60), size=(240, TOUCH), color=BARK),
-    ], width=640, height=340, body="Your rabbit could not make it.", body_height=80)
+    # The coin and the amount are one figure, centred together: the coin, then the words from its right edge.
+    coin, reward_width = 64, 200
+    reward = obj("Reward", [rect((0.5, 0), pivot=(0.5, 0), pos=(0, 160), size=(reward_width, coin))],
+                 [obj("RewardCoin", [rect((0, 0.5), pivot=(0, 0.5), size=(coin, coin)),
+                                     image(WHITE, "coin", raycast=False)]),
+                  obj("RewardText", [rect((0, 0.5), pivot=(0, 0.5), pos=(coin + 14, 0),
+                                          size=(reward_width - coin - 14, coin)),
+                                     text("+200", 44, BARK, align=0, bold=True)])])
+    success = card("SuccessBox", "successBox", "Well done!", [reward] + row(
+        home("SuccessHome"),
+        ("SuccessReplay", "Replay", [gm_op("SuccessRestart")], {"color": BARK}),
+        ("SuccessNext", "Next", [gm_op("SuccessNext")], {"id": "successNext"})),
+        body="The family is proud of you.", width=760, height=360, default=["successNext"])
+    failed = card("FailedBox", "failedBox", "Oh no!", row(
+        home("FailedHome"),
+        ("FailedRestart", "Try again", [gm_op("Restart")], {"id": "failedRestart"})),
+        body="Your rabbit could not make it.", body_height=80, height=340, default=["failedRestart"])
     # Yes plays the rewarded ad; only an ad watched to its end passes the level.
-    skip = panel("SkipBox", "skipBox", "Skip level", [
-        button("SkipYes", "Yes", [gm_op("SkipYes")], (0.5, 1), (-130, -60)),
-        button("SkipNo", "No", [gm_op("SkipNO")], (0.5, 1), (130, -60), color=BARK),
-    ], width=640, height=310, body="Watch an ad to skip this level?", body_height=70)
-    mode = panel("ModeBox", "modeBox", "Free mode is open!", [
-        button("PlayFree", "Play free", [gm_op("Freemode")], (0.5, 1), (-130, -60), size=(240, TOUCH)),
-        button("ModeHome", "Home", [gm_op("Home")], (0.5, 1), (130, -60), size=(240, TOUCH), color=BARK),
-    ], height=400, body="You raised a family. Roam the jungle as long as you like.", body_height=110)
+    skip = card("SkipBox", "skipBox", "Skip level", row(
+        ("SkipYes", "Yes", [gm_op("SkipYes")], {}),
+        ("SkipNo", "No", [gm_op("SkipNO")], {"color": BARK})),
+        body="Watch an ad to skip this level?", body_height=70, width=640, height=310)
+    mode = card("ModeBox", "modeBox", "Free mode is open!", row(
+        home("ModeHome"),
+        ("PlayFree", "Play free", [gm_op("Freemode")], {"id": "playFree"})),
+        body="You raised a family. Roam the jungle as long as you like.", body_height=90, height=330,
+        default=["playFree"])
     rate = rating_dialog()
-    video = panel("VideoNotAvailable", "videoPopup", "No video right now", [
-        button("VideoClose", "OK", [gm_op("NotAvilableOff")], (0.5, 1), (0, -60))], width=560, height=320,
-        body="Please try again later.", body_height=90)
+    video = card("VideoNotAvailable", "videoPopup", "No video right now", row(
+        ("VideoClose", "OK", [gm_op("NotAvilableOff")], {})), width=600, height=300,
+        body="Please try again later.", body_height=70)
     fade = obj("FadeImage", [fill_rect(), image([0, 0, 0, 1], raycast=False)], id="fadeImage", active=False)
     hurt = obj("HurtImage", [fill_rect(), image([0.8, 0, 0, 0.3], raycast=False)], id="hurtImage", active=False)
     # Under the success and mode cards, clear of them on a phone held sideways; the one picture it shows is
@@ -869,8 +913,9 @@ def panels(cut_records):
     banner.update({"id": "bannerImage", "active": False})
     canvas = obj("Panels", [{"type": "Canvas", "fields": {"sortingOrder": 6}}],
                  [hurt, info, pause, settings, success, failed, skip, mode, rate, video, banner, fade])
-    how_to = panel("TutorialPanel", "tutorialPanel", "How to play", [
-        button("TutorialOK", "Got it", [gm_op("TutorialFun", 0)], (0.5, 1), (0, -60))], body=HOW_TO_PLAY["keys"])
+    how_to = card("TutorialPanel", "tutorialPanel", "How to play", row(
+        ("TutorialOK", "Got it", [gm_op("TutorialFun", 0)], {})), body=HOW_TO_PLAY["keys"], width=760,
+        body_height=150, height=380)
     # Worded for the device in hand: no on-screen stick at a keyboard, no keys on a phone.
     how_to["children"][0]["children"][1]["components"][1]["id"] = "howToText"
     how_to["components"].append({"type": "DeviceWording", "fields": {"text": "howToText", **HOW_TO_PLAY}})
