@@ -146,7 +146,7 @@ def outlined(component, color=SCENE_OUTLINE):
 
 
 # The hint's box: two lines of its longest words, between the minimap and the pause row, above the middle.
-HINT_SIZE = (680, 92)
+HINT_SIZE = (632, 92)
 
 
 def hints(prefix=""):
