@@ -224,6 +224,9 @@ void Game::writeTrace(long frame, double seconds) {
     for (const UiSystem::ShownButton& b : p.buttons) panel.buttons.push_back({b.name, rect(b.rect)});
     line.panels.push_back(std::move(panel));
   }
+  for (const UiSystem::ShownControl& c : ui_->shownControls()) {
+    line.controls.push_back({c.name, rect(c.rect), c.canvas, c.covered, c.interactable});
+  }
   if (auto* local = world_->service<LocalServices>()) {
     for (const OverlayItem& item : local->overlay(float(out.x), float(out.y))) {
       line.ads.push_back({item.title, {item.rect.x, item.rect.y, item.rect.w, item.rect.h}});

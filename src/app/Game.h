@@ -42,6 +42,8 @@ class Game {
   World& world() { return *world_; }
   // The window of a windowed run (null when headless or before run()).
   DesktopWindow* window() { return window_.get(); }
+  // What draws the frames (null before run()); a tool may photograph a frame with it.
+  IRenderer* renderer() { return renderer_.get(); }
 
   // Called at the start of every frame, before the devices are read, with the
   // number of frames done so far: tests push real device events from here.

@@ -36,6 +36,12 @@ std::string traceJson(const TraceLine& line) {
     panels.push_back({{"name", p.name}, {"rect", rectJson(p.rect)}, {"buttons", std::move(buttons)}});
   }
   j["panels"] = std::move(panels);
+  auto controls = nlohmann::json::array();
+  for (const TraceControl& c : line.controls) {
+    controls.push_back({{"name", c.name}, {"rect", rectJson(c.rect)}, {"canvas", c.canvas}, {"covered", c.covered},
+                        {"interactable", c.interactable}});
+  }
+  j["controls"] = std::move(controls);
   auto ads = nlohmann::json::array();
   for (const TraceRect& a : line.ads) ads.push_back({{"name", a.name}, {"rect", rectJson(a.rect)}});
   j["ads"] = std::move(ads);

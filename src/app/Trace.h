@@ -15,6 +15,12 @@
 //   panels          shown panels and dialogs: {"name", "rect", "buttons"},
 //                   rect [x, y, w, h] in pixels from the top left, buttons
 //                   the pressable ones as {"name", "rect"}
+//   controls        every pressable control of every shown screen canvas,
+//                   panel or not (HUD buttons, the touch stick, Privacy,
+//                   Home, ...): {"name", "rect", "canvas", "covered",
+//                   "interactable"}, in draw order; covered when something
+//                   else takes a pointer at its centre, not interactable when
+//                   greyed out
 //   ads             shown ad overlays: {"name", "rect"}
 //   touchControls   the on-screen controls are drawn (touch was the last device)
 //   playerVisible   the camera sees the player's body centre (nothing of the
@@ -45,6 +51,14 @@ struct TracePanel {
   std::vector<TraceRect> buttons;
 };
 
+struct TraceControl {
+  std::string name;
+  std::array<float, 4> rect{};
+  std::string canvas;
+  bool covered = false;
+  bool interactable = true;
+};
+
 struct TraceLine {
   double t = 0.0;
   std::string scene;
@@ -55,6 +69,7 @@ struct TraceLine {
   bool pointerCaptured = false;
   bool inputGated = false;
   std::vector<TracePanel> panels;
+  std::vector<TraceControl> controls;
   std::vector<TraceRect> ads;
   bool touchControls = false;
   std::optional<bool> playerVisible;

@@ -16,6 +16,7 @@
 #include "platform/camera/Camera.h"
 #include "platform/camera/FollowCamera.h"
 #include "platform/core/GameObject.h"
+#include "platform/ui/UiSystem.h"
 #include "platform/prefs/SqlitePrefStore.h"
 #include "platform/world/Collider.h"
 #include "support/TempDir.h"
@@ -43,12 +44,12 @@ std::vector<Line> readTrace(const std::filesystem::path& file) {
   return lines;
 }
 
-Options headless(const test::TempDir& dir, bool autoplay, long frames) {
+Options headless(const test::TempDir& dir, bool autoplay, long frames, const char* scene = "MainScene") {
   SqlitePrefStore::open(dir.path())->setInt("Level", 0);
   Options o;
   o.headless = true;
   o.autoplay = autoplay;
-  o.scene = "MainScene";
+  o.scene = scene;
   o.dataDir = dir.path().string();
   o.frames = frames;
   o.traceFile = (dir.path() / "trace.jsonl").string();
@@ -141,6 +142,58 @@ TEST(TracePlayerVisible, FalseWithARockBetweenFromInsideAndLookingAwayAndNullWit
     }
   }
   for (std::size_t i = 0; i < poses.size(); ++i) EXPECT_GE(judged[i], 2) << poses[i].name;
+}
+
+// Controls outside any panel (Privacy on the menu, Home on the level
+// selection, the HUD) and the buttons of a panel shown over the level are all
+// in the trace's controls, with the canvas they are drawn on. A case may show
+// an object the scene keeps hidden until the game wants it.
+struct ControlsCase {
+  const char* scene;
+  const char* reveal;  // switched on from kAt on, or null
+  std::vector<std::pair<const char*, const char*>> controls;  // name, canvas
+};
+
+TEST(TraceControls, NameTheControlsOfEveryShownCanvasPanelOrNot) {
+  const ControlsCase cases[] = {
+      {"MainMenu", "PrivacyButton", {{"PrivacyButton", "MainCanvas"}, {"PlayButton", "MainCanvas"}}},
+      {"LevelSelector", nullptr, {{"BackButton", "Canvas"}, {"StoryMode", "Canvas"}}},
+      {"MainScene",
+       nullptr,
+       {{"PauseButton", "GameButtons"}, {"SettingsButton", "GameButtons"}}},
+      {"MainScene", "SuccessBox", {{"SuccessNext", "Panels"}, {"SuccessReplay", "Panels"}}},
+  };
+  constexpr long kAt = 60 * 12;  // past the level's opening flight and its task
+  for (const ControlsCase& c : cases) {
+    SCOPED_TRACE(std::string(c.scene) + (c.reveal ? std::string(" with ") + c.reveal : ""));
+    const test::TempDir dir("bt-trace");
+    Game game(headless(dir, false, kAt + 30, c.scene), assets());
+    game.setFrameHook([&](long frame) {
+      UiSystem* ui = game.world().service<UiSystem>();
+      for (GameObject* obj : game.world().objects()) {
+        // The task read, as a person closes it.
+        if (obj->name() == "InfoOK" && obj->activeInHierarchy() && ui) ui->tap(*obj);
+        if (frame >= kAt && c.reveal && obj->name() == c.reveal) {
+          for (Transform* t = &obj->transform(); t; t = t->parent()) t->gameObject().setActive(true);
+        }
+      }
+    });
+    ASSERT_EQ(game.run(), 0);
+    const auto lines = readTrace(dir.path() / "trace.jsonl");
+    ASSERT_FALSE(lines.empty());
+    const nlohmann::json& last = lines.back().json;
+    ASSERT_GT(lines.back().frame, kAt + 1);
+    for (const auto& [name, canvas] : c.controls) {
+      const nlohmann::json* found = nullptr;
+      for (const auto& ctl : last["controls"]) {
+        if (ctl["name"] == name) found = &ctl;
+      }
+      ASSERT_TRUE(found) << name << " is not in " << last["controls"].dump();
+      EXPECT_EQ((*found)["canvas"], canvas) << name;
+      EXPECT_GT((*found)["rect"][2].get<float>(), 0.0f) << name;
+      EXPECT_GT((*found)["rect"][3].get<float>(), 0.0f) << name;
+    }
+  }
 }
 
 }  // namespace

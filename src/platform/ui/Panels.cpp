@@ -214,6 +214,70 @@ std::vector<UiSystem::ShownPanel> UiSystem::shownPanels() const {
   return out;
 }
 
+namespace {
+// What takes a pointer on this object: a button (greyed out or not) or a pointer handler.
+bool takesPointer(GameObject& o) {
+  if (auto* b = o.getComponent<Button>(); b && b->enabled()) return true;
+  for (const auto& c : o.components()) {
+    if (dynamic_cast<PointerHandler*>(c.get()) && c->isActiveAndEnabled()) return true;
+  }
+  return false;
+}
+
+bool raysBlocked(const GameObject& o) {
+  for (const Transform* t = &o.transform(); t; t = t->parent()) {
+    if (auto* g = t->gameObject().getComponent<CanvasGroup>(); g && g->isActiveAndEnabled() && !g->blocksRaycasts) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// A graphic a pointer can hit, on the object or below it (not in a nested canvas).
+bool hittable(GameObject& o) {
+  for (const auto& c : o.components()) {
+    if (auto* g = dynamic_cast<Graphic*>(c.get()); g && g->enabled() && g->raycastTarget) return true;
+  }
+  for (Transform* child : o.transform().children()) {
+    GameObject& c = child->gameObject();
+    if (c.activeInHierarchy() && !c.getComponent<Canvas>() && hittable(c)) return true;
+  }
+  return false;
+}
+}  // namespace
+
+std::vector<UiSystem::ShownControl> UiSystem::shownControls() const {
+  std::vector<Canvas*> canvases = world_.findObjectsOfType<Canvas>();
+  std::stable_sort(canvases.begin(), canvases.end(),
+                   [](const Canvas* a, const Canvas* b) { return a->sortingOrder < b->sortingOrder; });
+  std::vector<ShownControl> out;
+  for (Canvas* canvas : canvases) {
+    if (canvas->worldSpace || !canvas->enabled()) continue;
+    auto walk = [&](auto& self, GameObject& o) -> void {
+      if (!o.activeInHierarchy()) return;
+      if (auto* nested = o.getComponent<Canvas>(); nested && nested != canvas) return;
+      auto* rt = o.getComponent<RectTransform>();
+      if (rt && takesPointer(o) && groupAlpha(o) > 0.0f && !raysBlocked(o) && hittable(o)) {
+        const Rect r = rt->screenRect();
+        bool covered = true;
+        for (GameObject* hit = hitTest(r.center()); hit;) {
+          if (hit == &o) {
+            covered = false;
+            break;
+          }
+          Transform* up = hit->transform().parent();
+          hit = up ? &up->gameObject() : nullptr;
+        }
+        auto* b = o.getComponent<Button>();
+        out.push_back({o.name(), canvas->gameObject().name(), r, covered, !b || b->isInteractable()});
+      }
+      for (Transform* child : o.transform().children()) self(self, child->gameObject());
+    };
+    walk(walk, canvas->gameObject());
+  }
+  return out;
+}
+
 void UiSystem::layoutPanels() {
   for (UiPanel* p : world_.findObjectsOfType<UiPanel>(true)) p->fit = {};
   const auto* reserved = world_.service<ReservedScreenAreas>();

@@ -85,6 +85,21 @@ class UiSystem {
   };
   // Back to front: the last one owns the keys.
   std::vector<ShownPanel> shownPanels() const;
+
+  // Every control a pointer could press on the screen-space canvases, panel or
+  // not (buttons, the on-screen stick and buttons, the look pad): active,
+  // enabled, not faded out by a CanvasGroup, with a hit-testable graphic.
+  // `covered`: something else takes a pointer at its centre; `interactable`
+  // false: a button shown greyed out (it still takes room on the screen).
+  struct ShownControl {
+    std::string name;
+    std::string canvas;  // the canvas object it is drawn on
+    Rect rect;
+    bool covered = false;
+    bool interactable = true;
+  };
+  // In draw order: canvases by sortingOrder, each in hierarchy order.
+  std::vector<ShownControl> shownControls() const;
   bool anyPanelShown() const;
 
   // Fits every shown panel clear of the screen's reserved areas (see UiPanel);
