@@ -24,6 +24,7 @@ struct Screen {
   const char* panel = nullptr; // switched on (with its parents) for this screen; null: the scene as it stands
   const char* show = nullptr;  // an inner part of the panel shown in place of ...
   const char* hide = nullptr;  // ... this one (in the panel, or else anywhere)
+  const char* with = nullptr;  // shown with the panel by the game, beside it (the veil over the menu)
 };
 
 struct SceneScreens {
@@ -45,8 +46,8 @@ inline const std::vector<SceneScreens>& allScreens() {
       {"Loading", {{"loading"}}, 0, false, nullptr, 10},
       {"MainMenu",
        {{"main menu"},
-        {"daily reward", "RewardsPanel"},
-        {"collected", "RewardCollectedPanel"},
+        {"daily reward", "RewardsPanel", nullptr, nullptr, "BlackPanel"},
+        {"collected", "RewardCollectedPanel", nullptr, nullptr, "BlackPanel"},
         {"settings (menu)", "SettingCanvas"},
         {"video not available (menu)", "NotAvailablePopup"},
         {"exit question", "ExitCanvas"}},
@@ -169,6 +170,9 @@ class ScreenWalk {
     const Screen& sc = s_.screens[std::size_t(index_)];
     if (!sc.panel) return;
     if (GameObject* root = find(world, sc.panel)) reveal(*root);
+    if (sc.with) {
+      if (GameObject* o = find(world, sc.with)) reveal(*o);
+    }
     if (sc.show) {
       if (GameObject* o = find(world, sc.show, sc.panel)) reveal(*o);
     }

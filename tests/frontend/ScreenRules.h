@@ -14,11 +14,14 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include <nlohmann/json.hpp>
 
 #include "platform/core/GameObject.h"
 #include "platform/core/World.h"
@@ -89,9 +92,7 @@ class SpritePixels {
   // The sprite's colour (straight alpha) around (u, v), 0..1 across and down; white for no sprite.
   Vec4 at(const std::string& name, Vec2 uv) {
     if (name.empty()) return Vec4(1.0f);
-    auto it = cache_.find(name);
-    if (it == cache_.end()) it = cache_.emplace(name, loadImageFile((assets_ / "ui" / (name + ".png")).string())).first;
-    const auto& img = it->second;
+    const auto& img = image(name);
     if (!img || img->width <= 0 || img->height <= 0) return Vec4(1.0f);
     const int cx = std::clamp(int(uv.x * float(img->width)), 0, img->width - 1);
     const int cy = std::clamp(int(uv.y * float(img->height)), 0, img->height - 1);
@@ -109,9 +110,64 @@ class SpritePixels {
     return sum.w > 0.0f ? Vec4(Vec3(sum) / sum.w, sum.w) : Vec4(0.0f);
   }
 
+  // As `at`, for a point of a 9-sliced image drawn over `r`: its borders keep their pixel size (times
+  // `sliceScale`, shrunk evenly where the rect is too small), as the renderer draws them.
+  Vec4 atSliced(const std::string& name, const Rect& r, Vec2 p, float sliceScale) {
+    const auto& img = image(name);
+    const Vec4 border = slice(name);
+    if (!img || img->width <= 0 || border == Vec4(0.0f)) return at(name, {(p.x - r.x) / r.w, (p.y - r.y) / r.h});
+    const Vec2 tex(float(img->width), float(img->height));
+    const Vec2 b0(border.x, border.y), b1(border.z, border.w);
+    Vec2 s0 = b0 * sliceScale, s1 = b1 * sliceScale;
+    const Vec2 size(r.w, r.h), d(p.x - r.x, p.y - r.y);
+    Vec2 uv;
+    for (int axis = 0; axis < 2; ++axis) {
+      const float total = s0[axis] + s1[axis];
+      if (total > size[axis] && total > 0.0f) {
+        s0[axis] *= size[axis] / total;
+        s1[axis] *= size[axis] / total;
+      }
+      float px;  // in the sprite's pixels
+      if (d[axis] < s0[axis]) {
+        px = d[axis] / s0[axis] * b0[axis];
+      } else if (d[axis] > size[axis] - s1[axis]) {
+        px = tex[axis] - (size[axis] - d[axis]) / s1[axis] * b1[axis];
+      } else {
+        const float middle = size[axis] - s0[axis] - s1[axis];
+        px = b0[axis] + (middle > 0.0f ? (d[axis] - s0[axis]) / middle : 0.5f) * (tex[axis] - b0[axis] - b1[axis]);
+      }
+      uv[axis] = px / tex[axis];
+    }
+    return at(name, uv);
+  }
+
  private:
+  const std::optional<ImageData>& image(const std::string& name) {
+    auto it = cache_.find(name);
+    if (it == cache_.end()) it = cache_.emplace(name, loadImageFile((assets_ / "ui" / (name + ".png")).string())).first;
+    return it->second;
+  }
+  // The sprite's 9-slice border (left, top, right, bottom) in its pixels, from the sprite sheet's index.
+  Vec4 slice(const std::string& name) {
+    if (!slicesRead_) {
+      slicesRead_ = true;
+      std::ifstream in(assets_ / "ui" / "ui.json");
+      const auto index = nlohmann::json::parse(in, nullptr, false);
+      if (index.is_object() && index.contains("sprites")) {
+        for (const auto& [key, sprite] : index["sprites"].items()) {
+          const auto b = sprite.value("slice", nlohmann::json::array());
+          if (b.is_array() && b.size() == 4) slices_[key] = Vec4(b[0].get<float>(), b[1].get<float>(), b[2].get<float>(), b[3].get<float>());
+        }
+      }
+    }
+    auto it = slices_.find(name);
+    return it == slices_.end() ? Vec4(0.0f) : it->second;
+  }
+
   std::filesystem::path assets_;
   std::map<std::string, std::optional<ImageData>> cache_;
+  std::map<std::string, Vec4> slices_;
+  bool slicesRead_ = false;
 };
 
 struct Context {
@@ -165,12 +221,25 @@ inline Vec4 backdrop(const std::vector<UiSystem::DrawItem>& items, std::size_t u
     if (!r.contains(p) || r.w <= 0 || r.h <= 0) continue;
     Vec4 c = img->color.vec();
     if (auto* b = img->gameObject().getComponent<Button>(); b && !b->isInteractable()) c *= b->disabledTint.vec();
-    c *= sprites.at(img->sprite.name, {(p.x - r.x) / r.w, (p.y - r.y) / r.h});
+    c *= img->sliced ? sprites.atSliced(img->sprite.name, r, p, rt->pixelScale() * 0.5f)
+                     : sprites.at(img->sprite.name, {(p.x - r.x) / r.w, (p.y - r.y) / r.h});
     c.w *= groupAlpha(img->gameObject());
     rgb = Vec3(c) * c.w + rgb * (1.0f - c.w);
     a = c.w + a * (1.0f - c.w);
   }
   return {rgb, a};
+}
+
+// Whether the object is the label of a button that cannot be pressed now: a text filling the button.
+inline bool offControlLabel(GameObject& o) {
+  Transform* parent = o.transform().parent();
+  auto* b = parent ? parent->gameObject().getComponent<Button>() : nullptr;
+  auto* rt = o.getComponent<RectTransform>();
+  auto* brt = parent ? parent->gameObject().getComponent<RectTransform>() : nullptr;
+  if (!b || b->isInteractable() || !rt || !brt) return false;
+  const Rect r = rt->screenRect(), br = brt->screenRect();
+  return std::abs(r.x - br.x) < 1.0f && std::abs(r.y - br.y) < 1.0f && std::abs(r.w - br.w) < 1.0f &&
+         std::abs(r.h - br.h) < 1.0f;
 }
 
 // Texts of the screen (those under `root` when given).
@@ -200,7 +269,9 @@ inline std::vector<std::string> textFaults(const Context& cx, UiSystem& ui, cons
     }
     if (!within(box, whole)) out.push_back(who + " laid out at " + str(box) + " leaves the screen");
 
-    // Contrast: the worst of a few points along the text's middle.
+    // Contrast: the worst of a few points along the text's middle. The label of a control that is switched
+    // off (Privacy before the form can be reached, Submit before a star) is meant to read as off, and is left out.
+    if (offControlLabel(t->gameObject())) continue;
     const Vec3 colour = Vec3(t->color.vec());
     const Vec4 outline = t->outline.vec();
     const bool outlined = outline.w >= 0.5f;

@@ -16,12 +16,13 @@ import sys
 
 sys.path.insert(0, os.path.dirname(__file__))
 import jungle_world as jw  # noqa: E402
-from ui import (BARK, CREAM, DIM, GAP, INK, LEAF, LOOK_TEXTS, OUTLINE, TOUCH, WHITE, binding, button,  # noqa: E402
+from ui import (BARK, TITLE_INK, CREAM, DIM, GAP, INK, LEAF, LOOK_TEXTS, OUTLINE, TOUCH, WHITE, binding, button,  # noqa: E402
                 fill_rect, icon_button, image, logo, obj, panel, panel_marker, rect, settings_panel, text)
 
 HERE = os.path.dirname(__file__)
 SCENES = os.path.join(HERE, "..", "..", "assets", "scenes")
 GOLD = [0.95, 0.78, 0.3, 1]
+AMBER = [0.8, 0.55, 0.12, 1]  # a gold deep enough for cream words on it
 SKY = [0.2, 0.45, 0.6, 1]
 RED = [0.72, 0.3, 0.22, 1]
 GREY = [0.36, 0.36, 0.33, 1]  # dark enough for cream text at 4.5:1
@@ -101,7 +102,7 @@ def day_button(i):
                   id=f"day{i}Collect", active=False)
     return obj(f"Day{i + 1}", [rect(pos=(x, 0), size=(136, 170)), image(CREAM, "panel", sliced=True),
                                comp("Button", {"interactable": False}, id=f"day{i}")],
-               [label(f"Day{i + 1}Title", f"Day {i + 1}", 28, BARK, (0.5, 0), (0, 22), (130, 36), bold=True),
+               [label(f"Day{i + 1}Title", f"Day {i + 1}", 28, TITLE_INK, (0.5, 0), (0, 22), (130, 36), bold=True),
                 obj(f"Day{i + 1}Coin", [rect(pos=(0, -24), size=(44, 44)), image(WHITE, "coin", raycast=False)]),
                 label(f"Day{i + 1}Amount", str(coins), 28, INK, (0.5, 0), (0, 100), (130, 34), bold=True),
                 collect])
@@ -128,7 +129,7 @@ def main_menu():
         button("PlayButton", "Play", [menu_op("PlayLevel")], (0, 0), (190, 48), (380, 96), LEAF, id="playButton",
                font=40),
         button("ShopButton", "Rabbits", [menu_op("f_SkinPanel")], (0, 0), (half / 2, row1), (half, tall), SKY),
-        button("RateButton", "Rate us", [menu_op("RateUS")], (0, 0), (380 - half / 2, row1), (half, tall), GOLD),
+        button("RateButton", "Rate us", [menu_op("RateUS")], (0, 0), (380 - half / 2, row1), (half, tall), AMBER),
         button("MoreButton", "More games", [menu_op("More")], (0, 0), (half / 2, row2), (half, tall), BARK),
         button("ExitButton", "Exit", [menu_op("ShowExitCanvas")], (0, 0), (380 - half / 2, row2), (half, tall), RED),
     ]
@@ -253,19 +254,19 @@ def shop():
                       image([0, 0, 0, 0.45], "button_rounded", sliced=True, raycast=False)],
             [obj("CoinIcon", [rect((0, 0.5), pos=(40, 0), size=(56, 56)), image(WHITE, "coin", raycast=False)]),
              obj("CoinsText", [rect((0, 0.5), pivot=(0, 0.5), pos=(78, 0), size=(160, 60)),
-                               text("0", 34, CREAM, align=0, bold=True)], id="coinsText")]),
+                               text("0", 34, CREAM, align=0, bold=True, outline=OUTLINE)], id="coinsText")]),
         button("FreeCoins", "+ Free coins", [binding("video", "WatchVideo", "getcoins"), shop_op("ButtonClickSound")],
-               (0, 0), (550, 70), (260, TOUCH + 4), GOLD),
+               (0, 0), (550, 70), (260, TOUCH + 4), AMBER),
         label("ShopTitle", "Choose your rabbit", 40, CREAM, (0.5, 0), (0, 160), (700, 60), bold=True,
               outline=OUTLINE),
     ]
     arrows = [
         obj("PrevButton", [rect((0, 0.5), pos=(110, 0), size=(110, 110)), image([0.2, 0.3, 0.2, 0.8], "button_round"),
                            comp("Button", {"onClick": [shop_op("BackButton")]})],
-            [label("PrevArrow", "<", 64, CREAM, box=(100, 100), bold=True)], id="prevBtn", active=False),
+            [label("PrevArrow", "<", 64, CREAM, box=(100, 100), bold=True, outline=OUTLINE)], id="prevBtn", active=False),
         obj("NextButton", [rect((1, 0.5), pos=(-110, 0), size=(110, 110)), image([0.2, 0.3, 0.2, 0.8], "button_round"),
                            comp("Button", {"onClick": [shop_op("NextButton")]})],
-            [label("NextArrow", ">", 64, CREAM, box=(100, 100), bold=True)], id="nextBtn"),
+            [label("NextArrow", ">", 64, CREAM, box=(100, 100), bold=True, outline=OUTLINE)], id="nextBtn"),
     ]
     # Beside the button, under the rabbit's feet, on a dark plate over the bright grass: what the stand's
     # rabbit is ("Selected", "Owned") or, for one still to buy, its price, once. The row leaves the rabbit the
@@ -303,7 +304,7 @@ def shop():
         label("OfferTitle", "Free coins", 40, BARK, (0.5, 0), (0, 56), (560, 60), bold=True),
         label("OfferBody", "Watch a short video to get 1000 coins.", 28, INK, pos=(0, -20), box=(560, 80)),
         button("OfferWatch", "Watch", close([1, 4]) + [binding("video", "WatchVideo", "watchvideo")], (0.5, 1),
-               (-130, -70), color=GOLD),
+               (-130, -70), color=AMBER),
         button("OfferClose", "No thanks", close([1, 4]), (0.5, 1), (130, -70), color=GREY),
     ], id="getCoinsPopup", active=False)
     offer["components"].append(panel_marker())

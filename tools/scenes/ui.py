@@ -5,6 +5,7 @@ INK = [0.16, 0.12, 0.08, 1]
 CREAM = [1.0, 0.97, 0.9, 1]
 LEAF = [0.36, 0.62, 0.28, 1]
 BARK = [0.55, 0.36, 0.2, 1]
+TITLE_INK = [0.38, 0.22, 0.1, 1]  # brown words on a dimmed card keep 4.5:1
 DIM = [0, 0, 0, 0.55]
 LOGO_INK = [0.353, 0.227, 0.118, 1]  # the boot screens' name on the plank
 
