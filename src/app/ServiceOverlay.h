@@ -20,7 +20,8 @@ void addServiceOverlay(SceneRenderer& view, LocalServices& services);
 class PlayerNotices {
  public:
   // A failed save is kept and tried again by the next save and by the closing write.
-  static constexpr const char* kSaveFailed = "Progress not saved yet. The game tries again at each save and on closing.";
+  static constexpr const char* kSaveFailed =
+      "Progress not saved yet. The game tries again at each save and on closing.";
   // The stored file could not be read: it is left alone, and nothing of this run reaches it.
   static constexpr const char* kNotSavedThisRun = "Saved progress could not be opened. This run will not be saved.";
   static constexpr const char* kSavingAtClose = "Saving your progress before closing...";

@@ -53,8 +53,9 @@ Outcome fromCode(sqlite3* db, int rc, std::string_view what) {
   reason += db != nullptr ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
   if (isDamageCode(rc)) return damaged(std::move(reason));
   const int primary = rc & 0xff;
-  return failed(std::move(reason),
-                primary == SQLITE_BUSY || primary == SQLITE_LOCKED || primary == SQLITE_IOERR || primary == SQLITE_PROTOCOL);
+  const bool passing =
+      primary == SQLITE_BUSY || primary == SQLITE_LOCKED || primary == SQLITE_IOERR || primary == SQLITE_PROTOCOL;
+  return failed(std::move(reason), passing);
 }
 
 struct Statement {
