@@ -50,16 +50,31 @@ Game::Game(Options options, std::filesystem::path assetDir)
 
 Game::~Game() {
   if (window_) window_->setRelativeMouse(false);
+  showClosingNotice();
   // Objects go before the services they use, and those before the device.
   bot_.reset();
   world_.reset();
   if (services_) {
     while (!services_->keepAlive.empty()) services_->keepAlive.pop_back();
   }
+  // The store's closing write may wait seconds for another program's lock;
+  // the window stays up meanwhile, with the notice on it.
+  prefs_.reset();
   view_.reset();
   audio_.reset();
   renderer_.reset();
   window_.reset();
+}
+
+void Game::showClosingNotice() {
+  if (!window_ || !view_ || !world_ || !prefs_) return;
+  const PrefSaveState st = prefs_->saveState();
+  if (st.unsavedKeys == 0 || !st.retrying) return;
+  auto* notices = world_->service<PlayerNotices>();
+  if (!notices) return;
+  notices->showClosing();
+  view_->render();
+  window_->present();
 }
 
 bool Game::openWindow() {

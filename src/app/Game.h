@@ -72,6 +72,8 @@ class Game {
  private:
   bool setUp();
   bool openWindow();
+  // Before a closing write that may wait: says so on screen, when a window is up.
+  void showClosingNotice();
   bool loadFirstScene();
   int runHeadless();
   int runWindowed();

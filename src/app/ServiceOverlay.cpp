@@ -87,12 +87,13 @@ void addServiceOverlay(SceneRenderer& view, LocalServices& services) {
 }
 
 std::string PlayerNotices::update(World& world, double now) {
+  if (closing_) return kSavingAtClose;
   if (!saveNoticeGiven_) {
     if (auto* prefs = world.service<PrefStore>()) {
       const PrefSaveState st = prefs->saveState();
       if (!st.persistent || st.failedSaves > 0) {
         saveNoticeGiven_ = true;
-        text_ = kSaveFailed;
+        text_ = st.retrying ? kSaveFailed : kNotSavedThisRun;
         until_ = now + kShowSeconds;
       }
     }
@@ -109,6 +110,7 @@ std::string PlayerNotices::update(World& world, double now) {
 
 void addPlayerNotices(SceneRenderer& view) {
   auto notices = std::make_shared<PlayerNotices>();
+  view.world().setService<PlayerNotices>(notices.get());
   view.addOverlay([notices](RenderFrame& f, SceneRenderer& v) {
     const double now =
         std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();

@@ -8,10 +8,12 @@
 #include <fstream>
 #include <functional>
 #include <string>
+#include <thread>
 
 #include "app/Game.h"
 #include "platform/core/World.h"
 #include "platform/prefs/SqlitePrefStore.h"
+#include "support/LogCapture.h"
 #include "support/TempDir.h"
 
 namespace bt {
@@ -53,6 +55,10 @@ const OddCase kCases[] = {
      [](const fs::path& d) { text(d / "local_services.json", R"({"networkReachable": "no", "consentStatus": 7})"); }},
     {"CacheIsAFile", [](const fs::path& d) { text(d / "cache", "not a folder"); }},
     {"StoreIsLocked", [](const fs::path&) {}, true},
+    {"StoreLogIsAFolder", [](const fs::path& d) { folder(d / "prefs.sqlite3-wal"); }},
+    {"StoreLogIsAFifo", [](const fs::path& d) { fifo(d / "prefs.sqlite3-wal"); }},
+    {"StoreIndexIsAFolder", [](const fs::path& d) { folder(d / "prefs.sqlite3-shm"); }},
+    {"StoreIndexIsALoop", [](const fs::path& d) { fs::create_symlink("prefs.sqlite3-shm", d / "prefs.sqlite3-shm"); }},
 };
 
 class OddDataFolder : public ::testing::TestWithParam<OddCase> {};
@@ -97,7 +103,7 @@ TEST_P(OddDataFolder, TheGameReachesTheMenuAndKeepsEveryValue) {
   EXPECT_EQ(store->getInt("TotalMoney"), 1234);
   EXPECT_EQ(store->getInt("loading"), 1) << "the menu's own write was lost";
   // What the game writes itself was set aside and written afresh.
-  for (const char* own : {"consent_state.json", "analytics_events.jsonl"}) {
+  for (const char* own : {"consent_state.json", "analytics_events.jsonl", "prefs.sqlite3-wal", "prefs.sqlite3-shm"}) {
     std::error_code ec;
     const auto st = fs::symlink_status(dir / own, ec);
     EXPECT_TRUE(!fs::exists(st) || fs::is_regular_file(st)) << own;
@@ -106,6 +112,46 @@ TEST_P(OddDataFolder, TheGameReachesTheMenuAndKeepsEveryValue) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, OddDataFolder, ::testing::ValuesIn(kCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Another program takes the store's lock as a win is written and keeps it for
+// two seconds, past the game's end: the game's close waits for it and saves
+// the whole win.
+TEST(StoreAtClose, ALockThatOutlastsTheGameLosesNothing) {
+  const test::TempDir temp("bt-data-folder");
+  const fs::path& dir = temp.path();
+  SqlitePrefStore::open(dir)->setInts({{"Level", 3}, {"SavedLevel", 3}, {"TotalMoney", 1000}});
+  Options o;
+  o.headless = true;
+  o.dataDir = dir.string();
+  o.seconds = 8.0;
+  sqlite3* other = nullptr;
+  std::thread releaser;
+  {
+    test::LogCapture log;
+    log.expectError("cannot save");
+    Game game(o, assets());
+    game.setFrameHook([&](long) {
+      if (other || game.world().currentScene() != "MainMenu") return;
+      ASSERT_EQ(sqlite3_open((dir / SqlitePrefStore::kFileName).c_str(), &other), SQLITE_OK);
+      ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+      releaser = std::thread([other] {
+        std::this_thread::sleep_for(std::chrono::seconds(2));
+        sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+      });
+      PrefStore& prefs = *game.world().service<PrefStore>();
+      prefs.holdInt("TotalMoney", 1200);
+      prefs.setInts({{"Level", 4}, {"SavedLevel", 4}});
+    });
+    EXPECT_EQ(game.run(), 0);
+  }
+  ASSERT_TRUE(other) << "the game never reached the menu";
+  releaser.join();
+  sqlite3_close(other);
+  auto store = SqlitePrefStore::open(dir);
+  EXPECT_EQ(store->getInt("Level"), 4);
+  EXPECT_EQ(store->getInt("SavedLevel"), 4);
+  EXPECT_EQ(store->getInt("TotalMoney"), 1200);
+}
 
 }  // namespace
 }  // namespace bt

@@ -63,5 +63,44 @@ TEST(PlayerNotices, AStoreThatCannotPersistIsToldAtOnce) {
   EXPECT_EQ(notices.update(world, 0.0), PlayerNotices::kSaveFailed);
 }
 
+// The notice promises a retry only where one comes, and the closing notice
+// stays while the store's last write waits.
+TEST(PlayerNotices, SayWhatTheStoreWillDo) {
+  struct Store final : PrefStore {
+    PrefSaveState state;
+    using PrefStore::setInts;
+    int32_t getInt(std::string_view, int32_t d) override { return d; }
+    void setInt(std::string_view, int32_t) override {}
+    void setInts(std::span<const PrefWrite>) override {}
+    void holdInt(std::string_view, int32_t) override {}
+    bool hasKey(std::string_view) override { return false; }
+    void deleteAll() override {}
+    [[nodiscard]] PrefSaveState saveState() const override { return state; }
+  };
+  struct Case {
+    const char* name;
+    PrefSaveState state;
+    const char* notice;
+  };
+  const Case cases[] = {
+      {"SavesWork", {true, true, 0, 0}, ""},
+      {"ASaveFailed", {true, true, 1, 2}, PlayerNotices::kSaveFailed},
+      {"ClosedButRetrying", {false, true, 0, 0}, PlayerNotices::kSaveFailed},
+      {"ClosedForTheRun", {false, false, 0, 0}, PlayerNotices::kNotSavedThisRun},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TypeRegistry types;
+    World world(WorldSettings{{}, &types});
+    Store store;
+    store.state = c.state;
+    world.setService<PrefStore>(&store);
+    PlayerNotices notices;
+    EXPECT_EQ(notices.update(world, 0.0), c.notice);
+    notices.showClosing();
+    EXPECT_EQ(notices.update(world, 100.0), PlayerNotices::kSavingAtClose);
+  }
+}
+
 }  // namespace
 }  // namespace bt::test

@@ -22,7 +22,8 @@ struct PrefWrite {
 
 // What a store could not save; shown to the player once.
 struct PrefSaveState {
-  bool persistent = true;  // false: nothing of this run reaches the disk
+  bool persistent = true;  // false: the store is not open, nothing reaches the disk now
+  bool retrying = true;    // the next write (and the closing one) tries to save what waits
   int failedSaves = 0;     // commits that failed so far
   int unsavedKeys = 0;     // keys waiting for the next successful commit
 };

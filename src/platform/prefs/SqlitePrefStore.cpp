@@ -31,11 +31,13 @@ enum class Verdict { Ok, Damaged, Failed };
 struct Outcome {
   Verdict verdict = Verdict::Ok;
   std::string reason;
+  // A lock or an I/O error: the same open may well work a moment later.
+  bool passing = false;
   [[nodiscard]] bool ok() const { return verdict == Verdict::Ok; }
 };
 
 Outcome damaged(std::string reason) { return {Verdict::Damaged, std::move(reason)}; }
-Outcome failed(std::string reason) { return {Verdict::Failed, std::move(reason)}; }
+Outcome failed(std::string reason, bool passing = false) { return {Verdict::Failed, std::move(reason), passing}; }
 
 // Only these codes blame the bytes in the file. Full disks, read-only
 // directories and locks say nothing about the file, and moving a good file
@@ -49,7 +51,11 @@ Outcome fromCode(sqlite3* db, int rc, std::string_view what) {
   std::string reason(what);
   reason += ": ";
   reason += db != nullptr ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
-  return isDamageCode(rc) ? damaged(std::move(reason)) : failed(std::move(reason));
+  if (isDamageCode(rc)) return damaged(std::move(reason));
+  const int primary = rc & 0xff;
+  const bool passing =
+      primary == SQLITE_BUSY || primary == SQLITE_LOCKED || primary == SQLITE_IOERR || primary == SQLITE_PROTOCOL;
+  return failed(std::move(reason), passing);
 }
 
 struct Statement {
@@ -201,10 +207,12 @@ struct Opening {
   Opening() = default;
   Opening(const Opening&) = delete;
   Opening& operator=(const Opening&) = delete;
-  ~Opening() {
-    sqlite3_finalize(upsert);
-    sqlite3_finalize(clear);
-    sqlite3_close(db);
+  ~Opening() { reset(); }
+  void reset() {
+    sqlite3_finalize(std::exchange(upsert, nullptr));
+    sqlite3_finalize(std::exchange(clear, nullptr));
+    sqlite3_close(std::exchange(db, nullptr));
+    cache.clear();
   }
 };
 
@@ -214,13 +222,10 @@ Outcome openFile(const fs::path& file, const SqlitePrefStoreSettings& settings, 
   const bool existed = fs::exists(status);
   if (existed && !fs::is_regular_file(fs::status(file, ec))) return damaged("it is not a regular file");
 
+  // Opening reads no bytes: a file that cannot be opened (permissions) is not
+  // damaged, and moving it aside would hide the player's progress from them.
   const int rc = sqlite3_open_v2(file.c_str(), &out.db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
-  if (rc != SQLITE_OK) {
-    Outcome r = fromCode(out.db, rc, "open");
-    // A file that is there but can't be opened is lost to us; aside it goes.
-    if (existed) r.verdict = Verdict::Damaged;
-    return r;
-  }
+  if (rc != SQLITE_OK) return fromCode(out.db, rc, "open");
   sqlite3_extended_result_codes(out.db, 1);
   sqlite3_busy_timeout(out.db, int(settings.busyTimeout.count()));
   // Closing a connection normally deletes the -wal and -shm files. Until the
@@ -231,7 +236,7 @@ Outcome openFile(const fs::path& file, const SqlitePrefStoreSettings& settings, 
 
   std::string mode;
   if (auto r = queryText(out.db, "PRAGMA journal_mode=WAL", mode); !r.ok()) return r;
-  if (mode != "wal") return failed("cannot use a write-ahead log (journal mode stays " + mode + ")");
+  if (mode != "wal") return failed("cannot use a write-ahead log (journal mode stays " + mode + ")", true);
   // FULL syncs the log on every commit: a returned write survives a kill or a power cut.
   if (auto r = execute(out.db, settings.syncEachCommit ? "PRAGMA synchronous=FULL" : "PRAGMA synchronous=OFF");
       !r.ok()) {
@@ -323,73 +328,177 @@ std::optional<fs::path> moveAside(const fs::path& file, std::string& why) {
   return target;
 }
 
+const char* entryKind(const fs::file_status& st) {
+  switch (st.type()) {
+    case fs::file_type::directory: return "a directory";
+    case fs::file_type::fifo: return "a FIFO";
+    case fs::file_type::symlink: return "a link";
+    case fs::file_type::socket: return "a socket";
+    case fs::file_type::character:
+    case fs::file_type::block: return "a device";
+    default: return "not a file";
+  }
+}
+
+// SQLite opens a -shm that is a directory or follows a -wal that is a FIFO or
+// a link to a device as if they were files, and then every start or every save
+// fails. The store never makes such entries, so they are set aside (the
+// connection is closed at this point) and SQLite makes fresh files.
+void setOddSidecarsAside(const fs::path& file) {
+  for (const char* sidecar : kSidecars) {
+    const fs::path entry = withSuffix(file, sidecar);
+    std::error_code ec;
+    const auto st = fs::symlink_status(entry, ec);
+    if (!fs::exists(st) || fs::is_regular_file(st)) continue;
+    std::string why;
+    const std::string what = "prefs: " + entry.string() + " is " + entryKind(st) + ", not a file";
+    if (const auto target = datafile::setAside(entry, why)) {
+      log::error(what + "; moved it to " + target->string());
+    } else {
+      log::error(what + " and cannot be moved aside (" + why + ")");
+    }
+  }
+}
+
+// Another copy of the game opening the same store (two started at once on a
+// fresh folder) or a passing I/O error fails one attempt; the next one works.
+Outcome openWithBusyWait(const fs::path& file, const SqlitePrefStoreSettings& settings, Opening& out) {
+  const auto deadline = std::chrono::steady_clock::now() + settings.busyTimeout;
+  for (int attempt = 0;; ++attempt) {
+    Outcome r = openFile(file, settings, out);
+    if (r.ok() || !r.passing || (attempt > 0 && std::chrono::steady_clock::now() >= deadline)) return r;
+    out.reset();
+    ::usleep(10'000);
+  }
+}
+
 }  // namespace
 
 std::unique_ptr<SqlitePrefStore> SqlitePrefStore::open(const fs::path& dataDir, const SqlitePrefStoreSettings& settings) {
-  std::unique_ptr<SqlitePrefStore> store(new SqlitePrefStore());
+  std::unique_ptr<SqlitePrefStore> store(new SqlitePrefStore(settings));
   store->file_ = dataDir / kFileName;
-  const fs::path& file = store->file_;
+  store->openAtStart(dataDir);
+  return store;
+}
 
-  auto adopt = [&store](Opening& o) {
-    store->db_ = std::exchange(o.db, nullptr);
-    store->upsert_ = std::exchange(o.upsert, nullptr);
-    store->clear_ = std::exchange(o.clear, nullptr);
-    store->cache_ = std::move(o.cache);
+void SqlitePrefStore::openAtStart(const fs::path& dataDir) {
+  const fs::path& file = file_;
+  auto adopt = [this](Opening& o) {
+    db_ = std::exchange(o.db, nullptr);
+    upsert_ = std::exchange(o.upsert, nullptr);
+    clear_ = std::exchange(o.clear, nullptr);
+    cache_ = std::move(o.cache);
   };
+  const std::string retry = "changes are kept in memory and each save tries to open it again";
 
   std::error_code ec;
   fs::create_directories(dataDir, ec);
   if (ec) {
-    log::error("prefs: cannot create the data directory " + dataDir.string() + " (" + ec.message() + "); " +
-               kMemoryOnly);
-    return store;
+    log::error("prefs: cannot create the data directory " + dataDir.string() + " (" + ec.message() + "); " + retry);
+    return;
   }
+  setOddSidecarsAside(file);
 
+  const bool existed = present(file);
   Outcome first;
   {
     Opening o;
-    first = openFile(file, settings, o);
+    first = openWithBusyWait(file, settings_, o);
     if (first.ok()) {
       adopt(o);
-      return store;
+      return;
     }
   }
   if (first.verdict == Verdict::Failed) {
-    const bool read = readSnapshot(file, store->cache_);
+    const bool read = readSnapshot(file, cache_);
+    // What could not be read must not be written over by a run that never saw it.
+    mayReopen_ = read || !existed;
     log::error("prefs: cannot open " + file.string() + " (" + first.reason + "); " +
-               (read ? "its values can be read, but changes are kept in memory for this run only" : kMemoryOnly));
-    return store;
+               (read         ? "its values can be read; " + retry
+                : mayReopen_ ? retry
+                             : "it is left as it is, and changes are kept in memory for this run only"));
+    return;
   }
 
   std::string why;
   const auto target = moveAside(file, why);
   const std::string damage = "prefs: " + file.string() + " is damaged (" + first.reason + ")";
   if (!target) {
+    mayReopen_ = false;
     log::error(damage + " and cannot be moved aside (" + why + "); " + kMemoryOnly);
-    return store;
+    return;
   }
   Opening o;
-  if (const Outcome second = openFile(file, settings, o); !second.ok()) {
+  if (const Outcome second = openWithBusyWait(file, settings_, o); !second.ok()) {
     log::error(damage + "; moved it to " + target->string() + ", but a fresh store cannot be opened either (" +
-               second.reason + "); " + kMemoryOnly);
-    return store;
+               second.reason + "); " + retry);
+    return;
   }
   adopt(o);
   log::error(damage + "; moved it to " + target->string() + " and started a fresh store");
-  return store;
+}
+
+bool SqlitePrefStore::reopen() {
+  if (db_ != nullptr) return true;
+  if (!mayReopen_) return false;
+  std::error_code ec;
+  fs::create_directories(file_.parent_path(), ec);
+  Opening o;
+  Outcome r = ec ? failed("cannot create the data directory: " + ec.message()) : Outcome{};
+  if (r.ok()) {
+    setOddSidecarsAside(file_);
+    r = openFile(file_, settings_, o);
+  }
+  reopenMayPass_ = r.passing;
+  if (!r.ok()) {
+    // Once is enough: the same failure would fill the log with every save.
+    if (!std::exchange(reopenFailureLogged_, true)) {
+      log::warning("prefs: still cannot open " + file_.string() + " (" + r.reason +
+                   "); the next save tries again");
+    }
+    return false;
+  }
+  db_ = std::exchange(o.db, nullptr);
+  upsert_ = std::exchange(o.upsert, nullptr);
+  clear_ = std::exchange(o.clear, nullptr);
+  // The run goes on with the values it has shown; what it wrote meanwhile is saved now.
+  log::info("prefs: opened " + file_.string() + "; saving the " + std::to_string(dueKeys()) +
+            " key(s) kept in memory so far");
+  return true;
 }
 
 SqlitePrefStore::~SqlitePrefStore() {
-  flush();
-  int unsaved = 0;
-  for (const auto& [key, p] : pending_) unsaved += p.held ? 0 : 1;
-  if (db_ != nullptr && (unsaved > 0 || clearPending_)) {
-    log::error("prefs: closing " + file_.string() + " with " + std::to_string(unsaved) +
-               " key(s) that could not be saved");
-  }
+  closingWrite();
   sqlite3_finalize(upsert_);
   sqlite3_finalize(clear_);
   sqlite3_close(db_);
+}
+
+void SqlitePrefStore::closingWrite() {
+  if (dueKeys() == 0 && !clearPending_) return;
+  // Nothing comes after this write, so it may wait for another program's lock
+  // (or for a store that is still closed) much longer than a save in play.
+  using Clock = std::chrono::steady_clock;
+  const auto deadline = Clock::now() + settings_.closeWait;
+  while (db_ == nullptr && mayReopen_ && !reopen() && reopenMayPass_ && Clock::now() < deadline) ::usleep(50'000);
+  if (db_ != nullptr) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+    sqlite3_busy_timeout(db_, int(std::max<int64_t>(left.count(), 0)));
+    commit("save the keys left unsaved", false);
+  }
+  if (dueKeys() == 0 && !clearPending_) return;
+  std::string keys;
+  for (const auto& [key, p] : pending_) {
+    if (p.due) keys += (keys.empty() ? "" : ", ") + quoteKey(key);
+  }
+  if (clearPending_) keys += std::string(keys.empty() ? "" : ", ") + "the deletion of every key";
+  if (db_ == nullptr) {
+    // Told already when it could not be opened.
+    log::warning("prefs: " + file_.string() + " could not be opened in this run; closing without saving " + keys);
+  } else {
+    log::error("prefs: gave up saving to " + file_.string() + " at close after waiting up to " +
+               std::to_string(settings_.closeWait.count()) + " ms; not saved: " + keys);
+  }
 }
 
 int32_t SqlitePrefStore::getInt(std::string_view key, int32_t defaultValue) {
@@ -401,19 +510,15 @@ bool SqlitePrefStore::hasKey(std::string_view key) { return cache_.contains(key)
 
 namespace {
 template <class Map>
-void putPending(Map& pending, std::string_view key, int32_t value, bool held) {
-  if (auto it = pending.find(key); it != pending.end()) {
-    it->second = {value, held};
-  } else {
-    pending.emplace(std::string(key), typename Map::mapped_type{value, held});
-  }
+typename Map::mapped_type& pendingFor(Map& pending, std::string_view key) {
+  if (auto it = pending.find(key); it != pending.end()) return it->second;
+  return pending.emplace(std::string(key), typename Map::mapped_type{}).first->second;
 }
 }  // namespace
 
 void SqlitePrefStore::setInt(std::string_view key, int32_t value) {
   prefs_detail::assign(cache_, key, value);
-  if (db_ == nullptr) return;
-  putPending(pending_, key, value, false);
+  pendingFor(pending_, key) = {value, std::nullopt};
   commit("save " + quoteKey(key) + " = " + std::to_string(value));
 }
 
@@ -422,21 +527,21 @@ void SqlitePrefStore::setInts(std::span<const PrefWrite> writes) {
   std::string what = "save";
   for (const PrefWrite& w : writes) {
     prefs_detail::assign(cache_, w.key, w.value);
-    if (db_ != nullptr) putPending(pending_, w.key, w.value, false);
+    pendingFor(pending_, w.key) = {w.value, std::nullopt};
     what += (&w == writes.data() ? " " : ", ") + quoteKey(w.key) + " = " + std::to_string(w.value);
   }
-  if (db_ == nullptr) return;
   commit(what);
 }
 
 void SqlitePrefStore::holdInt(std::string_view key, int32_t value) {
   prefs_detail::assign(cache_, key, value);
-  if (db_ != nullptr) putPending(pending_, key, value, true);
+  // A value owed by an earlier write stays owed: the closing write saves it
+  // even if nothing comes to carry this one.
+  pendingFor(pending_, key).held = value;
 }
 
 void SqlitePrefStore::deleteAll() {
   cache_.clear();
-  if (db_ == nullptr) return;
   // What was waiting is deleted with the rest.
   pending_.clear();
   clearPending_ = true;
@@ -444,20 +549,19 @@ void SqlitePrefStore::deleteAll() {
 }
 
 void SqlitePrefStore::flush() {
-  if (db_ == nullptr || (!clearPending_ && std::none_of(pending_.begin(), pending_.end(),
-                                                         [](const auto& p) { return !p.second.held; }))) {
-    return;
-  }
+  if (!clearPending_ && dueKeys() == 0) return;
   commit("save the keys left unsaved", false);
 }
 
-PrefSaveState SqlitePrefStore::saveState() const {
-  int unsaved = 0;
-  for (const auto& [key, p] : pending_) unsaved += p.held ? 0 : 1;
-  return {db_ != nullptr, failedSaves_, unsaved + (clearPending_ ? 1 : 0)};
+int SqlitePrefStore::dueKeys() const {
+  return int(std::count_if(pending_.begin(), pending_.end(), [](const auto& p) { return p.second.due.has_value(); }));
 }
 
-bool SqlitePrefStore::writePending(bool withHeld) {
+PrefSaveState SqlitePrefStore::saveState() const {
+  return {db_ != nullptr, db_ != nullptr || mayReopen_, failedSaves_, dueKeys() + (clearPending_ ? 1 : 0)};
+}
+
+bool SqlitePrefStore::writePending() {
   // IMMEDIATE takes the write lock up front, so a store locked by another
   // process is met here, inside the busy wait, and never halfway through.
   if (sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) return false;
@@ -467,9 +571,9 @@ bool SqlitePrefStore::writePending(bool withHeld) {
     sqlite3_reset(clear_);
   }
   for (auto it = pending_.begin(); ok && it != pending_.end(); ++it) {
-    if (it->second.held && !withHeld) continue;
+    if (!it->second.due) continue;
     sqlite3_bind_text(upsert_, 1, it->first.c_str(), int(it->first.size()), SQLITE_STATIC);
-    sqlite3_bind_int(upsert_, 2, it->second.value);
+    sqlite3_bind_int(upsert_, 2, *it->second.due);
     ok = sqlite3_step(upsert_) == SQLITE_DONE;
     sqlite3_reset(upsert_);
     sqlite3_clear_bindings(upsert_);
@@ -478,12 +582,19 @@ bool SqlitePrefStore::writePending(bool withHeld) {
 }
 
 bool SqlitePrefStore::commit(const std::string& what, bool withHeld) {
-  if (writePending(withHeld)) {
+  if (withHeld) {
+    // The held values join this write: from here on they are owed like its own,
+    // so a failure leaves all of them for the next commit and the closing one.
+    for (auto& [key, p] : pending_) {
+      if (p.held) p.due = std::exchange(p.held, std::nullopt);
+    }
+  }
+  if (!reopen()) return false;
+  if (writePending()) {
     clearPending_ = false;
-    if (withHeld) {
-      pending_.clear();
-    } else {
-      std::erase_if(pending_, [](const auto& p) { return !p.second.held; });
+    for (auto it = pending_.begin(); it != pending_.end();) {
+      it->second.due.reset();
+      it = it->second.held ? std::next(it) : pending_.erase(it);
     }
     return true;
   }

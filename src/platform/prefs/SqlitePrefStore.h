@@ -7,18 +7,27 @@
 // killed, or the machine losing power, right after. setInts is one transaction.
 // Reads come from a cache filled at open.
 //
-// Opening never fails: a damaged file (not a database, corrupt, wrong table) is
-// moved aside as prefs.sqlite3.damaged-<UTC time> (with its -wal/-shm files)
-// and a fresh store starts. When no file can be used at all the store keeps its
-// values in memory for this run only (isPersistent() is false). Both cases log
-// one error line. A write that fails later (disk full, file locked by another
-// process for longer than the busy wait) logs an error; the value stays
+// Opening never fails. Only a file whose bytes are bad (not a database,
+// corrupt, wrong table) is damage: it is moved aside as
+// prefs.sqlite3.damaged-<UTC time> (with its -wal/-shm files) and a fresh store
+// starts. A file that is there but cannot be opened or written (permissions) is
+// left in place: its values are read when they can be, and changes are kept in
+// memory (isPersistent() is false). A -wal, -shm or -journal entry that is not a
+// file (a directory, a FIFO, a link) is set aside as <name>.damaged-<UTC time>
+// before the store is opened, so it cannot make every start fail. An open that
+// fails on a lock or an I/O error is tried again for the busy wait, and while
+// the store stays closed each write tries to open it again, unless it holds
+// values this run could not read (writing them over would lose them). Each case
+// logs one error line. A write that fails later (disk full, file locked by
+// another process for longer than the busy wait) logs an error; the value stays
 // readable, its key joins a set of unsaved keys that the next commit and the
-// store's closing write along with their own, and saveState() counts the failure.
+// store's closing write (which waits longer for a lock) carry along with their
+// own, and saveState() counts the failure.
 
 #include <chrono>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 
@@ -34,6 +43,9 @@ struct SqlitePrefStoreSettings {
   // How long a write waits for a lock held by another process on the same file
   // before it counts as failed. Writes run on the main thread, so keep it short.
   std::chrono::milliseconds busyTimeout{250};
+  // How long the closing write waits for that lock: nothing comes after it, so
+  // the player can be shown a notice while it waits.
+  std::chrono::milliseconds closeWait{5000};
   // Off only to show, in tests, what the syncs guard against.
   bool syncEachCommit = true;
 };
@@ -60,25 +72,39 @@ class SqlitePrefStore final : public PrefStore {
   void flush() override;
   [[nodiscard]] PrefSaveState saveState() const override;
 
-  // False when the store fell back to memory: nothing is written to disk.
+  // False while the store is in memory: nothing is written to disk.
   [[nodiscard]] bool isPersistent() const { return db_ != nullptr; }
   // The database file (also set when the store fell back to memory).
   [[nodiscard]] const std::filesystem::path& filePath() const { return file_; }
 
  private:
+  // A key not yet on the disk: `due` is owed by a write that was made (and is
+  // saved by any later commit, the closing one too), `held` waits for the next
+  // write to carry it.
   struct Pending {
-    int32_t value = 0;
-    bool held = false;
+    std::optional<int32_t> due;
+    std::optional<int32_t> held;
   };
 
-  SqlitePrefStore() = default;
+  explicit SqlitePrefStore(const SqlitePrefStoreSettings& settings) : settings_(settings) {}
+  // The first open, which may move a damaged file aside; false leaves the store in memory.
+  void openAtStart(const std::filesystem::path& dataDir);
+  // A later write's attempt to open a store that could not be opened at start.
+  bool reopen();
   // Writes the unsaved keys (held ones too unless told otherwise) in one
   // transaction; on failure logs "cannot <what>" and keeps them.
   bool commit(const std::string& what, bool withHeld = true);
-  bool writePending(bool withHeld);
+  bool writePending();
+  void closingWrite();
+  [[nodiscard]] int dueKeys() const;
 
+  SqlitePrefStoreSettings settings_;
   std::filesystem::path file_;
   sqlite3* db_ = nullptr;
+  // False when the file holds values this run could not read.
+  bool mayReopen_ = true;
+  bool reopenFailureLogged_ = false;
+  bool reopenMayPass_ = false;  // the last reopen met a lock or an I/O error
   sqlite3_stmt* upsert_ = nullptr;
   sqlite3_stmt* clear_ = nullptr;
   prefs_detail::PrefMap cache_;

@@ -24,6 +24,8 @@ class SyncShim {
   // fails the call (the machine is already off).
   std::function<bool(const std::string& file)> beforeSync = [](const std::string&) { return true; };
   std::function<bool(const std::string& file)> beforeWrite = [](const std::string&) { return true; };
+  // What a write refused by beforeWrite returns: an I/O error, or SQLITE_FULL for a full disk.
+  int writeError = SQLITE_IOERR_WRITE;
 
   SyncShim() {
     real_ = sqlite3_vfs_find(nullptr);
@@ -97,7 +99,7 @@ class SyncShim {
     };
     f->methods.xWrite = [](sqlite3_file* p, const void* data, int n, sqlite3_int64 at) {
       auto* self = reinterpret_cast<File*>(p);
-      if (self->name && !self->shim->beforeWrite(self->name)) return SQLITE_IOERR_WRITE;
+      if (self->name && !self->shim->beforeWrite(self->name)) return self->shim->writeError;
       return self->real()->pMethods->xWrite(self->real(), data, n, at);
     };
     f->methods.xSync = [](sqlite3_file* p, int flags) {
