@@ -246,9 +246,8 @@ void InAppPurchase::f_PlayButton() {
 
 void InAppPurchase::Reset() {
   PrefStore& prefs = prefsOf(world());
-  prefs.setInt(keys::TotalMoney, 20000);
-  prefs.deleteAll();
-  prefs.setInt(keys::TotalMoney, 20000);
+  // One commit: a kill halfway must not leave the wiped store without its coins.
+  prefs.replaceAll({{keys::TotalMoney, 20000}});
   showCoins(prefs.getInt(keys::TotalMoney, 20000));
   world().loadScene("Inapp");
 }

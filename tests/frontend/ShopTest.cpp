@@ -105,6 +105,34 @@ TEST_F(Shop, APurchaseKilledAtAnySyncIsAllOldOrAllNew) {
   EXPECT_GT(kill.run(dir.path()), 0) << "the purchase made no sync: nothing was tested";
 }
 
+// The shop's reset wipes the store and gives the starting coins: killed at any
+// sync, the old progress is there or the fresh store with its coins, never a
+// store without them.
+TEST_F(Shop, AResetKilledAtAnySyncLeavesTheOldStoreOrTheFreshOne) {
+  TempDir dir;
+  KillAtEachSync kill;
+  kill.reset = [](PrefStore& s) {
+    s.deleteAll();
+    s.setInts({{keys::TotalMoney, 700}, {keys::Level, 5}, {"duck2", 1}});
+  };
+  kill.play = [&](PrefStore& s) {
+    world->setService<PrefStore>(&s);
+    open();
+    shop().Reset();
+    return s.getInt(keys::TotalMoney) == 20000;
+  };
+  kill.check = [](PrefStore& s, bool finished) {
+    const int coins = s.getInt(keys::TotalMoney), level = s.getInt(keys::Level), skin = s.getInt("duck2");
+    const bool old = coins == 700 && level == 5 && skin == 1;
+    const bool fresh = coins == 20000 && level == 0 && skin == 0;
+    EXPECT_TRUE(old || fresh) << "TotalMoney " << coins << ", Level " << level << ", duck2 " << skin;
+    if (finished) {
+      EXPECT_TRUE(fresh);
+    }
+  };
+  EXPECT_GT(kill.run(dir.path()), 0) << "the reset made no sync: nothing was tested";
+}
+
 TEST_F(Shop, BrowsingShowsPriceOrPlayAndTheEndButtons) {
   prefs.setInt("duck3", 1);
   open();

@@ -46,6 +46,12 @@ class PrefStore {
   [[nodiscard]] virtual bool hasKey(std::string_view key) = 0;
   // Afterwards every key reads as absent.
   virtual void deleteAll() = 0;
+  // Every key deleted and these written, in one commit: a kill leaves the old keys or only these.
+  virtual void replaceAll(std::span<const PrefWrite> writes) {
+    deleteAll();
+    setInts(writes);
+  }
+  void replaceAll(std::initializer_list<PrefWrite> writes) { replaceAll(std::span(writes.begin(), writes.size())); }
   // Tries again to save what an earlier write could not; stores that close call it themselves.
   virtual void flush() {}
   [[nodiscard]] virtual PrefSaveState saveState() const { return {}; }

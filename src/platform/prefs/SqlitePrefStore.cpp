@@ -548,6 +548,17 @@ void SqlitePrefStore::deleteAll() {
   commit("delete the keys in " + file_.string());
 }
 
+void SqlitePrefStore::replaceAll(std::span<const PrefWrite> writes) {
+  cache_.clear();
+  pending_.clear();
+  clearPending_ = true;
+  for (const PrefWrite& w : writes) {
+    prefs_detail::assign(cache_, w.key, w.value);
+    pendingFor(pending_, w.key) = {w.value, std::nullopt};
+  }
+  commit("replace the keys in " + file_.string());
+}
+
 void SqlitePrefStore::flush() {
   if (!clearPending_ && dueKeys() == 0) return;
   commit("save the keys left unsaved", false);

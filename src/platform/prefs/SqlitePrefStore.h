@@ -69,6 +69,8 @@ class SqlitePrefStore final : public PrefStore {
   void holdInt(std::string_view key, int32_t value) override;
   [[nodiscard]] bool hasKey(std::string_view key) override;
   void deleteAll() override;
+  void replaceAll(std::span<const PrefWrite> writes) override;
+  using PrefStore::replaceAll;
   void flush() override;
   [[nodiscard]] PrefSaveState saveState() const override;
 
