@@ -62,6 +62,8 @@ void GameManager::reflect(Reflector<GameManager>& r) {
       .field("ModeBox", &GameManager::ModeBox)
       .field("SkipBox", &GameManager::SkipBox)
       .field("SkipButton", &GameManager::SkipButton)
+      .field("PauseSettings", &GameManager::PauseSettings)
+      .field("PauseSkip", &GameManager::PauseSkip)
       .field("RateBox", &GameManager::RateBox)
       .field("InfoBox", &GameManager::InfoBox)
       .field("MiniMap", &GameManager::MiniMap)
@@ -101,6 +103,8 @@ void GameManager::reflect(Reflector<GameManager>& r) {
       .op("Resume", &GameManager::Resume)
       .op("ShowSetting", &GameManager::ShowSetting)
       .op("ConfirmSetting", &GameManager::ConfirmSetting)
+      .op("SettingsFromPause", &GameManager::SettingsFromPause)
+      .op("SkipFromPause", &GameManager::SkipFromPause)
       .op("Home", &GameManager::Home)
       .op("Restart", &GameManager::Restart)
       .op("SuccessRestart", &GameManager::SuccessRestart)
@@ -280,7 +284,7 @@ void GameManager::update() {
     if (shown(SettingBox)) ConfirmSetting();
     else if (shown(PauseBox)) Resume();
     else if (shown(InfoBox)) InfoOK();
-    else if (playing()) setObjectActive(PauseBox, true);
+    else if (playing()) openPause();
   }
   // The N shortcut reads the device keyboard itself, not the touch controls.
   if (const auto* device = world().service<const DeviceInput>(); device && device->keys.held(Key::N)) {

@@ -49,6 +49,9 @@ class GameManager : public Component {
   Ref<Image> ModeBox;
   Ref<Image> SkipBox;
   Ref<GameObject> SkipButton;  // on the HUD, shown only while skipping is offered
+  // The pause panel's way to the settings and the skip: the held mouse can't press the HUD's.
+  Ref<GameObject> PauseSettings;
+  Ref<GameObject> PauseSkip;
   Ref<GameObject> RateBox;
   Ref<Image> InfoBox;
   Ref<Image> MiniMap;
@@ -93,6 +96,10 @@ class GameManager : public Component {
   void Resume();
   void ShowSetting();
   void ConfirmSetting();
+  void SettingsFromPause();
+  void SkipFromPause();
+  // Shows the pause panel (Escape's way in), its skip button only while skipping is offered.
+  void openPause();
   void Home();
   void Restart();
   void SuccessRestart();
@@ -186,6 +193,7 @@ class GameManager : public Component {
   float playSeconds_ = 0.0f;
   bool lostBefore_ = false;  // this story level was lost before this try
   bool lossNoted_ = false;
+  bool settingsFromPause_ = false;  // the settings go back to the pause panel
   bool skipAsked_ = false;   // Yes was answered; the ad or its popup is up
   bool skipped_ = false;     // won by a watched ad
   RoutineHandle infoWait_;

@@ -1,5 +1,7 @@
 #include "level/GameManager.h"
 
+#include <utility>
+
 #include "ads/AdvertManager.h"
 #include "boot/AdLoad.h"
 #include "level/CLProgress.h"
@@ -7,6 +9,7 @@
 #include "level/PrefKeys.h"
 #include "platform/camera/FollowCamera.h"
 #include "platform/core/GameObject.h"
+#include "platform/ui/RectTransform.h"
 #include "platform/core/World.h"
 #include "platform/scene/AudioSource.h"
 #include "platform/system/LinkOpener.h"
@@ -53,7 +56,7 @@ void GameManager::Pause() {
   auto complete = [self] {
     GameManager* gm = self.get();
     if (!gm) return;
-    setObjectActive(gm->PauseBox, true);
+    gm->openPause();
     gm->HideCanvas();
     if (auto* a = ads()) a->ShowInterstitial();
   };
@@ -90,7 +93,41 @@ void GameManager::ShowSetting() {
   }
 }
 
+void GameManager::openPause() {
+  const bool skip = skipOffered();
+  setActive(PauseSkip, skip);
+  // Settings alone sits in the middle of its row; with the skip, on its left.
+  if (GameObject* settings = PauseSettings.get()) {
+    if (auto* rt = settings->getComponent<RectTransform>()) {
+      const GameObject* other = PauseSkip.get();
+      const auto* skipRect = other ? other->getComponent<RectTransform>() : nullptr;
+      rt->anchoredPosition.x = skip && skipRect ? -skipRect->anchoredPosition.x : 0.0f;
+    }
+  }
+  setObjectActive(PauseBox, true);
+}
+
+void GameManager::SettingsFromPause() {
+  ButtonClickSound();
+  setObjectActive(PauseBox, false);
+  settingsFromPause_ = true;
+  setObjectActive(SettingBox, true);
+}
+
+void GameManager::SkipFromPause() {
+  ButtonClickSound();
+  if (auto* a = ads()) a->HideSettingBanner();
+  setObjectActive(PauseBox, false);
+  SkipWindow();
+}
+
 void GameManager::ConfirmSetting() {
+  if (std::exchange(settingsFromPause_, false)) {
+    ButtonClickSound();
+    setObjectActive(SettingBox, false);
+    openPause();
+    return;
+  }
   if (auto* a = ads()) a->HideSettingBanner();
   setObjectActive(SettingBox, false);
   world().setTimeScale(1.0f);

@@ -160,7 +160,8 @@ TEST(TraceControls, NameTheControlsOfEveryShownCanvasPanelOrNot) {
       {"LevelSelector", nullptr, {{"BackButton", "Canvas"}, {"StoryMode", "Canvas"}}},
       {"MainScene",
        nullptr,
-       {{"PauseButton", "GameButtons"}, {"SettingsButton", "GameButtons"}}},
+       {{"PauseButton", "GameButtons"}}},
+      {"MainScene", "PauseBox", {{"PauseHome", "Panels"}, {"PauseSettings", "Panels"}, {"Resume", "Panels"}}},
       {"MainScene", "SuccessBox", {{"SuccessNext", "Panels"}, {"SuccessReplay", "Panels"}}},
   };
   constexpr long kAt = 60 * 12;  // past the level's opening flight and its task

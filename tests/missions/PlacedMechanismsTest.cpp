@@ -17,6 +17,7 @@
 #include "missions/GuideTrail.h"
 #include "platform/camera/FollowCamera.h"
 #include "platform/core/GameObject.h"
+#include "platform/input/InputKit.h"
 #include "platform/prefs/SqlitePrefStore.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/UiSystem.h"
@@ -200,6 +201,26 @@ TEST_F(PlacedInTheGame, TutorialSpotsInTheFirstLevelsOpenThePanelOnceEvenAcrossA
   }
 }
 
+// With keys in hand the pause panel is the way to the settings: their OK (or
+// Escape) leads back to the pause panel, not into play behind it.
+TEST_F(PlacedInTheGame, TheSettingsFromThePausePanelGoBackToIt) {
+  open(2);
+  play({beginPlay(), then([&] {
+          gm().openPause();
+          EXPECT_TRUE(shown("PauseSettings"));
+          EXPECT_FALSE(shown("PauseSkip")) << "offered on a first try";
+          EXPECT_TRUE(press("PauseSettings"));
+          EXPECT_TRUE(shown("SettingBox"));
+          EXPECT_FALSE(shown("PauseBox"));
+          EXPECT_TRUE(press("ConfirmSetting"));
+          EXPECT_FALSE(shown("SettingBox"));
+          EXPECT_TRUE(shown("PauseBox"));
+          EXPECT_FALSE(gm().playerControlsLive());
+          EXPECT_TRUE(press("Resume"));
+        }),
+        wait(0.5), then([&] { EXPECT_TRUE(gm().playerControlsLive()); })});
+}
+
 // In the game scene no ad is loaded (no boot scene started the ads): Yes can
 // only say so, and leads back into the level; No, with the rabbit alive on
 // its retry, closes the question and the level goes on.
@@ -207,9 +228,10 @@ TEST_F(PlacedInTheGame, TheSkipButtonComesWithTheRetryAfterADeath) {
   struct Case {
     const char* answer;
     bool popup;
-  } cases[] = {{"SkipYes", true}, {"SkipNo", false}};
+    bool viaPause;  // keys in hand: the HUD's skip is a finger's, the pause panel leads there
+  } cases[] = {{"SkipYes", true, false}, {"SkipNo", false, false}, {"SkipNo", false, true}};
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.answer);
+    SCOPED_TRACE(std::string(c.answer) + (c.viaPause ? " via the pause panel" : ""));
     SqlitePrefStore::open(dir.path())->deleteAll();  // a first try again
     open(2);
     double answeredAt = 0.0;
@@ -223,7 +245,19 @@ TEST_F(PlacedInTheGame, TheSkipButtonComesWithTheRetryAfterADeath) {
           // The retry is a new load of the scene.
           beginPlay(), then([&] {
             EXPECT_TRUE(shown("SkipButton"));
-            EXPECT_TRUE(press("SkipButton"));
+            auto* kit = world().service<InputKit>();
+            ASSERT_TRUE(kit);
+            if (c.viaPause) {
+              kit->setLastDevice(InputDevice::KeyboardMouse);
+              EXPECT_FALSE(press("SkipButton")) << "a held mouse can't press it, so it isn't drawn";
+              gm().openPause();
+              EXPECT_TRUE(shown("PauseSkip"));
+              EXPECT_TRUE(press("PauseSkip"));
+              EXPECT_FALSE(shown("PauseBox"));
+            } else {
+              kit->setLastDevice(InputDevice::Touch);
+              EXPECT_TRUE(press("SkipButton"));
+            }
             EXPECT_TRUE(shown("SkipBox"));
             EXPECT_FALSE(gm().playerControlsLive());
             EXPECT_TRUE(press(c.answer));

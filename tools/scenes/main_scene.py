@@ -652,14 +652,14 @@ def cameras():
 
 # ---------------------------------------------------------------- UI
 
-def labelled(button, id, words, width=ROW_STEP - 8, lines=1, shift=0):
+def labelled(button, id, words, width=ROW_STEP - 8, lines=1, shift=0, pad=None):
     """An icon button with what it does under it while keys or a pad are in hand; on touch the picture
     alone (a thumb covers a label, and the screen is small)."""
     label = obj(button["name"] + "Label", [rect((0.5, 1), pivot=(0.5, 0), pos=(shift, 4),
                                                                 size=(width, 36 * lines)),
                                            outlined(text("", 28, CREAM, bold=True)),
                                            {"type": "DeviceWording", "fields": {"text": id, "keys": words,
-                                                                                "pad": words, "touch": ""}}],
+                                                                                "pad": pad or words, "touch": ""}}],
                 id=id)
     button.setdefault("children", []).append(label)
     return button
@@ -678,20 +678,25 @@ def action_prompt():
                [label], id="actionPrompt", active=False)
 
 
+FINGER_ONLY = {"type": "FingerOnly"}
+
+
 def hud():
     """The in-game buttons canvas (ButonsCanvas) and the controls beside it."""
     buttons = obj("GameButtons", [{"type": "Canvas", "fields": {"sortingOrder": 2}}], [
         # Below the banner's strip even where the banner is largest for the screen (640 x 360), spaced for
         # the labels under them.
+        # With keys or a pad in hand the pause button says which key opens it; the held mouse can't press
+        # it, nor the settings and skip buttons, which only a finger sees (the pause panel leads to both).
         labelled(icon_button("PauseButton", "icon_pause", [gm_op("Pause")], (1, 0), (-60, HUD_ROW + TOUCH / 2),
-                             size=TOUCH), "pauseLabel", "Pause", width=104, shift=4),
-        labelled(icon_button("SettingsButton", "icon_settings", [gm_op("ShowSetting")], (1, 0),
-                             (-60 - ROW_STEP, HUD_ROW + TOUCH / 2), size=TOUCH), "settingsLabel", "Settings",
-                 width=124),
+                             size=TOUCH), "pauseLabel", "Pause\nEsc", width=104, lines=2, shift=4,
+                 pad="Pause\nBack"),
+        icon_button("SettingsButton", "icon_settings", [gm_op("ShowSetting")], (1, 0),
+                    (-60 - ROW_STEP, HUD_ROW + TOUCH / 2), size=TOUCH, extra=[FINGER_ONLY]),
         # Shown by the game only once the level was lost before or has been played a while.
-        labelled(icon_button("SkipButton", "icon_skip", [gm_op("SkipWindow")], (1, 0),
-                             (-60 - 2 * ROW_STEP, HUD_ROW + TOUCH / 2), size=TOUCH, id="skipButton", active=False),
-                 "skipLabel", "Skip\nlevel", width=90, lines=2),
+        icon_button("SkipButton", "icon_skip", [gm_op("SkipWindow")], (1, 0),
+                    (-60 - 2 * ROW_STEP, HUD_ROW + TOUCH / 2), size=TOUCH, id="skipButton", active=False,
+                    extra=[FINGER_ONLY]),
         icon_button("AttackButton", "icon_attack", None, (1, 1), (-90, -230), size=104,
                     extra=[{"type": "TouchButton", "fields": {"buttonName": "Fire1"}}]),
         icon_button("EatButton", "icon_eat", None, (1, 1), (-220, -130), size=96,
@@ -858,11 +863,18 @@ def panels(cut_records):
                          {"type": "AudioSource", "fields": {"playOnAwake": False}}], id="infoText"),
         button("InfoOK", "OK", [gm_op("InfoOK")], (0.5, 1), (0, ROW_Y), size=ROW_BUTTON, id="infoOk"),
     ], height=320)
+    # Over the bottom row, the way to the settings and (while offered) the skip: the game centres Settings
+    # when it is alone.
+    step = ROW_BUTTON[0] + GAP
     pause = card("PauseBox", "pauseBox", "Paused", row(
         home("PauseHome"),
         ("PauseRestart", "Restart", [gm_op("Restart")], {"color": BARK}),
-        ("Resume", "Resume", [gm_op("Resume")], {"id": "resumeButton"})),
-        body="The jungle waits for you.", width=760, default=["resumeButton"])
+        ("Resume", "Resume", [gm_op("Resume")], {"id": "resumeButton"})) + [
+        button("PauseSettings", "Settings", [gm_op("SettingsFromPause")], (0.5, 1), (-step / 2, ROW_Y - TOUCH - GAP),
+               size=ROW_BUTTON, color=BARK, id="pauseSettings"),
+        button("PauseSkip", "Skip level", [gm_op("SkipFromPause")], (0.5, 1), (step / 2, ROW_Y - TOUCH - GAP),
+               size=ROW_BUTTON, color=BARK, id="pauseSkip", active=False)],
+        body="The jungle waits for you.", width=760, height=320 + TOUCH + GAP, default=["resumeButton"])
     settings = settings_panel("SettingBox", "settingBox", "settingBox", "Setting_managment", "ConfirmSetting",
                               "confirmSetting", [gm_op("ConfirmSetting")])
     # The music it switches is the menu's, which survives into this scene.
@@ -943,7 +955,7 @@ def game_manager(cut_records):
             "OffObjectStartLevl": [],
             "Player": "player", "Mate": "mate", "Joystick": "joystick", "HealthBar": "healthBar",
             "MainCamera": "mainCam", "FirstCamCutScene": "introCam", "SuccessBox": "successBox",
-            "FailedBox": "failedBox", "PauseBox": "pauseBox", "SettingBox": "settingBox", "ModeBox": "modeBox",
+            "FailedBox": "failedBox", "PauseBox": "pauseBox", "PauseSettings": "pauseSettings", "PauseSkip": "pauseSkip", "SettingBox": "settingBox", "ModeBox": "modeBox",
             "SkipBox": "skipBox", "SkipButton": "skipButton", "RateBox": "rateBox", "InfoBox": "infoBox", "MiniMap": "miniMap",
             "FadeImage": "fadeImage", "VideoNotAvailPopup": "videoPopup", "BannerImage": "bannerImage",
             "RCCCanvas": "rccCanvas", "ButonsCanvas": "buttonsCanvas", "TimerText": "timerText",

@@ -210,4 +210,35 @@ void TouchButton::reflect(Reflector<TouchButton>& r) {
   r.field("buttonName", &TouchButton::buttonName).field("touchOnly", &TouchButton::touchOnly);
 }
 
+// ---------------------------------------------------------------- finger only
+
+void FingerOnly::onEnable() {
+  kit_ = world().service<InputKit>();
+  if (kit_) kit_->addControl(this);
+  showForDevice();
+}
+
+void FingerOnly::onDisable() {
+  if (kit_) kit_->removeControl(this);
+  kit_ = nullptr;
+}
+
+void FingerOnly::showForDevice() {
+  const bool want = !kit_ || kit_->touchControlsShown();
+  if (want == shown_) return;
+  shown_ = want;
+  if (!want) {
+    for (Graphic* g : gameObject().getComponentsInChildren<Graphic>(true)) {
+      if (!g->enabled()) continue;
+      g->setEnabled(false);
+      hidden_.push_back(g->ref<Graphic>());
+    }
+    return;
+  }
+  for (const Ref<Graphic>& g : hidden_) {
+    if (Graphic* graphic = g.get()) graphic->setEnabled(true);
+  }
+  hidden_.clear();
+}
+
 }  // namespace bt

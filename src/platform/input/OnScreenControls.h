@@ -168,4 +168,28 @@ class TouchButton : public OnScreenControl {
   bool pressedSinceFrame_ = false;
 };
 
+// A UI element (a button, say) that only a finger can press: drawn and hit only
+// while touch is the device in hand, as the touch-only controls are, switching
+// at once when the device changes (the first touch already finds it). For what
+// a held mouse or a pad can't reach on the screen.
+class FingerOnly : public Component, public InputControl {
+ public:
+  void contributeAxes(std::map<std::string, float, std::less<>>&) override {}
+  void contributeButtons(std::set<std::string, std::less<>>&, std::set<std::string, std::less<>>&) override {}
+  void deviceChanged(InputDevice) override { showForDevice(); }
+
+  static void reflect(Reflector<FingerOnly>&) {}
+
+ protected:
+  void onEnable() override;
+  void onDisable() override;
+
+ private:
+  void showForDevice();
+
+  InputKit* kit_ = nullptr;
+  bool shown_ = true;
+  std::vector<Ref<Graphic>> hidden_;
+};
+
 }  // namespace bt

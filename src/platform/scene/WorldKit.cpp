@@ -14,6 +14,7 @@ void registerKitComponents(TypeRegistry& types) {
   types.add<Joystick>("Joystick");
   types.add<TouchPad>("TouchPad");
   types.add<TouchButton>("TouchButton");
+  types.add<FingerOnly>("FingerOnly");
   types.add<Camera>("Camera");
   types.add<FollowCamera>("FollowCamera");
   types.add<AudioSource>("AudioSource");
