@@ -8,7 +8,8 @@
 //     of 4.5:1; over the 3D scene (or a box it shows through) its outline does;
 //   - no two controls a pointer can reach overlap (one inside the other, as a
 //     card's own button, is a part of it, not an overlap);
-//   - every mark of the minimap lies wholly inside the map's frame.
+//   - every mark of the minimap lies wholly inside the map's frame;
+//   - a panel's card is seen whole, not cut by the screen's edge.
 // Each fault comes back as one readable line.
 
 #include <algorithm>
@@ -294,6 +295,24 @@ inline std::vector<std::string> textFaults(const Context& cx, UiSystem& ui, cons
     } else if (!overScene && worst < kMinContrast && withOutline < kMinContrast) {
       out.push_back(who + " has contrast " + num(worst) + ":1 against what is under it");
     }
+  }
+  return out;
+}
+
+// Images of the screen's panel (those under `root`) that the screen cuts: a card is seen whole. A layer that
+// covers the whole screen (the dim behind a card) is left out.
+inline std::vector<std::string> cutFaults(const Context& cx, UiSystem& ui, const GameObject* root) {
+  std::vector<std::string> out;
+  if (!root) return out;
+  const Rect whole{0, 0, cx.screen.x, cx.screen.y};
+  for (const auto& item : ui.drawList()) {
+    auto* img = dynamic_cast<Image*>(item.graphic);
+    if (!img || !item.canvas->enabled() || img->color.a <= 0.0f || !isUnder(img->gameObject(), root)) continue;
+    auto* rt = img->gameObject().getComponent<RectTransform>();
+    if (!rt) continue;
+    const Rect r = rt->screenRect();
+    if (r.x <= 0.5f && r.y <= 0.5f && r.x + r.w >= whole.w - 0.5f && r.y + r.h >= whole.h - 0.5f) continue;
+    if (!within(r, whole)) out.push_back(cx.where + ": " + img->gameObject().name() + " " + str(r) + " is cut by the screen");
   }
   return out;
 }

@@ -39,6 +39,7 @@ TEST_P(ScreenRules, TextsFitAreBigAndClearControlsApartMarksOnTheMap) {
         const rules::Context cx{std::string(sc.name) + " at " + sizeName(size), size, &fonts, &sprites};
         std::vector<std::string> faults = rules::textFaults(cx, *ui, root);
         for (auto& f : rules::overlapFaults(cx, *ui)) faults.push_back(std::move(f));
+        for (auto& f : rules::cutFaults(cx, *ui, root)) faults.push_back(std::move(f));
         for (GameObject* o : world->objects()) {
           if (o->name() == "MiniMap" && o->activeInHierarchy()) {
             for (auto& f : rules::minimapFaults(cx, *o)) faults.push_back(std::move(f));

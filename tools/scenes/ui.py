@@ -107,12 +107,13 @@ LOOK_ROWS_BELOW = 2 * (TOUCH + GAP)
 # The settings card, the same in the menu and in a level: from the top, the title, the music and sound switches,
 # the look rows, and the bottom row (y from the card's centre).
 SETTINGS_WIDTH = 720
-SETTINGS_HEIGHT = 672
-SETTINGS_SWITCH_Y = -186
-SETTINGS_LOOK_Y = -36
+SETTINGS_HEIGHT = 640  # at 0.6 px a unit, whole on a phone held sideways (390 px tall)
+SETTINGS_SWITCH_Y = -178
+SETTINGS_SWITCH = 96
+SETTINGS_LOOK_Y = -32
 SETTINGS_ROW_WIDTH = 600
 # The bottom row: a scene's own extra button on the left, the confirming OK on the right.
-SETTINGS_BOTTOM_Y = -80
+SETTINGS_BOTTOM_Y = -64
 SETTINGS_BUTTON = (250, TOUCH)
 SETTINGS_BUTTON_X = 140
 
@@ -166,9 +167,9 @@ def settings_panel(name, id, target, component, ok_name, ok_id, ok_bindings, ext
     def op(what):
         return [binding(target, component, what)]
     children = (audio_switch("MusicButton", "musicButton", "icon_music_on", "icon_music_off", op("music_handle"),
-                             -110, "Music", y=SETTINGS_SWITCH_Y)
+                             -110, "Music", y=SETTINGS_SWITCH_Y, size=SETTINGS_SWITCH)
                 + audio_switch("SoundButton", "soundButton", "icon_sound_on", "icon_sound_off", op("Sound_handle"),
-                               110, "Sound", y=SETTINGS_SWITCH_Y)
+                               110, "Sound", y=SETTINGS_SWITCH_Y, size=SETTINGS_SWITCH)
                 + look_rows(target, component, SETTINGS_LOOK_Y))
     if extra:
         extra_name, extra_label, extra_bindings, extra_color = extra
