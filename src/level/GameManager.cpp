@@ -75,6 +75,7 @@ void GameManager::reflect(Reflector<GameManager>& r) {
       .field("TimerText", &GameManager::TimerText)
       .field("HudCanvases", &GameManager::HudCanvases)
       .field("TutorialCanvas", &GameManager::TutorialCanvas)
+      .field("TutorialPanel", &GameManager::TutorialPanel)
       .field("InfoString", &GameManager::InfoString)
       .field("ButtonSound", &GameManager::ButtonSound)
       .field("CutSceneCam", &GameManager::CutSceneCam)

@@ -65,6 +65,7 @@ class GameManager : public Component {
   // player plays, see hudShown.
   std::vector<Ref<Canvas>> HudCanvases;
   Ref<Canvas> TutorialCanvas;
+  Ref<Image> TutorialPanel;  // "How to play": the HUD hides under it as under the other panels
   std::string InfoString;
   AudioClip ButtonSound;
   Ref<Camera> CutSceneCam;

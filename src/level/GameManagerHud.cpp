@@ -2,6 +2,7 @@
 
 #include "platform/core/GameObject.h"
 #include "platform/ui/Canvas.h"
+#include "platform/ui/Graphics.h"
 
 namespace bt {
 
@@ -11,7 +12,8 @@ bool GameManager::hudShown() const {
   if (StartScene || !controlGiven_) return false;
   const Canvas* buttons = ButonsCanvas.get();
   if (buttons && !buttons->gameObject().activeInHierarchy()) return false;
-  return !panelUp();
+  const Image* howTo = TutorialPanel.get();
+  return !panelUp() && !(howTo && howTo->gameObject().activeInHierarchy());
 }
 
 void GameManager::applyHudVisibility() {

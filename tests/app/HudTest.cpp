@@ -100,6 +100,8 @@ TEST(HudUnderPanels, IsHiddenUnderEveryInLevelPanelAndBackWhenItCloses) {
       {"video not available",
        [](GameManager& gm) { return gm.VideoNotAvailPopup.get() ? &gm.VideoNotAvailPopup->gameObject() : nullptr; }},
       {"rating", [](GameManager& gm) { return gm.RateBox.get(); }},
+      {"how to play",
+       [](GameManager& gm) { return gm.TutorialPanel.get() ? &gm.TutorialPanel->gameObject() : nullptr; }},
   };
   std::size_t next = 0;
   int phase = 0;  // 0: check shown, open; 1: check hidden, close
