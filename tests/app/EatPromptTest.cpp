@@ -33,15 +33,6 @@ std::string str(const Rect& r) {
 struct FoodView : ::testing::Test, ServicedWorld {
   FoodView() : ServicedWorld("bt-eat-prompt") {}
 
-  void frames(int n) {
-    for (int i = 0; i < n; ++i) world->step(1.0 / 60.0);
-  }
-  GameObject* byName(const std::string& name) const {
-    for (GameObject* o : world->objects()) {
-      if (o->name() == name) return o;
-    }
-    return nullptr;
-  }
   // Level 0 as a person starts it: past the opening flight and the task's panel.
   void startLevel0() {
     prefs.setInt(keys::Level, 0);

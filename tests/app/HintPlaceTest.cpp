@@ -37,15 +37,6 @@ std::string str(const Rect& r) {
 struct HintView : ::testing::Test, ServicedWorld {
   HintView() : ServicedWorld("bt-hint-place") {}
 
-  void frames(int n) {
-    for (int i = 0; i < n; ++i) world->step(1.0 / 60.0);
-  }
-  GameObject* byName(const std::string& name) const {
-    for (GameObject* o : world->objects()) {
-      if (o->name() == name) return o;
-    }
-    return nullptr;
-  }
   void startLevel(int level) {
     prefs.setInt(keys::Level, level);
     ASSERT_TRUE(world->loadSceneNow("MainScene"));

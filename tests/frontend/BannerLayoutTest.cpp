@@ -28,9 +28,6 @@ std::string str(const Rect& r) {
 
 struct BannerLayout : ::testing::TestWithParam<const char*>, ServicedWorld {
   BannerLayout() : ServicedWorld("bt-banner-layout") {}
-  void frames(int n) {
-    for (int i = 0; i < n; ++i) world->step(1.0 / 60.0);
-  }
   LocalServices& local() { return *world->service<LocalServices>(); }
 
   // Each banner's slot, loaded and hidden; shown one at a time by the test.

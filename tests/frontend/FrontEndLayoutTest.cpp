@@ -29,9 +29,6 @@ std::string str(const Rect& r) {
 
 struct LayoutWorld : ::testing::Test, ServicedWorld {
   LayoutWorld() : ServicedWorld("bt-frontend-layout") {}
-  void frames(int n) {
-    for (int i = 0; i < n; ++i) world->step(1.0 / 60.0);
-  }
   // The object of that name (shown or not), under an object named `under` when one is given.
   GameObject* find(const std::string& name, const std::string& under = "") {
     for (GameObject* o : world->objects()) {

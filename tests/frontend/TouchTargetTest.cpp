@@ -68,9 +68,6 @@ struct Named {
 struct SceneWorld : ServicedWorld {
   SceneWorld() : ServicedWorld("bt-touch-targets") {}
 
-  void frames(int n) {
-    for (int i = 0; i < n; ++i) world->step(1.0 / 60.0);
-  }
   GameObject* find(const std::string& name, const char* under = nullptr) {
     for (GameObject* o : world->objects()) {
       if (o->name() != name) continue;

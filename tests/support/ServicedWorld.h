@@ -8,12 +8,14 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <string>
 #include <string_view>
 
 #include "app/CommandLine.h"
 #include "app/Game.h"
 #include "app/Services.h"
 #include "platform/audio/NullAudioDevice.h"
+#include "platform/core/GameObject.h"
 #include "platform/prefs/MemoryPrefStore.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/UiSystem.h"
@@ -45,6 +47,18 @@ struct ServicedWorld {
   ~ServicedWorld() { stop(); }
   ServicedWorld(const ServicedWorld&) = delete;
   ServicedWorld& operator=(const ServicedWorld&) = delete;
+
+  // Steps the world n frames of 1/60 s.
+  void frames(int n) {
+    for (int i = 0; i < n; ++i) world->step(1.0 / 60.0);
+  }
+  // The first object of that name, shown or not; null when there is none.
+  GameObject* byName(const std::string& name) const {
+    for (GameObject* o : world->objects()) {
+      if (o->name() == name) return o;
+    }
+    return nullptr;
+  }
 
   // The game closed and opened again: a new world and services, the same saved store.
   void restart() {

@@ -37,23 +37,30 @@ void OnScreenControl::showForDevice() {
   if (want != shown_) show(want);
 }
 
-void OnScreenControl::show(bool on) {
-  shown_ = on;
+namespace {
+// Hidden graphics are neither drawn nor hit, so a hidden control takes no mouse click on a desktop.
+// `hidden` keeps what was switched off, to switch on again (and nothing the scene had off already).
+void showGraphics(GameObject& root, bool on, std::vector<Ref<Graphic>>& hidden) {
   if (!on) {
-    // Hidden graphics are neither drawn nor hit, so the stick takes no mouse click on a desktop.
-    letGo();
-    hidden_.clear();
-    for (Graphic* g : gameObject().getComponentsInChildren<Graphic>(true)) {
+    hidden.clear();
+    for (Graphic* g : root.getComponentsInChildren<Graphic>(true)) {
       if (!g->enabled()) continue;
       g->setEnabled(false);
-      hidden_.push_back(g->ref<Graphic>());
+      hidden.push_back(g->ref<Graphic>());
     }
     return;
   }
-  for (const Ref<Graphic>& g : hidden_) {
+  for (const Ref<Graphic>& g : hidden) {
     if (Graphic* graphic = g.get()) graphic->setEnabled(true);
   }
-  hidden_.clear();
+  hidden.clear();
+}
+}  // namespace
+
+void OnScreenControl::show(bool on) {
+  shown_ = on;
+  if (!on) letGo();
+  showGraphics(gameObject(), on, hidden_);
 }
 
 float OnScreenControl::unitsPerPixel() const {
@@ -227,18 +234,7 @@ void FingerOnly::showForDevice() {
   const bool want = !kit_ || kit_->touchControlsShown();
   if (want == shown_) return;
   shown_ = want;
-  if (!want) {
-    for (Graphic* g : gameObject().getComponentsInChildren<Graphic>(true)) {
-      if (!g->enabled()) continue;
-      g->setEnabled(false);
-      hidden_.push_back(g->ref<Graphic>());
-    }
-    return;
-  }
-  for (const Ref<Graphic>& g : hidden_) {
-    if (Graphic* graphic = g.get()) graphic->setEnabled(true);
-  }
-  hidden_.clear();
+  showGraphics(gameObject(), want, hidden_);
 }
 
 }  // namespace bt
