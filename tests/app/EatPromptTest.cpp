@@ -19,7 +19,7 @@
 #include "platform/camera/FollowCamera.h"
 #include "platform/ui/Graphics.h"
 #include "platform/ui/RectTransform.h"
-#include "support/ServicedWorld.h"
+#include "app/LevelView.h"
 
 namespace bt::test {
 namespace {
@@ -30,28 +30,8 @@ std::string str(const Rect& r) {
   return s.str();
 }
 
-struct FoodView : ::testing::Test, ServicedWorld {
-  FoodView() : ServicedWorld("bt-eat-prompt") {}
-
-  // Level 0 as a person starts it: past the opening flight and the task's panel.
-  void startLevel0() {
-    prefs.setInt(keys::Level, 0);
-    ASSERT_TRUE(world->loadSceneNow("MainScene"));
-    for (int i = 0; i < 60 * 20 && !(GameManager::Instance && GameManager::Instance->playerControlsLive()); ++i) {
-      if (GameObject* ok = byName("InfoOK"); ok && ok->activeInHierarchy()) ui->tap(*ok);
-      frames(1);
-    }
-    ASSERT_TRUE(GameManager::Instance && GameManager::Instance->playerControlsLive());
-  }
-  // A world point in the pixels of the frame just drawn (y down); none behind the lens.
-  std::optional<Vec2> onScreen(const Vec3& p) const {
-    const auto view = currentCameraView(*world);
-    if (!view) return std::nullopt;
-    const Vec4 clip = view->viewProjection(screen.size.x / screen.size.y) * Vec4(p, 1.0f);
-    if (clip.w <= 0.0f) return std::nullopt;
-    const Vec2 ndc = Vec2(clip) / clip.w;
-    return Vec2((ndc.x + 1.0f) * 0.5f * screen.size.x, (1.0f - ndc.y) * 0.5f * screen.size.y);
-  }
+struct FoodView : ::testing::Test, LevelView {
+  FoodView() : LevelView("bt-eat-prompt") {}
 };
 
 struct Standing {
@@ -63,7 +43,7 @@ struct Standing {
 };
 
 TEST_F(FoodView, TheOfferedFoodShowsClearOfTheActionButtonWithThePromptAboveIt) {
-  startLevel0();
+  startLevel(0);
   GameObject* food = byName("FoodCheckpoint1");
   ASSERT_TRUE(food);
   auto* checkpoint = food->getComponent<DirectionCheckpoint>();

@@ -23,7 +23,7 @@
 #include "platform/camera/FollowCamera.h"
 #include "platform/ui/Graphics.h"
 #include "platform/ui/RectTransform.h"
-#include "support/ServicedWorld.h"
+#include "app/LevelView.h"
 
 namespace bt::test {
 namespace {
@@ -34,26 +34,9 @@ std::string str(const Rect& r) {
   return s.str();
 }
 
-struct HintView : ::testing::Test, ServicedWorld {
-  HintView() : ServicedWorld("bt-hint-place") {}
+struct HintView : ::testing::Test, LevelView {
+  HintView() : LevelView("bt-hint-place") {}
 
-  void startLevel(int level) {
-    prefs.setInt(keys::Level, level);
-    ASSERT_TRUE(world->loadSceneNow("MainScene"));
-    for (int i = 0; i < 60 * 20 && !(GameManager::Instance && GameManager::Instance->playerControlsLive()); ++i) {
-      if (GameObject* ok = byName("InfoOK"); ok && ok->activeInHierarchy()) ui->tap(*ok);
-      frames(1);
-    }
-    ASSERT_TRUE(GameManager::Instance && GameManager::Instance->playerControlsLive());
-  }
-  std::optional<Vec2> onScreen(const Vec3& p) const {
-    const auto view = currentCameraView(*world);
-    if (!view) return std::nullopt;
-    const Vec4 clip = view->viewProjection(screen.size.x / screen.size.y) * Vec4(p, 1.0f);
-    if (clip.w <= 0.0f) return std::nullopt;
-    const Vec2 ndc = Vec2(clip) / clip.w;
-    return Vec2((ndc.x + 1.0f) * 0.5f * screen.size.x, (1.0f - ndc.y) * 0.5f * screen.size.y);
-  }
 
   // The rabbit set down `back` metres before `goal`, facing it, and walked on at it for a second under each way
   // of looking; every frame with a hint up, the hint is off the goal (from its foot to `goalHeight` up) and the
