@@ -3,6 +3,7 @@
 // the pictures into one captioned sheet per size:
 //   bt_contact_sheet OUT_DIR     writes OUT_DIR/screens-WxH.png and OUT_DIR/README.md
 // scripts/contact-sheet.sh builds and runs it.
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -78,12 +79,15 @@ void caption(ImageData& img, FontLibrary& fonts, const std::string& text, int x,
   const BakedFont& f = *lay.font;
   for (const PlacedGlyph& g : lay.glyphs) {
     const BakedGlyph& b = *g.glyph;
-    const int ax = int(std::lround(b.u0 * float(f.atlasWidth))), ay = int(std::lround(b.v0 * float(f.atlasHeight)));
-    const int gw = int(std::lround(b.u1 * float(f.atlasWidth))) - ax;
-    const int gh = int(std::lround(b.v1 * float(f.atlasHeight))) - ay;
+    // The atlas may hold a glyph oversampled: each pixel of its box on the page samples its share of it.
+    const int gw = int(std::lround(b.x1 - b.x0)), gh = int(std::lround(b.y1 - b.y0));
     for (int j = 0; j < gh; ++j) {
       for (int i = 0; i < gw; ++i) {
-        const float cov = float(f.atlas[std::size_t((ay + j) * f.atlasWidth + ax + i)]) / 255.0f;
+        const float u = b.u0 + (float(i) + 0.5f) / float(gw) * (b.u1 - b.u0);
+        const float v = b.v0 + (float(j) + 0.5f) / float(gh) * (b.v1 - b.v0);
+        const int ax = std::clamp(int(u * float(f.atlasWidth)), 0, f.atlasWidth - 1);
+        const int ay = std::clamp(int(v * float(f.atlasHeight)), 0, f.atlasHeight - 1);
+        const float cov = float(f.atlas[std::size_t(ay * f.atlasWidth + ax)]) / 255.0f;
         blend(img, x + int(g.x + b.x0) + i, y + int(f.ascent + b.y0) + j, cov, {0.15f, 0.1f, 0.05f});
       }
     }
