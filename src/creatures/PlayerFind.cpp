@@ -56,7 +56,7 @@ void PlayerFind::turnOnBiter() {
 }
 
 void PlayerFind::update() {
-  if (!pace_.due(*this)) return;
+  if (!pace_.due(*this, Player.get())) return;
   steering_.setStepTime(pace_.stepTime());
   turnOnBiter();
   const Transform* player = Player.get();

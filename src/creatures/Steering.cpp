@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <string>
 
 #include "platform/core/GameObject.h"
 #include "platform/core/World.h"
@@ -36,12 +38,12 @@ Vec3 ringPoint(const Vec3& centre, const Vec3& from, float radius) {
   return centre + out * radius;
 }
 
-bool Pace::due(const Component& owner) {
+bool Pace::due(const Component& owner, const Transform* prey) {
   const World& world = owner.world();
   summed_ += world.deltaTime();
   if (frame_ < 0) {
     // Spread the far ones' steps over the frames rather than all in one.
-    frame_ = static_cast<int>((reinterpret_cast<std::uintptr_t>(this) >> 4) % kFarStride);
+    frame_ = static_cast<int>(std::hash<std::string>{}(owner.gameObject().name()) % kFarStride);
   }
   bool far = false;
   const Vec3 here = owner.transform().position();
@@ -50,6 +52,7 @@ bool Pace::due(const Component& owner) {
     far = glm::length(p->transform().position() - here) > kFarFromPlayer;
     break;
   }
+  if (far && prey) far = glm::length(prey->position() - here) > kFarFromPlayer;
   if (far && ++frame_ % kFarStride != 0) return false;
   step_ = summed_;
   summed_ = 0.0f;

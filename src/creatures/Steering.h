@@ -50,7 +50,8 @@ inline constexpr int kFarStride = 4;
 class Pace {
  public:
   // Whether `owner` steps this frame; stepTime() is then the time it covers.
-  bool due(const Component& owner);
+  // One near `prey` (what it hunts, when that is not the player) keeps its full rate.
+  bool due(const Component& owner, const Transform* prey = nullptr);
   [[nodiscard]] float stepTime() const { return step_; }
 
  private:

@@ -164,6 +164,8 @@ glm::vec3 NavCrowd::velocity(NavCrowdHandle agent) const {
 
 int NavCrowd::capacity() const { return s_->crowd ? s_->crowd->getAgentCount() : 0; }
 
+int NavCrowd::agentCount() const { return s_->slots.taken(); }
+
 float NavCrowd::maxSpeed(NavCrowdHandle agent) const {
   return s_->live(agent) ? s_->crowd->getAgent(agent.index)->params.maxSpeed : 0.0f;
 }

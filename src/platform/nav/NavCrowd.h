@@ -74,6 +74,7 @@ class NavCrowd {
   [[nodiscard]] glm::vec3 velocity(NavCrowdHandle agent) const;
   // The most agents the crowd holds now (it grows when full).
   [[nodiscard]] int capacity() const;
+  [[nodiscard]] int agentCount() const;
   [[nodiscard]] float maxSpeed(NavCrowdHandle agent) const;
 
  private:

@@ -29,6 +29,9 @@ class NavCrowdSlots {
     return {index, serial};
   }
   void release(int index) { serials_[static_cast<std::size_t>(index)] = 0; }
+  [[nodiscard]] int taken() const {
+    return static_cast<int>(std::count_if(serials_.begin(), serials_.end(), [](std::uint32_t s) { return s != 0; }));
+  }
 
  private:
   std::vector<std::uint32_t> serials_;

@@ -140,6 +140,8 @@ glm::vec3 NavCrowd::velocity(NavCrowdHandle agent) const {
 
 int NavCrowd::capacity() const { return s_->handle ? s_->maxAgents : 0; }
 
+int NavCrowd::agentCount() const { return s_->slots.taken(); }
+
 float NavCrowd::maxSpeed(NavCrowdHandle agent) const {
   return s_->live(agent) ? s_->agents[static_cast<std::size_t>(agent.index)].params[2] : 0.0f;
 }
