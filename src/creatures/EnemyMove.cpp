@@ -9,8 +9,8 @@ void EnemyMove::start() { controller = gameObject().getComponentRef<CharacterCon
 
 void EnemyMove::update() {
   CharacterController* c = controller.get();
-  if (!c) return;
-  const float dt = world().deltaTime();
+  if (!c || !pace_.due(*this)) return;
+  const float dt = pace_.stepTime();
   moveDirection.y -= gravity * dt;
   // The vertical speed is never reset: standing, it keeps pressing the
   // creature into the ground, which holds it there when the chase tilts it up.

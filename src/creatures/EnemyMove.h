@@ -1,11 +1,13 @@
 #pragma once
 // Gravity for a creature, through the capsule controller on its object: the
 // vertical speed grows downwards by `gravity` every second, on the ground as
-// well, and the capsule's collision keeps the creature standing.
+// well, and the capsule's collision keeps the creature standing. Far from the
+// player it falls in fewer, longer steps (see creatures::Pace).
 
 #include "platform/core/Component.h"
 #include "platform/core/Ref.h"
 #include "platform/core/TypeRegistry.h"
+#include "creatures/Steering.h"
 #include "platform/world/CharacterController.h"
 
 namespace bt {
@@ -25,6 +27,7 @@ class EnemyMove : public Component {
 
  private:
   Ref<CharacterController> controller;
+  creatures::Pace pace_;
 };
 
 }  // namespace bt

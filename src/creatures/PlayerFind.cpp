@@ -56,6 +56,8 @@ void PlayerFind::turnOnBiter() {
 }
 
 void PlayerFind::update() {
+  if (!pace_.due(*this, Player.get())) return;
+  steering_.setStepTime(pace_.stepTime());
   turnOnBiter();
   const Transform* player = Player.get();
   if (!player) return;
@@ -72,7 +74,7 @@ void PlayerFind::chase(const Transform& player) {
     return;
   }
 
-  const float dt = world().deltaTime();
+  const float dt = pace_.stepTime();
   const Vec3 target = player.position();
   const Vec3 toPlayer = target - transform().position();
   const float d = glm::length(toPlayer);

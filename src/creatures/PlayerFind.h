@@ -18,6 +18,9 @@
 // one, or bites it, so a person who heads there at once arrives first. Once
 // begun, the hunt never stops for that. Such an enemy, once the player bites
 // it, turns on the player for good.
+//
+// Far from the player (kFarFromPlayer) it thinks and steps less often, by the
+// time summed since, so its timers and speed stay right.
 
 #include "platform/core/Component.h"
 #include "platform/core/GameObject.h"
@@ -66,6 +69,7 @@ class PlayerFind : public Component {
   bool stillWaiting(const Transform& hunted);
 
   creatures::Steering steering_;
+  creatures::Pace pace_;
   float sinceBite_ = 1e9f;
   bool hunting_ = false;
   float lastHealth_ = -1.0f;  // as last seen, to tell a bite

@@ -2,9 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <string>
 
 #include "platform/core/GameObject.h"
 #include "platform/core/World.h"
+#include "platform/log/Log.h"
 #include "platform/world/CharacterController.h"
 #include "platform/world/Navigation.h"
 
@@ -33,6 +36,27 @@ Vec3 ringPoint(const Vec3& centre, const Vec3& from, float radius) {
   const float len = glm::length(out);
   out = len > 1e-4f ? out / len : Vec3(0.0f, 0.0f, 1.0f);
   return centre + out * radius;
+}
+
+bool Pace::due(const Component& owner, const Transform* prey) {
+  const World& world = owner.world();
+  summed_ += world.deltaTime();
+  if (frame_ < 0) {
+    // Spread the far ones' steps over the frames rather than all in one.
+    frame_ = static_cast<int>(std::hash<std::string>{}(owner.gameObject().name()) % kFarStride);
+  }
+  bool far = false;
+  const Vec3 here = owner.transform().position();
+  for (GameObject* p : world.objectsWithTag("Player")) {
+    if (!p->activeInHierarchy()) continue;
+    far = glm::length(p->transform().position() - here) > kFarFromPlayer;
+    break;
+  }
+  if (far && prey) far = glm::length(prey->position() - here) > kFarFromPlayer;
+  if (far && ++frame_ % kFarStride != 0) return false;
+  step_ = summed_;
+  summed_ = 0.0f;
+  return true;
 }
 
 NavCrowd* Steering::join(Component& owner) {
@@ -67,53 +91,76 @@ NavCrowd* Steering::join(Component& owner) {
   agent_ = crowd->add(here, s);
   if (!agent_.isSet()) {
     retryAt_ = world.time().time + kRetrySeconds;
+    // On the mesh and still not taken in: the crowd is out of room for good.
+    if (!refused_ && nav->nearestPoint(here)) {
+      refused_ = true;
+      warnOnce(owner, "the navigation crowd has no room for it; it walks straight through its capsule");
+    }
     return nullptr;
   }
+  refused_ = false;
   return crowd;
 }
 
 Vec3 Steering::follow(Component& owner) {
-  // The crowd stepped after last frame's updates: take up where it put the agent.
-  Transform& t = owner.transform();
+  // The crowd stepped after last frame's updates: take up where it put the
+  // agent, across the ground (height is the capsule's and gravity's).
   const std::optional<Vec3> at = crowd_->position(agent_);
   if (!at) return Vec3(0.0f);
-  const Vec3 here = t.position();
-  // Height stays the walker's own (its capsule and gravity settle it), but never below the mesh.
-  const Vec3 next{at->x, std::max(here.y, at->y), at->z};
-  t.setPosition(next);
-  return flat(next - here);
+  return through(owner, flat(*at - owner.transform().position()));
 }
 
 Vec3 Steering::walk(Component& owner, const Vec3& target, float speed) {
   NavCrowd* crowd = join(owner);
   if (!crowd) {
     crowd_ = nullptr;
-    return straight(owner, target, speed);
+    return offCrowd(owner, target, speed);
   }
   const Vec3 moved = follow(owner);
   crowd->setSpeed(agent_, speed);
-  if (!crowd->setTarget(agent_, target)) {
-    // The target is off the mesh (up a rock, in the air): straight for it a while.
-    release();
-    retryAt_ = owner.world().time().time + kRetrySeconds;
-  }
+  // A target off the mesh becomes the nearest mesh the crowd finds for it, or it keeps its last one.
+  crowd->setTarget(agent_, target);
   return moved;
 }
 
+Vec3 Steering::offCrowd(Component& owner, const Vec3& target, float speed) {
+  auto* capsule = owner.gameObject().getComponent<CharacterController>();
+  if (!capsule || !capsule->isLive()) {
+    warnOnce(owner, "has no capsule controller to walk through; it stands");
+    return Vec3(0.0f);
+  }
+  Navigation* nav = owner.world().service<Navigation>();
+  // With no mesh, or no room in the crowd, the capsule alone finds the way;
+  // beside the mesh, it is walked onto it from the ground, never from the air.
+  if (!nav || !nav->crowd() || refused_ || capsule->isGrounded()) return straight(owner, target, speed);
+  return Vec3(0.0f);
+}
+
 Vec3 Steering::straight(Component& owner, const Vec3& target, float speed) {
-  Transform& t = owner.transform();
-  const Vec3 to = flat(target - t.position());
+  const Vec3 to = flat(target - owner.transform().position());
   const float len = glm::length(to);
   if (len < 1e-5f) return Vec3(0.0f);
-  const Vec3 step = to * (std::min(speed * owner.world().deltaTime(), len) / len);
-  // Off the mesh only the walker's own capsule keeps it out of rocks and inside the rim's wall.
-  if (auto* capsule = owner.gameObject().getComponent<CharacterController>(); capsule && capsule->isLive()) {
-    const Vec3 before = t.position();
-    capsule->Move(step);
-    return flat(t.position() - before);
+  const float dt = stepTime_ >= 0.0f ? stepTime_ : owner.world().deltaTime();
+  return through(owner, to * (std::min(speed * dt, len) / len));
+}
+
+Vec3 Steering::through(Component& owner, const Vec3& step) {
+  auto* capsule = owner.gameObject().getComponent<CharacterController>();
+  if (!capsule || !capsule->isLive()) {
+    warnOnce(owner, "has no capsule controller to walk through; it stands");
+    return Vec3(0.0f);
   }
-  t.setPosition(t.position() + step);
-  return step;
+  if (glm::length(step) < 1e-6f) return Vec3(0.0f);
+  Transform& t = owner.transform();
+  const Vec3 before = t.position();
+  capsule->Move(step);
+  return flat(t.position() - before);
+}
+
+void Steering::warnOnce(const Component& owner, const char* why) {
+  if (warned_) return;
+  warned_ = true;
+  log::warning("creature '" + owner.gameObject().name() + "': " + why);
 }
 
 Vec3 Steering::closeIn(Component& owner, const Vec3& target, float speed) {

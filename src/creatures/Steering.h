@@ -1,9 +1,13 @@
 #pragma once
 // How a creature or a family member walks: over the navigation crowd of its
 // world when there is one (a path round rocks, logs and trees, and room kept
-// between the walkers), else straight at its target through its capsule
-// controller when it has one (so walls and rocks still stop it). Either way it
-// turns about the vertical axis only, so a target above or below never tilts it.
+// between the walkers), else straight at its target. Every step, the crowd's
+// as well, is made through the walker's capsule controller, so nothing walks
+// through a rock, a log or a wall; a walker without one does not walk. A
+// walker not yet on the mesh waits while it falls onto it, and from the ground
+// beside it makes its way there straight. A target off the mesh (a prey up a
+// rock) is walked to as near as the mesh goes. Either way it turns about the
+// vertical axis only, so a target above or below never tilts it.
 //
 // One Steering per walking component; release() when it stops walking for good
 // (switched off or removed) so the crowd forgets it.
@@ -37,11 +41,32 @@ inline constexpr float kKeepOutMargin = 0.05f;
 // (a level start, a push): the agent is placed again where it stands.
 inline constexpr float kCrowdResync = 0.75f;
 
+// Beyond this many metres of the player a creature steps only every
+// kFarStride-th frame, by the time summed since its last step: it covers the
+// same ground, and its clips play on at their own pace in between.
+inline constexpr float kFarFromPlayer = 60.0f;
+inline constexpr int kFarStride = 4;
+
+class Pace {
+ public:
+  // Whether `owner` steps this frame; stepTime() is then the time it covers.
+  // One near `prey` (what it hunts, when that is not the player) keeps its full rate.
+  bool due(const Component& owner, const Transform* prey = nullptr);
+  [[nodiscard]] float stepTime() const { return step_; }
+
+ private:
+  float summed_ = 0.0f;
+  float step_ = 0.0f;
+  int frame_ = -1;
+};
+
 class Steering {
  public:
   // One frame of walking towards `target` at `speed`. Returns the horizontal
   // displacement made this frame (zero when it could not move).
   Vec3 walk(Component& owner, const Vec3& target, float speed);
+  // The time the next straight steps cover (the frame's own unless the owner steps less often).
+  void setStepTime(float seconds) { stepTime_ = seconds; }
   // One frame straight at `target` through the walker's own capsule, off the
   // crowd: the crowd slows to a halt short of a goal this near, so the last
   // steps to the prey are made without it.
@@ -59,13 +84,20 @@ class Steering {
  private:
   NavCrowd* join(Component& owner);
   Vec3 follow(Component& owner);
+  Vec3 offCrowd(Component& owner, const Vec3& target, float speed);
   Vec3 straight(Component& owner, const Vec3& target, float speed);
+  // Moves the walker by `step` through its capsule; what it really moved.
+  Vec3 through(Component& owner, const Vec3& step);
+  void warnOnce(const Component& owner, const char* why);
 
   Navigation* nav_ = nullptr;
   NavCrowd* crowd_ = nullptr;
   NavCrowdHandle agent_;
   std::uint64_t generation_ = 0;
   double retryAt_ = -1.0;
+  float stepTime_ = -1.0f;
+  bool refused_ = false;  // the crowd could take it in no more
+  bool warned_ = false;
 };
 
 }  // namespace creatures

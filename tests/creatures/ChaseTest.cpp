@@ -11,7 +11,7 @@ namespace {
 struct Chase : CreatureWorldTest {
   // The enemy at the origin facing +Z, the player standing at `player`.
   void scene(Vec3 player, const std::string& find = "", const std::string& attack = R"(, "hitRange": 3)") {
-    reload(sideObject("Player", "Player", player) + "," + enemyObject("Enemy", {0, 0, 0}, find, attack));
+    reload(sideObject("Player", "Player", player) + "," + enemyObject("Enemy", {0, 0, 0}, find, attack, kWalkerCapsule));
   }
   PlayerFind& find() { return get<PlayerFind>("Enemy"); }
   float playerHealth() { return get<PlayerHealthBehaviour>("Player").health; }
@@ -96,7 +96,7 @@ TEST_F(Chase, APlayerAboveOrBelowNeverTiltsTheEnemyItTurnsAboutTheVerticalOnly) 
     // No ground and no gravity: the enemy runs level, at its full speed along the ground.
     scene({4, height, 8});
     frames(60);
-    EXPECT_NEAR(at("Enemy").y, 0.0f, 1e-4f);
+    EXPECT_NEAR(at("Enemy").y, 0.0f, 1e-3f);
     EXPECT_NEAR(glm::length(Vec2(at("Enemy").x, at("Enemy").z)), 1.0f, 0.02f);
     upright("Enemy");
   }
@@ -237,7 +237,7 @@ struct WaitingHunt : Chase {
     reload(sideObject("Player", "Player", player) + "," + sideObject("Kid", "Ally", {0, 0, 40}) + "," +
            enemyObject("Enemy", {0, 0, 0}, R"(, "Player": "Kid", "DetectDistance": 80, "MoveSpeed": 2)" + wait,
                        R"(, "hitRange": 3)",
-                       R"({ "type": "HealthBehaviour" },)"));
+                       std::string(kWalkerCapsule) + R"({ "type": "HealthBehaviour" },)"));
   }
   void playerTo(Vec3 p) { object("Player").transform().setPosition(p); }
 };

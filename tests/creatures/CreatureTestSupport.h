@@ -28,6 +28,10 @@ inline std::string sideObject(const std::string& name, const std::string& tag, V
       { "type": "PlayerHealthBehaviour", "fields": { "health": )" + std::to_string(health) + R"( } } ] })";
 }
 
+// A walker's capsule (as the levels' creatures have): a creature walks only through one.
+inline const char* kWalkerCapsule =
+    R"({ "type": "CharacterController", "fields": { "center": [0, 0.6, 0], "radius": 0.5, "height": 1.2 } },)";
+
 // An enemy at `feet` facing +Z, with its clips on the scorpion model. `find`
 // and `attack` add fields to PlayerFind and EnemyAttack (each starting with a comma).
 inline std::string enemyObject(const std::string& name, Vec3 feet, const std::string& find = "",

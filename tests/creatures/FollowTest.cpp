@@ -8,7 +8,7 @@ struct Follow : CreatureWorldTest {
   // The player at `player`; the mate at the origin, its clips on the rabbit model.
   void scene(Vec3 player, const std::string& fields = "") {
     reload(sideObject("Player", "Player", player) + R"(,
-      { "name": "Mate", "tag": "Ally", "components": [
+      { "name": "Mate", "tag": "Ally", "components": [ )" + kWalkerCapsule + R"(
         { "type": "EnemyAnimations", "fields": { "mainModel": "mate_model", "idle": "idle", "run": "run" } },
         { "type": "PlayerFollow", "fields": { "Player": "Player", "mainModel": "mate_model" )" + fields + R"( } } ],
         "children": [ { "id": "mate_model", "name": "MateModel", "scale": 2, "components": [

@@ -1,5 +1,6 @@
 #include "platform/nav/NavCrowd.h"
 
+#include <DetourCommon.h>
 #include <DetourCrowd.h>
 
 #include <algorithm>
@@ -16,6 +17,7 @@ struct NavCrowd::State {
   NavCrowdSlots slots;
 
   ~State() { dtFreeCrowd(crowd); }
+  bool grow();
 
   [[nodiscard]] bool live(NavCrowdHandle h) const {
     if (!crowd || !slots.matches(h)) return false;
@@ -24,24 +26,62 @@ struct NavCrowd::State {
   }
 };
 
-NavCrowd::NavCrowd(const NavMesh& mesh, const NavCrowdSettings& settings) : s_(std::make_unique<State>()) {
-  s_->mesh = mesh.impl_.get();
-  s_->maxRadius = settings.maxAgentRadius;
-  s_->crowd = dtAllocCrowd();
-  if (!s_->crowd || !s_->crowd->init(settings.maxAgents, settings.maxAgentRadius, s_->mesh->mesh)) {
-    dtFreeCrowd(s_->crowd);
-    s_->crowd = nullptr;
-    return;
+namespace {
+dtCrowd* makeCrowd(int maxAgents, float maxRadius, const NavMesh::Impl& mesh) {
+  dtCrowd* crowd = dtAllocCrowd();
+  if (!crowd || !crowd->init(maxAgents, maxRadius, mesh.mesh)) {
+    dtFreeCrowd(crowd);
+    return nullptr;
   }
-  *s_->crowd->getEditableFilter(0) = s_->mesh->filter;
-  s_->slots.assign(settings.maxAgents);
+  *crowd->getEditableFilter(0) = mesh.filter;
   // One avoidance set, of medium quality: enough for a handful of animals.
-  dtObstacleAvoidanceParams avoid = *s_->crowd->getObstacleAvoidanceParams(0);
+  dtObstacleAvoidanceParams avoid = *crowd->getObstacleAvoidanceParams(0);
   avoid.velBias = 0.5f;
   avoid.adaptiveDivs = 7;
   avoid.adaptiveRings = 2;
   avoid.adaptiveDepth = 3;
-  s_->crowd->setObstacleAvoidanceParams(0, &avoid);
+  crowd->setObstacleAvoidanceParams(0, &avoid);
+  return crowd;
+}
+}  // namespace
+
+NavCrowd::NavCrowd(const NavMesh& mesh, const NavCrowdSettings& settings) : s_(std::make_unique<State>()) {
+  s_->mesh = mesh.impl_.get();
+  s_->maxRadius = settings.maxAgentRadius;
+  s_->crowd = makeCrowd(std::max(settings.maxAgents, 1), settings.maxAgentRadius, *s_->mesh);
+  if (s_->crowd) s_->slots.assign(s_->crowd->getAgentCount());
+}
+
+// Called only when every slot is taken: the agents go into the larger crowd in
+// slot order, so each lands in the slot it had and its handle still names it.
+bool NavCrowd::State::grow() {
+  const int before = crowd->getAgentCount();
+  dtCrowd* next = makeCrowd(before * 2, maxRadius, *mesh);
+  if (!next) return false;
+  for (int i = 0; i < before; ++i) {
+    const dtCrowdAgent* a = crowd->getAgent(i);
+    const int index = next->addAgent(a->npos, &a->params);
+    dtCrowdAgent* b = index == i ? next->getEditableAgent(index) : nullptr;
+    if (!b) {
+      dtFreeCrowd(next);
+      return false;
+    }
+    dtVcopy(b->vel, a->vel);
+    dtVcopy(b->dvel, a->dvel);
+    dtVcopy(b->nvel, a->nvel);
+    if (!a->active) {
+      next->removeAgent(index);
+    } else if (a->targetState == DT_CROWDAGENT_TARGET_VELOCITY) {
+      next->requestMoveVelocity(index, a->targetPos);
+    } else if (a->targetState != DT_CROWDAGENT_TARGET_NONE && a->targetState != DT_CROWDAGENT_TARGET_FAILED &&
+               a->targetRef) {
+      next->requestMoveTarget(index, a->targetRef, a->targetPos);
+    }
+  }
+  dtFreeCrowd(crowd);
+  crowd = next;
+  slots.grow(crowd->getAgentCount());
+  return true;
 }
 
 NavCrowd::~NavCrowd() = default;
@@ -64,7 +104,8 @@ NavCrowdHandle NavCrowd::add(glm::vec3 position, const NavCrowdAgentSettings& se
                   DT_CROWD_OPTIMIZE_VIS | DT_CROWD_OPTIMIZE_TOPO;
   p.obstacleAvoidanceType = 0;
   p.queryFilterType = 0;
-  const int index = s_->crowd->addAgent(ptr(snapped), &p);
+  int index = s_->crowd->addAgent(ptr(snapped), &p);
+  if (index < 0 && s_->grow()) index = s_->crowd->addAgent(ptr(snapped), &p);
   if (index < 0) return {};
   const dtCrowdAgent* agent = s_->crowd->getAgent(index);
   if (!agent || agent->state == DT_CROWDAGENT_STATE_INVALID) {
@@ -85,12 +126,9 @@ bool NavCrowd::contains(NavCrowdHandle agent) const { return s_->live(agent); }
 bool NavCrowd::setTarget(NavCrowdHandle agent, glm::vec3 target) {
   if (!s_->live(agent)) return false;
   glm::vec3 snapped;
-  const dtPolyRef ref = s_->mesh->snap(target, &snapped);
-  if (!ref) {
-    stop(agent);
-    return false;
-  }
-  return s_->crowd->requestMoveTarget(agent.index, ref, ptr(snapped));
+  dtPolyRef ref = s_->mesh->snap(target, &snapped);
+  if (!ref) ref = s_->mesh->snap(target, kWideTargetSearch, &snapped);
+  return ref && s_->crowd->requestMoveTarget(agent.index, ref, ptr(snapped));
 }
 
 void NavCrowd::stop(NavCrowdHandle agent) {
@@ -122,6 +160,14 @@ glm::vec3 NavCrowd::velocity(NavCrowdHandle agent) const {
   if (!s_->live(agent)) return glm::vec3(0.0f);
   const float* v = s_->crowd->getAgent(agent.index)->vel;
   return glm::vec3(v[0], v[1], v[2]);
+}
+
+int NavCrowd::capacity() const { return s_->crowd ? s_->crowd->getAgentCount() : 0; }
+
+int NavCrowd::agentCount() const { return s_->slots.taken(); }
+
+float NavCrowd::maxSpeed(NavCrowdHandle agent) const {
+  return s_->live(agent) ? s_->crowd->getAgent(agent.index)->params.maxSpeed : 0.0f;
 }
 
 }  // namespace bt

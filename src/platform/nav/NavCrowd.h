@@ -21,6 +21,7 @@
 namespace bt {
 
 struct NavCrowdSettings {
+  // Room made at first; a full crowd doubles it when one more agent comes.
   int maxAgents = 64;
   float maxAgentRadius = 1.0f;  // the largest radius an agent may have
 };
@@ -32,6 +33,9 @@ struct NavCrowdAgentSettings {
   float acceleration = 40.0f;  // m/s^2: high, so an agent is at its speed within a few frames
   float separationWeight = 2.0f;
 };
+
+// Half size of the box searched for a target the mesh's own extents miss.
+inline constexpr glm::vec3 kWideTargetSearch{10.0f, 20.0f, 10.0f};
 
 struct NavCrowdHandle {
   int index = -1;
@@ -47,13 +51,17 @@ class NavCrowd {
   NavCrowd& operator=(const NavCrowd&) = delete;
 
   // Places an agent at the nearest point of the mesh within the mesh's query
-  // extents; an unset handle when the point is off the mesh or the crowd is full.
+  // extents; an unset handle when the point is off the mesh. A full crowd
+  // grows first (every agent keeps its handle, place, speed and target).
   [[nodiscard]] NavCrowdHandle add(glm::vec3 position, const NavCrowdAgentSettings& settings);
   void remove(NavCrowdHandle agent);
   [[nodiscard]] bool contains(NavCrowdHandle agent) const;
 
-  // Walks to the point of the mesh nearest `target`; false (the agent stops)
-  // when the target is off the mesh.
+  // Walks to the point of the mesh nearest `target`: within the mesh's query
+  // extents, else within kWideTargetSearch (a prey up a rock, over water: the
+  // agent goes as near as its part of the mesh reaches). False when even that
+  // finds no mesh: the agent keeps to what it was doing (the last target it
+  // could reach, or standing).
   bool setTarget(NavCrowdHandle agent, glm::vec3 target);
   // Stands still (the crowd may still nudge it out of another agent's way).
   void stop(NavCrowdHandle agent);
@@ -64,6 +72,10 @@ class NavCrowd {
 
   [[nodiscard]] std::optional<glm::vec3> position(NavCrowdHandle agent) const;
   [[nodiscard]] glm::vec3 velocity(NavCrowdHandle agent) const;
+  // The most agents the crowd holds now (it grows when full).
+  [[nodiscard]] int capacity() const;
+  [[nodiscard]] int agentCount() const;
+  [[nodiscard]] float maxSpeed(NavCrowdHandle agent) const;
 
  private:
   struct State;

@@ -15,6 +15,8 @@ namespace bt {
 class NavCrowdSlots {
  public:
   void assign(int maxAgents) { serials_.assign(static_cast<std::size_t>(maxAgents), 0); }
+  // More slots; the handles issued so far stay good.
+  void grow(int maxAgents) { serials_.resize(static_cast<std::size_t>(maxAgents), 0); }
   // Whether the handle names the agent its slot was last given to; the back
   // end still checks that the slot's agent is active.
   [[nodiscard]] bool matches(NavCrowdHandle h) const {
@@ -27,6 +29,9 @@ class NavCrowdSlots {
     return {index, serial};
   }
   void release(int index) { serials_[static_cast<std::size_t>(index)] = 0; }
+  [[nodiscard]] int taken() const {
+    return static_cast<int>(std::count_if(serials_.begin(), serials_.end(), [](std::uint32_t s) { return s != 0; }));
+  }
 
  private:
   std::vector<std::uint32_t> serials_;

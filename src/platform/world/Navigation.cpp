@@ -111,7 +111,13 @@ std::vector<Vec3> Navigation::findPath(const Vec3& from, const Vec3& to) {
 
 NavCrowd* Navigation::crowd() {
   settle();
-  if (!crowd_ && mesh_) crowd_ = std::make_unique<NavCrowd>(*mesh_);
+  if (!crowd_ && mesh_) {
+    // Room for every capsule of the scene (the walkers and a few more), so a
+    // level's own crowd never has to grow; creatures that come later grow it.
+    NavCrowdSettings s;
+    s.maxAgents = std::max(s.maxAgents, static_cast<int>(world_->findObjectsOfType<CharacterController>(true).size()) + 8);
+    crowd_ = std::make_unique<NavCrowd>(*mesh_, s);
+  }
   return crowd_.get();
 }
 

@@ -76,7 +76,8 @@ class Navigation {
   // Moves every live agent by dt (the frame does this after updates).
   void stepAgents(float dt);
 
-  // The crowd on the current mesh (made on first use; null without a mesh).
+  // The crowd on the current mesh (made on first use, with room for every
+  // character capsule of the world then; it grows when more come; null without a mesh).
   // A new bake replaces it: a handle taken before crowdGeneration() changed
   // names nothing. The frame steps it after updates, with the agents.
   [[nodiscard]] NavCrowd* crowd();

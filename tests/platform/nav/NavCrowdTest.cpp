@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <vector>
 
 #include "NavTestMesh.h"
 
@@ -58,7 +59,7 @@ TEST_F(NavCrowdTest, AgentsWalkingHeadOnKeepApart) {
   EXPECT_LT(glm::distance(*crowd.position(b), west), 1.0f);
 }
 
-TEST_F(NavCrowdTest, StopHaltsAndAnOffMeshTargetStops) {
+TEST_F(NavCrowdTest, StopHaltsAndAnOffMeshTargetKeepsTheLastOneOrTheNearestMesh) {
   NavCrowd crowd(mesh());
   const NavCrowdHandle a = crowd.add(kSouth + glm::vec3(-5.0f, 0.0f, 0.0f), {.speed = 3.0f});
   ASSERT_TRUE(a.isSet());
@@ -71,16 +72,51 @@ TEST_F(NavCrowdTest, StopHaltsAndAnOffMeshTargetStops) {
   for (int i = 0; i < 6; ++i) crowd.update(kStep);
   EXPECT_LT(glm::length(crowd.velocity(a)), 0.05f);
 
+  // Far from any mesh: the agent carries on to the target it had.
   ASSERT_TRUE(crowd.setTarget(a, kSouth + glm::vec3(5.0f, 0.0f, 0.0f)));
   for (int i = 0; i < 30; ++i) crowd.update(kStep);
   EXPECT_FALSE(crowd.setTarget(a, {50.0f, 0.0f, 0.0f}));
   for (int i = 0; i < 6; ++i) crowd.update(kStep);
-  EXPECT_LT(glm::length(crowd.velocity(a)), 0.05f);
+  EXPECT_GT(glm::length(crowd.velocity(a)), 2.5f);
+
+  // Beyond the mesh's own extents (6 m up, 3 m past its edge) but within the
+  // wider search: it walks to the nearest mesh there.
+  crowd.setSpeed(a, 4.0f);
+  const glm::vec3 offMesh{-13.0f, 6.0f, -5.0f};
+  EXPECT_FALSE(mesh().nearestPoint(offMesh).has_value());
+  ASSERT_TRUE(crowd.setTarget(a, offMesh));
+  for (int i = 0; i < 6 * 60; ++i) crowd.update(kStep);
+  EXPECT_LT(crowd.position(a)->x, -8.5f) << "stopped short of the mesh edge nearest the target";
 
   crowd.setSpeed(a, 1.0f);
   ASSERT_TRUE(crowd.setTarget(a, kSouth + glm::vec3(-5.0f, 0.0f, 0.0f)));
   for (int i = 0; i < 60; ++i) crowd.update(kStep);
   EXPECT_NEAR(glm::length(crowd.velocity(a)), 1.0f, 0.05f);
+}
+
+// A full crowd grows: the agents it had keep their handles, places and walks.
+TEST_F(NavCrowdTest, AFullCrowdGrowsAndItsAgentsWalkOn) {
+  NavCrowd crowd(mesh(), {.maxAgents = 2});
+  const NavCrowdHandle a = crowd.add(kSouth + glm::vec3(-5.0f, 0.0f, 0.0f), {.speed = 2.0f});
+  const NavCrowdHandle b = crowd.add(kNorth, {});
+  ASSERT_TRUE(a.isSet() && b.isSet());
+  ASSERT_TRUE(crowd.setTarget(a, kSouth + glm::vec3(5.0f, 0.0f, 0.0f)));
+  crowd.stop(b);
+  for (int i = 0; i < 30; ++i) crowd.update(kStep);
+  const glm::vec3 aBefore = *crowd.position(a), bBefore = *crowd.position(b);
+  std::vector<NavCrowdHandle> more;
+  for (int i = 0; i < 7; ++i) {
+    more.push_back(crowd.add(kNorth + glm::vec3(-6.0f + 1.5f * float(i), 0.0f, 3.0f), {}));
+    ASSERT_TRUE(more.back().isSet()) << i;
+  }
+  EXPECT_GE(crowd.capacity(), 9);
+  EXPECT_LT(glm::distance(*crowd.position(a), aBefore), 1e-3f);
+  EXPECT_LT(glm::distance(*crowd.position(b), bBefore), 1e-3f);
+  EXPECT_FLOAT_EQ(crowd.maxSpeed(a), 2.0f);
+  for (int i = 0; i < 60; ++i) crowd.update(kStep);
+  EXPECT_NEAR(crowd.position(a)->x - aBefore.x, 2.0f, 0.15f) << "the walk went on at its speed";
+  EXPECT_LT(glm::distance(*crowd.position(b), bBefore), 0.3f) << "the standing one still stands";
+  for (const NavCrowdHandle& h : more) EXPECT_TRUE(crowd.contains(h));
 }
 
 TEST_F(NavCrowdTest, HandlesOfRemovedAgentsReadAsAbsent) {
@@ -89,7 +125,6 @@ TEST_F(NavCrowdTest, HandlesOfRemovedAgentsReadAsAbsent) {
   const NavCrowdHandle a = crowd.add(kSouth, {});
   const NavCrowdHandle b = crowd.add(kNorth, {});
   ASSERT_TRUE(a.isSet() && b.isSet());
-  EXPECT_FALSE(crowd.add(kSouth + glm::vec3(2.0f, 0.0f, 0.0f), {}).isSet()) << "the crowd is full";
   EXPECT_LT(glm::distance(*crowd.position(a), kSouth), 0.05f);
 
   crowd.remove(a);
