@@ -269,9 +269,13 @@ BENCHMARK_CAPTURE(frames, MainScene_level0_scale35, Run{"MainScene", {}, 0.35f})
     ->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(frames, MainScene_level9_full, Run{"MainScene", {{"Level", 9}, {"SavedLevel", 9}}})
     ->Iterations(1)->Unit(benchmark::kMillisecond);
-// Level 9 with 200 scorpions chasing a player who stands still.
+// Level 9 with 200 scorpions chasing a player who stands still, and without
+// them: 1800 frames, so most are past the flight, with the pile in view.
 BENCHMARK_CAPTURE(frames, MainScene_creatures200_full,
-                  Run{"MainScene", {{"Level", 9}, {"SavedLevel", 9}}, 1.0f, 600, {}, false, 200})
+                  Run{"MainScene", {{"Level", 9}, {"SavedLevel", 9}}, 1.0f, 1800, {}, false, 200})
+    ->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(frames, MainScene_creatures0_full,
+                  Run{"MainScene", {{"Level", 9}, {"SavedLevel", 9}}, 1.0f, 1800, {}, false, 0})
     ->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(frames, MainScene_level9_auto, Run{"MainScene", {{"Level", 9}, {"SavedLevel", 9}}, std::nullopt})
     ->Iterations(1)->Unit(benchmark::kMillisecond);
