@@ -103,7 +103,7 @@ Result playHere(const Run& run) {
     r.ok = code == 0 || (run.botPlays && code == 1);
     r.stats = game.runStats();
     if (const bt::IRenderer* renderer = game.renderer()) {
-      r.draws = renderer->stats().meshDraws;
+      r.draws = renderer->stats().drawCalls;
       r.triangles = renderer->stats().triangles;
     }
   }
