@@ -93,6 +93,8 @@ Result playHere(const Run& run) {
   o.autoplay = run.botPlays;
   o.renderScale = run.renderScale;
   o.dataDir = dir.string();
+  // $BT_BENCH_SCREENSHOT: a picture of each run's last frame, to look at what was measured.
+  if (const char* shot = std::getenv("BT_BENCH_SCREENSHOT")) o.screenshot = shot;
   Result r;
   resetPeakRss();
   {
