@@ -29,8 +29,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "CrowdSetUp.h"
 #include "app/Game.h"
 #include "app/HeapTuning.h"
+#include "platform/render/Renderer.h"
 #include "platform/prefs/SqlitePrefStore.h"
 
 namespace {
@@ -63,12 +65,14 @@ struct Run {
   long frames = 600;
   std::optional<double> seconds{};
   bool botPlays = false;  // past the opening flight and the info panel, into play
+  int creatures = 0;      // chasers placed round the player as the level starts
 };
 
 struct Result {
   bool ok = false;
   bt::Game::RunStats stats;
   double peakMb = 0.0;
+  double draws = 0.0, triangles = 0.0;  // the last frame's
 };
 
 Result playHere(const Run& run) {
@@ -89,14 +93,21 @@ Result playHere(const Run& run) {
   o.autoplay = run.botPlays;
   o.renderScale = run.renderScale;
   o.dataDir = dir.string();
+  // $BT_BENCH_SCREENSHOT: a picture of each run's last frame, to look at what was measured.
+  if (const char* shot = std::getenv("BT_BENCH_SCREENSHOT")) o.screenshot = shot;
   Result r;
   resetPeakRss();
   {
     bt::Game game(o, assets ? assets : BT_BENCH_ASSET_DIR);
+    if (run.creatures > 0) game.setFrameHook(bt::bench::crowdHook(game, run.creatures));
     // A bot's level that is lost or not won in the frames given still counts.
     const int code = game.run();
     r.ok = code == 0 || (run.botPlays && code == 1);
     r.stats = game.runStats();
+    if (const bt::IRenderer* renderer = game.renderer()) {
+      r.draws = renderer->stats().drawCalls;
+      r.triangles = renderer->stats().triangles;
+    }
   }
   r.peakMb = peakRssMb();
   fs::remove_all(dir);
@@ -105,7 +116,7 @@ Result playHere(const Run& run) {
 
 std::string encode(const Result& r) {
   std::ostringstream out;
-  out << std::setprecision(17) << r.ok << ' ' << r.peakMb << ' ' << r.stats.frames << ' ' << r.stats.wallSeconds
+  out << std::setprecision(17) << r.ok << ' ' << r.peakMb << ' ' << r.draws << ' ' << r.triangles << ' ' << r.stats.frames << ' ' << r.stats.wallSeconds
       << ' ' << r.stats.workSeconds << ' ' << r.stats.frameSeconds.size();
   for (float f : r.stats.frameSeconds) out << ' ' << f;
   out << ' ' << r.stats.sceneStarts.size();
@@ -117,7 +128,7 @@ Result decode(const std::string& text) {
   std::istringstream in(text);
   Result r;
   std::size_t n = 0;
-  in >> r.ok >> r.peakMb >> r.stats.frames >> r.stats.wallSeconds >> r.stats.workSeconds >> n;
+  in >> r.ok >> r.peakMb >> r.draws >> r.triangles >> r.stats.frames >> r.stats.wallSeconds >> r.stats.workSeconds >> n;
   r.stats.frameSeconds.resize(in ? n : 0);
   for (float& f : r.stats.frameSeconds) in >> f;
   in >> n;
@@ -197,6 +208,8 @@ void frames(benchmark::State& state, Run run) {
   state.counters["p99_ms"] = percentileMs(s.frameSeconds, 0.99);
   state.counters["worst_ms"] = percentileMs(s.frameSeconds, 1.0);
   state.counters["peak_rss_mb"] = r.peakMb;
+  state.counters["draws"] = r.draws;
+  state.counters["triangles"] = r.triangles;
 }
 
 double firstFrameOf(const bt::Game::RunStats& s, const std::string& scene) {
@@ -257,6 +270,14 @@ BENCHMARK_CAPTURE(frames, MainScene_level0_scale50, Run{"MainScene", {}, 0.5f})
 BENCHMARK_CAPTURE(frames, MainScene_level0_scale35, Run{"MainScene", {}, 0.35f})
     ->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(frames, MainScene_level9_full, Run{"MainScene", {{"Level", 9}, {"SavedLevel", 9}}})
+    ->Iterations(1)->Unit(benchmark::kMillisecond);
+// Level 9 with 200 scorpions chasing a player who stands still, and without
+// them: 1800 frames, so most are past the flight, with the pile in view.
+BENCHMARK_CAPTURE(frames, MainScene_creatures200_full,
+                  Run{"MainScene", {{"Level", 9}, {"SavedLevel", 9}}, 1.0f, 1800, {}, false, 200})
+    ->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(frames, MainScene_creatures0_full,
+                  Run{"MainScene", {{"Level", 9}, {"SavedLevel", 9}}, 1.0f, 1800, {}, false, 0})
     ->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(frames, MainScene_level9_auto, Run{"MainScene", {{"Level", 9}, {"SavedLevel", 9}}, std::nullopt})
     ->Iterations(1)->Unit(benchmark::kMillisecond);

@@ -3,7 +3,8 @@
 // physics, triggers, navigation agents, animation), without drawing and without
 // the bot's own path search. Reports the 50th/99th percentile and the worst step
 // of a run in ms; the first seconds (the level's start and its opening flight)
-// are left out.
+// are left out. The creatures runs crowd level 9 with that many chasers round a
+// player who stands still (no bot), to show how the step grows with a crowd.
 //   bt_sim_bench --benchmark_filter=level9
 #include <benchmark/benchmark.h>
 
@@ -17,6 +18,7 @@
 
 #include <unistd.h>
 
+#include "CrowdSetUp.h"
 #include "app/Game.h"
 #include "platform/core/World.h"
 #include "platform/log/Log.h"
@@ -31,6 +33,7 @@ struct Level {
   std::vector<std::pair<const char*, int>> prefs;
   double seconds = 40.0;
   double skipSeconds = 4.0;
+  int creatures = 0;  // placed round the player; the bot then stays out
 };
 
 double percentileMs(std::vector<double> v, double q) {
@@ -51,7 +54,7 @@ std::vector<double> playSteps(const Level& level, bool& ok) {
   const char* assets = std::getenv("BT_ASSET_DIR");
   bt::Options o;
   o.headless = true;
-  o.autoplay = true;
+  o.autoplay = level.creatures == 0;
   o.scene = "MainScene";
   o.seconds = level.seconds;
   o.dataDir = dir.string();
@@ -62,7 +65,8 @@ std::vector<double> playSteps(const Level& level, bool& ok) {
     Clock::time_point begin{};
     bool hooked = false;
     const long skipFrames = long(level.skipSeconds * 60.0);
-    game.setFrameHook([&](long frame) {
+    game.setFrameHook([&, crowd = bt::bench::crowdHook(game, level.creatures)](long frame) mutable {
+      crowd(frame);
       if (hooked) return;
       hooked = true;
       // Registered after the input and the bot, so their frame-start work is not counted.
@@ -98,6 +102,15 @@ void steps(benchmark::State& state, Level level) {
 }
 
 BENCHMARK_CAPTURE(steps, level9, Level{{{"Level", 9}, {"SavedLevel", 9}}})->Iterations(1)->Unit(benchmark::kMillisecond);
+// Level 9 crowded; 20 s, the first 6 (the flight, the crowd's first run in) left out.
+BENCHMARK_CAPTURE(steps, creatures5, Level{{{"Level", 9}, {"SavedLevel", 9}}, 20.0, 6.0, 5})
+    ->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(steps, creatures50, Level{{{"Level", 9}, {"SavedLevel", 9}}, 20.0, 6.0, 50})
+    ->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(steps, creatures200, Level{{{"Level", 9}, {"SavedLevel", 9}}, 20.0, 6.0, 200})
+    ->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(steps, creatures500, Level{{{"Level", 9}, {"SavedLevel", 9}}, 20.0, 6.0, 500})
+    ->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(steps, level0, Level{{}})->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(steps, freeRoam, Level{{{"mode", 1}, {"modelock", 1}}})->Iterations(1)->Unit(benchmark::kMillisecond);
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <cstddef>
 #include <cmath>
 #include <deque>
 #include <numeric>
@@ -94,6 +95,36 @@ struct GlMesh {
   float radius = 0.0f;     // bounding sphere around centre
 };
 
+// Where the model and normal matrices sit in the mesh shader's attributes.
+constexpr GLuint kModelAttrib = 4;   // 4 columns
+constexpr GLuint kNormalAttrib = 8;  // 3 columns
+
+struct InstanceData {
+  glm::mat4 model;
+  glm::mat3 normal;
+};
+
+// What must match for opaque draws to share one instanced draw.
+struct BatchKey {
+  MeshHandle mesh;
+  TextureHandle texture;
+  glm::vec4 tint;
+  float cover;
+  std::uint32_t first, count;
+  bool twoSided;
+  bool operator==(const BatchKey&) const = default;
+};
+
+struct BatchKeyHash {
+  std::size_t operator()(const BatchKey& k) const {
+    std::size_t h = std::size_t(k.mesh.index) * 0x9E3779B97F4A7C15ull ^ std::size_t(k.mesh.generation);
+    const auto mix = [&](std::size_t v) { h ^= v + 0x9E3779B97F4A7C15ull + (h << 6) + (h >> 2); };
+    mix(std::size_t(k.texture.index) << 32 | k.texture.generation);
+    mix(std::size_t(k.first) << 32 | k.count);
+    return h;
+  }
+};
+
 struct GlTexture {
   GLuint id = 0;
   glm::ivec2 size{0};
@@ -158,6 +189,19 @@ struct GlRenderer::Impl {
   std::vector<UiBatch> uiBatches;
   std::vector<std::uint32_t> order;
   std::vector<float> depths;
+  // The frame's opaque batches: each its draws (indices into the frame's list), nearest first.
+  struct Batch {
+    std::uint32_t start = 0, size = 0;
+    const GlMesh* mesh = nullptr;
+    std::uint32_t first = 0, count = 0;
+    float cover = 1.0f;
+  };
+  std::unordered_map<BatchKey, std::uint32_t, BatchKeyHash> batchOf;
+  std::vector<Batch> batches;
+  std::vector<std::uint32_t> batchOfDraw, batchMembers, batchFill;
+  std::vector<InstanceData> instances;
+  GLuint instanceVbo = 0;
+  std::size_t instanceVboBytes = 0;
   glm::ivec2 viewport{0};
   std::optional<glm::ivec2> warmUpViewport;  // a small one: the driver's code doesn't depend on the size
   GLuint sceneFbo = 0, sceneColor = 0, sceneDepth = 0;  // for a render scale below 1
@@ -184,7 +228,7 @@ struct GlRenderer::Impl {
     glDeleteTextures(1, &white);
     releaseSceneTarget();
     for (GLuint vao : {skyVao, particleVao, uiVao}) glDeleteVertexArrays(1, &vao);
-    for (GLuint vbo : {skyVbo, particleVbo, uiVbo, uiEbo}) glDeleteBuffers(1, &vbo);
+    for (GLuint vbo : {skyVbo, particleVbo, uiVbo, uiEbo, instanceVbo}) glDeleteBuffers(1, &vbo);
     for (Program* p : {&meshPlain, &meshTextured, &meshCutout, &meshPlainDither, &meshCutoutDither, &sky, &particle,
                        &ui, &uiFill}) {
       if (p->id) glDeleteProgram(p->id);
@@ -234,6 +278,8 @@ struct GlRenderer::Impl {
     setAttrib(0, 3, sizeof(ParticleVertex), offsetof(ParticleVertex, pos));
     setAttrib(1, 2, sizeof(ParticleVertex), offsetof(ParticleVertex, uv));
     setAttrib(2, 4, sizeof(ParticleVertex), offsetof(ParticleVertex, color));
+
+    glGenBuffers(1, &instanceVbo);
 
     glGenVertexArrays(1, &uiVao);
     glBindVertexArray(uiVao);
@@ -399,6 +445,76 @@ struct GlRenderer::Impl {
     glUniform1f(p.loc("uCutoff"), 0.5f);
   }
 
+  // What a draw resolves to: its mesh and index range, or nothing to draw.
+  template <typename Draw>
+  const GlMesh* drawable(const Draw& d, std::uint32_t& first, std::uint32_t& count, float& cover,
+                         RenderStats& stats) const {
+    const GlMesh* m = meshes.get(d.mesh);
+    if (!m) {
+      ++stats.skippedDraws;
+      return nullptr;
+    }
+    if (!visible(*m, d.world)) {
+      ++stats.culledDraws;
+      return nullptr;
+    }
+    cover = 1.0f;
+    first = 0;
+    count = 0;
+    if constexpr (requires { d.cover; }) {
+      cover = d.cover;
+      first = d.firstIndex;
+      count = d.indexCount;
+    }
+    if (count == 0 || std::uint64_t(first) + count > std::uint64_t(m->indexCount)) {
+      first = 0;
+      count = std::uint32_t(m->indexCount);
+    }
+    return cover > 0.0f ? m : nullptr;
+  }
+
+  // Binds the program and states a draw's look needs; `culling` is the cull state now.
+  template <typename Draw>
+  Program& prepare(const RenderFrame& f, const Draw& d, float cover, bool transparent, bool& culling) {
+    const GlTexture* t = textures.get(d.texture);
+    const bool dither = cover < 1.0f;
+    // Opaque textures cut out their clear texels (leaves, fences).
+    useMesh(!t ? (dither ? meshPlainDither : meshPlain)
+               : transparent ? meshTextured : (dither ? meshCutoutDither : meshCutout),
+            f);
+    Program& p = *mesh;
+    if (dither) glUniform1f(p.loc("uCover"), cover);
+    if (d.twoSided == culling) {
+      culling = !d.twoSided;
+      if (culling) glEnable(GL_CULL_FACE);
+      else glDisable(GL_CULL_FACE);
+    }
+    glUniform4fv(p.loc("uTint"), 1, glm::value_ptr(d.tint));
+    float alpha = 1.0f;
+    if constexpr (requires { d.alpha; }) alpha = d.alpha;
+    glUniform1f(p.loc("uAlpha"), alpha);
+    if (t) glBindTexture(GL_TEXTURE_2D, t->id);
+    return p;
+  }
+
+  static const void* indexOffset(const GlMesh& m, std::uint32_t first) {
+    const std::size_t indexBytes = m.indexType == GL_UNSIGNED_SHORT ? 2 : 4;
+    return reinterpret_cast<const void*>(std::size_t(first) * indexBytes);
+  }
+
+  // One draw: its matrices go in as constant attributes (the arrays are off).
+  void drawSingle(const GlMesh& m, const glm::mat4& world, std::uint32_t first, std::uint32_t count,
+                  RenderStats& stats) {
+    for (GLuint c = 0; c < 4; ++c) glVertexAttrib4fv(kModelAttrib + c, glm::value_ptr(world[int(c)]));
+    const glm::mat3 normalMat = glm::inverseTranspose(glm::mat3(world));
+    for (GLuint c = 0; c < 3; ++c) glVertexAttrib3fv(kNormalAttrib + c, glm::value_ptr(normalMat[int(c)]));
+    glBindVertexArray(m.vao);
+    glDrawElements(GL_TRIANGLES, GLsizei(count), m.indexType, indexOffset(m, first));
+    ++stats.meshDraws;
+    ++stats.drawCalls;
+    stats.triangles += count / 3;
+  }
+
   template <typename Draw>
   void drawMeshes(const RenderFrame& f, const std::vector<Draw>& draws,
                   const std::vector<std::uint32_t>& sequence, bool transparent, RenderStats& stats) {
@@ -406,55 +522,104 @@ struct GlRenderer::Impl {
     glEnable(GL_CULL_FACE);
     for (std::uint32_t i : sequence) {
       const Draw& d = draws[i];
-      const GlMesh* m = meshes.get(d.mesh);
-      if (!m) {
-        ++stats.skippedDraws;
-        continue;
-      }
-      if (!visible(*m, d.world)) {
-        ++stats.culledDraws;
-        continue;
-      }
-      const GlTexture* t = textures.get(d.texture);
-      float cover = 1.0f;
       std::uint32_t first = 0, count = 0;
-      if constexpr (requires { d.cover; }) {
-        cover = d.cover;
-        first = d.firstIndex;
-        count = d.indexCount;
-      }
-      if (count == 0 || std::uint64_t(first) + count > std::uint64_t(m->indexCount)) {
-        first = 0;
-        count = std::uint32_t(m->indexCount);
-      }
-      if (cover <= 0.0f) continue;
-      const bool dither = cover < 1.0f;
-      // Opaque textures cut out their clear texels (leaves, fences).
-      useMesh(!t ? (dither ? meshPlainDither : meshPlain)
-                 : transparent ? meshTextured : (dither ? meshCutoutDither : meshCutout),
-              f);
-      Program& p = *mesh;
-      if (dither) glUniform1f(p.loc("uCover"), cover);
-      if (d.twoSided == culling) {
-        culling = !d.twoSided;
-        if (culling) glEnable(GL_CULL_FACE);
-        else glDisable(GL_CULL_FACE);
-      }
-      glUniformMatrix4fv(p.loc("uModel"), 1, GL_FALSE, glm::value_ptr(d.world));
-      const glm::mat3 normalMat = glm::inverseTranspose(glm::mat3(d.world));
-      glUniformMatrix3fv(p.loc("uNormalMat"), 1, GL_FALSE, glm::value_ptr(normalMat));
-      glUniform4fv(p.loc("uTint"), 1, glm::value_ptr(d.tint));
-      float alpha = 1.0f;
-      if constexpr (requires { d.alpha; }) alpha = d.alpha;
-      glUniform1f(p.loc("uAlpha"), alpha);
-      if (t) glBindTexture(GL_TEXTURE_2D, t->id);
-      glBindVertexArray(m->vao);
-      const std::size_t indexBytes = m->indexType == GL_UNSIGNED_SHORT ? 2 : 4;
-      glDrawElements(GL_TRIANGLES, GLsizei(count), m->indexType,
-                     reinterpret_cast<const void*>(std::size_t(first) * indexBytes));
-      ++stats.meshDraws;
-      stats.triangles += count / 3;
+      float cover = 1.0f;
+      const GlMesh* m = drawable(d, first, count, cover, stats);
+      if (!m) continue;
+      prepare(f, d, cover, transparent, culling);
+      drawSingle(*m, d.world, first, count, stats);
     }
+  }
+
+  // The opaque draws in batches of one look and mesh part, each batch where its
+  // nearest member stands in the near-to-far order; a batch of more than one is
+  // a single instanced draw. Opaque pixels don't depend on the order.
+  void drawOpaqueBatched(const RenderFrame& f, RenderStats& stats) {
+    const auto& draws = f.opaque;
+    batchOf.clear();
+    batches.clear();
+    batchOfDraw.assign(draws.size(), ~0u);
+    for (std::uint32_t i : order) {
+      const MeshDraw& d = draws[i];
+      std::uint32_t first = 0, count = 0;
+      float cover = 1.0f;
+      const GlMesh* m = drawable(d, first, count, cover, stats);
+      if (!m) continue;
+      const BatchKey key{d.mesh, d.texture, d.tint, cover, first, count, d.twoSided};
+      const auto [it, fresh] = batchOf.try_emplace(key, std::uint32_t(batches.size()));
+      if (fresh) batches.push_back({0, 0, m, first, count, cover});
+      ++batches[it->second].size;
+      batchOfDraw[i] = it->second;
+    }
+    std::uint32_t at = 0;
+    for (Batch& b : batches) {
+      b.start = at;
+      at += b.size;
+    }
+    batchMembers.resize(at);
+    batchFill.assign(batches.size(), 0);
+    for (std::uint32_t i : order) {
+      const std::uint32_t b = batchOfDraw[i];
+      if (b != ~0u) batchMembers[batches[b].start + batchFill[b]++] = i;
+    }
+    // Every batch's matrices in one buffer, filled once.
+    instances.clear();
+    for (const Batch& b : batches) {
+      if (b.size < 2) continue;
+      for (std::uint32_t k = 0; k < b.size; ++k) {
+        const glm::mat4& w = draws[batchMembers[b.start + k]].world;
+        instances.push_back({w, glm::inverseTranspose(glm::mat3(w))});
+      }
+    }
+    if (!instances.empty()) {
+      const std::size_t bytes = instances.size() * sizeof(InstanceData);
+      glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
+      if (bytes > instanceVboBytes) {
+        instanceVboBytes = std::max(bytes, instanceVboBytes * 2);
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(instanceVboBytes), nullptr, GL_STREAM_DRAW);
+      }
+      glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(bytes), instances.data());
+    }
+    bool culling = true;
+    glEnable(GL_CULL_FACE);
+    std::size_t instanceAt = 0;
+    for (const Batch& b : batches) {
+      const MeshDraw& d = draws[batchMembers[b.start]];
+      prepare(f, d, b.cover, false, culling);
+      if (b.size == 1) {
+        drawSingle(*b.mesh, d.world, b.first, b.count, stats);
+        continue;
+      }
+      drawInstanced(*b.mesh, instanceAt, b.size, b.first, b.count, stats);
+      instanceAt += b.size;
+    }
+  }
+
+  void drawInstanced(const GlMesh& m, std::size_t firstInstance, std::uint32_t n, std::uint32_t first,
+                     std::uint32_t count, RenderStats& stats) {
+    glBindVertexArray(m.vao);
+    glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
+    const auto stride = GLsizei(sizeof(InstanceData));
+    const std::size_t base = firstInstance * sizeof(InstanceData);
+    for (GLuint c = 0; c < 4; ++c) {
+      glEnableVertexAttribArray(kModelAttrib + c);
+      glVertexAttribPointer(kModelAttrib + c, 4, GL_FLOAT, GL_FALSE, stride,
+                            reinterpret_cast<const void*>(base + offsetof(InstanceData, model) + c * sizeof(glm::vec4)));
+      glVertexAttribDivisor(kModelAttrib + c, 1);
+    }
+    for (GLuint c = 0; c < 3; ++c) {
+      glEnableVertexAttribArray(kNormalAttrib + c);
+      glVertexAttribPointer(kNormalAttrib + c, 3, GL_FLOAT, GL_FALSE, stride,
+                            reinterpret_cast<const void*>(base + offsetof(InstanceData, normal) + c * sizeof(glm::vec3)));
+      glVertexAttribDivisor(kNormalAttrib + c, 1);
+    }
+    glDrawElementsInstanced(GL_TRIANGLES, GLsizei(count), m.indexType, indexOffset(m, first), GLsizei(n));
+    // Back to constant matrices for the single draws of this mesh.
+    for (GLuint c = 0; c < 4; ++c) glDisableVertexAttribArray(kModelAttrib + c);
+    for (GLuint c = 0; c < 3; ++c) glDisableVertexAttribArray(kNormalAttrib + c);
+    stats.meshDraws += n;
+    ++stats.drawCalls;
+    stats.triangles += count / 3 * n;
   }
 
   template <typename Draw>
@@ -541,7 +706,8 @@ struct GlRenderer::Impl {
     glActiveTexture(GL_TEXTURE0);
     // Near to far lets the depth test reject hidden pixels before shading them.
     sortByDistance(f.opaque, cam.position, false);
-    drawMeshes(f, f.opaque, order, false, stats);
+    if (settings.instancing) drawOpaqueBatched(f, stats);
+    else drawMeshes(f, f.opaque, order, false, stats);
     // The sky only shades what the scenery left uncovered.
     if (f.sky.enabled) {
       drawSky(f, viewProj);

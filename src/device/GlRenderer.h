@@ -34,6 +34,9 @@ struct GlRendererSettings {
   bool adaptiveScale = false;
   float lowestAdaptiveScale = 0.5f;        // how far the adaptive scale may drop
   double frameBudgetSeconds = 1.0 / 60.0;  // what the adaptive scale aims for
+  // Opaque draws of one mesh part with the same look go as one instanced draw
+  // (a crowd of one kind of creature); off draws each one by one.
+  bool instancing = true;
 };
 
 class GlRenderer final : public IRenderer {

@@ -29,9 +29,10 @@ layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec4 aColor;
 layout(location = 3) in vec2 aUv;
-uniform mat4 uModel;
+// Per draw: a constant attribute for a single draw, one per instance in a batch.
+layout(location = 4) in mat4 aModel;
+layout(location = 8) in mat3 aNormalMat;
 uniform mat4 uViewProj;
-uniform mat3 uNormalMat;
 uniform vec3 uCamPos;
 uniform vec4 uTint;
 uniform vec3 uToSun;
@@ -47,8 +48,8 @@ vec3 light(vec3 n) {
   return uAmbient * (0.8 + 0.2 * n.y) + uSunColor * max(dot(n, uToSun), 0.0);
 }
 void main() {
-  vec4 wp = uModel * vec4(aPos, 1.0);
-  vec3 n = normalize(uNormalMat * aNormal);
+  vec4 wp = aModel * vec4(aPos, 1.0);
+  vec3 n = normalize(aNormalMat * aNormal);
   vec4 base = aColor * uTint;
   vLitFront = base.rgb * light(n);
   vLitBack = base.rgb * light(-n);

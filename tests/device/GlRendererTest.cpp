@@ -536,6 +536,81 @@ TEST_F(DeviceGlRendererTest, CoverDrawsItsShareOfEveryBlockAndAPartOnlyItsIndice
   checkCoverAndParts(*renderer_);
 }
 
+// A crowd of one mesh (turned, stretched, tinted two ways, some of it off
+// screen, one draw of part of it, one two-sided and turned away) with a
+// lone other mesh among it, in fog: drawn instanced it must give the very
+// pixels of the draws one by one, in fewer draws, with every triangle.
+void checkInstancedMatchesOneByOne(GlRenderer& batched, DesktopWindow& window) {
+  GlRendererSettings s;
+  s.outputSize = [] { return glm::ivec2(kWidth, kHeight); };
+  s.openGlEs = window.isOpenGlEs();
+  s.instancing = false;
+  auto single = GlRenderer::create(s);
+  ASSERT_NE(single, nullptr);
+  auto frameFor = [](GlRenderer& r, std::vector<MeshHandle>& made) {
+    const MeshHandle quad = r.createMesh(quadFacingZ(0.5f));
+    const MeshHandle lone = r.createMesh(quadFacingZ(2.0f));
+    made = {quad, lone};
+    RenderFrame f = lookingDownZ();
+    f.ambient = {0.2f, 0.2f, 0.25f};
+    f.sun = {{-0.3f, -0.5f, -1.0f}, {1, 0.9f, 0.8f}, 1.0f};
+    f.fog = {FogMode::Linear, {0.3f, 0.4f, 0.5f}, 8.0f, 30.0f, 0.0f};
+    for (int i = 0; i < 40; ++i) {
+      const glm::vec3 at{float(i % 8) - 3.5f, float(i / 8) - 2.0f, -6.0f - float(i % 5) * 3.0f};
+      glm::mat4 w = glm::translate(glm::mat4(1.0f), at);
+      w = glm::rotate(w, 0.3f * float(i), glm::normalize(glm::vec3(0.2f, 1.0f, 0.1f)));
+      w = glm::scale(w, {1.0f + 0.1f * float(i % 3), 0.6f + 0.2f * float(i % 4), 1.0f});
+      f.opaque.push_back({.mesh = quad, .world = w, .tint = i % 2 ? glm::vec4(1, 0.5f, 0.2f, 1) : glm::vec4(0.3f, 1, 0.6f, 1)});
+    }
+    f.opaque.push_back({.mesh = quad, .world = glm::translate(glm::mat4(1.0f), {60, 0, -5})});  // off screen
+    f.opaque.push_back({.mesh = lone, .world = glm::translate(glm::mat4(1.0f), {1, 0.5f, -12})});
+    f.opaque.push_back({.mesh = quad, .world = glm::translate(glm::mat4(1.0f), {-2, 2.5f, -4}), .firstIndex = 3,
+                        .indexCount = 3});
+    f.opaque.push_back({.mesh = quad,
+                        .world = glm::rotate(glm::translate(glm::mat4(1.0f), {2, 2.5f, -4}), 3.0f, glm::vec3(0, 1, 0)),
+                        .twoSided = true});
+    // Shadows under some of them, drawn after the batches one by one.
+    for (int i = 0; i < 40; i += 7) {
+      f.transparent.push_back({.mesh = quad, .world = f.opaque[std::size_t(i)].world * glm::translate(glm::mat4(1.0f), {0.2f, 0.1f, 0.05f}),
+                               .tint = {0, 0, 0, 1}, .alpha = 0.5f});
+    }
+    return f;
+  };
+  std::vector<MeshHandle> madeSingle, madeBatched;
+  const RenderFrame oneByOne = frameFor(*single, madeSingle);
+  single->render(oneByOne);
+  const ImageData expected = single->readPixels();
+  const RenderStats singleStats = single->stats();
+  for (MeshHandle h : madeSingle) single->destroyMesh(h);
+  single.reset();
+
+  const RenderFrame crowd = frameFor(batched, madeBatched);
+  batched.render(crowd);
+  const ImageData got = batched.readPixels();
+  ASSERT_EQ(got.width, expected.width);
+  ASSERT_EQ(got.height, expected.height);
+  std::size_t differ = 0, lit = 0;
+  for (std::size_t i = 0; i < got.rgba.size(); i += 4) {
+    differ += got.rgba[i] != expected.rgba[i] || got.rgba[i + 1] != expected.rgba[i + 1] ||
+              got.rgba[i + 2] != expected.rgba[i + 2];
+    lit += got.rgba[i] != 0 || got.rgba[i + 1] != 0 || got.rgba[i + 2] != 0;
+  }
+  EXPECT_GT(lit, got.rgba.size() / 4 / 20);  // the crowd is there at all
+  EXPECT_EQ(differ, 0u);
+  EXPECT_EQ(singleStats.drawCalls, 49u);
+  EXPECT_EQ(batched.stats().meshDraws, 49u);
+  // Two tints, the lone mesh, the part, the two-sided one; the shadows one by one.
+  EXPECT_EQ(batched.stats().drawCalls, 11u);
+  EXPECT_EQ(batched.stats().triangles, singleStats.triangles);
+  EXPECT_EQ(batched.stats().culledDraws, 1u);
+  for (MeshHandle h : madeBatched) batched.destroyMesh(h);
+}
+
+TEST_F(DeviceGlRendererTest, InstancedCrowdDrawsTheSamePixelsAsOneByOneInFewerDraws) {
+  checkInstancedMatchesOneByOne(*renderer_, *window_);
+  window_->makeCurrent();
+}
+
 TEST_F(DeviceGlRendererTest, CullsOnlyWhatIsWhollyOutsideTheView) {
   const MeshHandle quad = renderer_->createMesh(quadFacingZ(1.0f));
   RenderFrame f = lookingDownZ();
@@ -739,6 +814,12 @@ TEST_F(DeviceGlEsTest, SameShadersRunOnOpenGlEs) {
 TEST_F(DeviceGlEsTest, CoverAndPartsToo) {
   if (!window_->isOpenGlEs()) GTEST_SKIP() << "no OpenGL ES context here";
   checkCoverAndParts(*renderer_);
+}
+
+TEST_F(DeviceGlEsTest, InstancedCrowdToo) {
+  if (!window_->isOpenGlEs()) GTEST_SKIP() << "no OpenGL ES context here";
+  checkInstancedMatchesOneByOne(*renderer_, *window_);
+  window_->makeCurrent();
 }
 
 }  // namespace

@@ -27,9 +27,7 @@ struct CapsuleSweepCallback : btCollisionWorld::ConvexResultCallback {
   CapsuleSweepCallback(const Collider* s, LayerMask m, const btVector3& d) : self(s), mask(m), dir(d) {}
   bool needsCollision(btBroadphaseProxy* proxy) const override {
     const auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
-    const Collider* c = colliderOf(o);
-    return c != nullptr && c != self && !c->trigger && c->enabled && (c->layers & mask) != 0 &&
-           !deferral.defer(o);
+    return blocksCharacter(*self, mask, colliderOf(o)) && !deferral.defer(o);
   }
   btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorldSpace) override {
     btVector3 n = normalInWorldSpace ? r.m_hitNormalLocal
@@ -56,8 +54,7 @@ struct CapsuleSweepCallback : btCollisionWorld::ConvexResultCallback {
 struct PenetrationCallback : btCollisionWorld::ContactResultCallback {
   PenetrationCallback(const Collider* s, LayerMask m) : self(s), mask(m) {}
   bool needsCollision(btBroadphaseProxy* proxy) const override {
-    const Collider* c = colliderOf(static_cast<const btCollisionObject*>(proxy->m_clientObject));
-    return c != nullptr && c != self && !c->trigger && c->enabled && (c->layers & mask) != 0;
+    return blocksCharacter(*self, mask, colliderOf(static_cast<const btCollisionObject*>(proxy->m_clientObject)));
   }
   btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* a, int, int,
                            const btCollisionObjectWrapper* b, int, int) override {
@@ -215,8 +212,7 @@ class Mover {
     struct Filtered : btCollisionWorld::ClosestRayResultCallback {
       using ClosestRayResultCallback::ClosestRayResultCallback;
       bool needsCollision(btBroadphaseProxy* proxy) const override {
-        const Collider* c = colliderOf(static_cast<const btCollisionObject*>(proxy->m_clientObject));
-        return c != nullptr && c != self && !c->trigger && c->enabled && (c->layers & mask) != 0;
+        return blocksCharacter(*self, mask, colliderOf(static_cast<const btCollisionObject*>(proxy->m_clientObject)));
       }
       const Collider* self = nullptr;
       LayerMask mask = kAllLayers;

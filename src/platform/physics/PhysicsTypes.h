@@ -97,6 +97,10 @@ struct CharacterSettings {
   LayerMask layers = kDefaultLayer;
   // Layers the capsule collides with while moving.
   LayerMask collideMask = kAllLayers;
+  // A member of a crowd that keeps itself apart (the navigation crowd's
+  // separation): its moves pass through the other members, which saves the
+  // capsule-against-capsule sweeps of a pile, but never through anything else.
+  bool crowd = false;
 };
 
 struct Pose {

@@ -369,6 +369,7 @@ ColliderId PhysicsWorld::createCharacter(const CharacterSettings& s) {
   state.minWalkableNormalY = std::cos(glm::radians(std::clamp(s.slopeLimitDegrees, 0.0f, 90.0f)));
   state.skinWidth = std::max(s.skinWidth, 0.001f);
   state.collideMask = s.collideMask;
+  state.crowd = s.crowd;
   c.character = state;
   c.shape = std::make_unique<btCapsuleShape>(state.radius, state.height - 2.0f * state.radius);
   c.object = std::make_unique<btCollisionObject>();

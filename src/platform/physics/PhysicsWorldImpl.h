@@ -26,6 +26,7 @@ struct CharacterState {
   float minWalkableNormalY = 0.7071f;  // cos(slope limit)
   float skinWidth = 0.02f;
   LayerMask collideMask = kAllLayers;
+  bool crowd = false;  // moves through the other crowd members (CharacterSettings::crowd)
   CollisionFlags lastFlags = CollisionFlags::None;
   // changeCount of the world after this capsule's last move.
   std::uint64_t settledAt = ~std::uint64_t{0};
@@ -64,6 +65,12 @@ struct Collider {
 
   [[nodiscard]] ColliderId id() const { return {index, generation}; }
 };
+
+// Whether a moving character's sweeps and contacts meet `other`.
+inline bool blocksCharacter(const Collider& self, LayerMask mask, const Collider* other) {
+  if (other == nullptr || other == &self || other->trigger || !other->enabled || (other->layers & mask) == 0) return false;
+  return !(self.character && self.character->crowd && other->character && other->character->crowd);
+}
 }  // namespace physics_impl
 using physics_impl::Collider;
 

@@ -67,6 +67,7 @@ void NullRenderer::render(const RenderFrame& frame) {
     auto count = [&](MeshHandle h, std::uint32_t indices) {
       if (const MeshInfo* m = meshes_.get(h)) {
         ++stats_.meshDraws;
+        ++stats_.drawCalls;
         stats_.triangles += indices > 0 ? std::min<std::uint32_t>(indices / 3, m->triangles) : m->triangles;
       } else {
         ++stats_.skippedDraws;

@@ -228,7 +228,8 @@ struct RenderFrame {
 
 struct RenderStats {
   std::uint64_t frames = 0;         // frames rendered since creation
-  std::uint32_t meshDraws = 0;      // last frame: opaque + transparent draws issued
+  std::uint32_t meshDraws = 0;      // last frame: opaque + transparent draws drawn
+  std::uint32_t drawCalls = 0;      // last frame: the GPU draws they took (a batch of alike ones is one)
   std::uint32_t triangles = 0;      // last frame: 3D triangles submitted
   std::uint32_t particles = 0;      // last frame
   std::uint32_t uiImages = 0;       // last frame

@@ -513,6 +513,12 @@ struct StaticScenery {
   }
 };
 
+// Past this a creature is deep in the fog and a few pixels tall: its legs,
+// eyes and claws (parts under kSmallPartShare of its largest) and its ground
+// shadow no longer show.
+inline constexpr float kCreatureFarDistance = 30.0f;
+inline constexpr float kSmallPartShare = 0.35f;
+
 struct ModelMeshes {
   MeshHandle blob{};
   StaticScenery scenery;
@@ -520,6 +526,9 @@ struct ModelMeshes {
     std::weak_ptr<const ModelAsset> asset;
     std::vector<MeshHandle> meshes;
     std::vector<TextureHandle> images;
+    // Per mesh: whether it is one of the model's small parts (legs, eyes,
+    // claws), which a creature in the distance goes without.
+    std::vector<bool> small;
   };
   std::map<const ModelAsset*, AssetEntry> assets;
   int sweepCountdown = 0;
@@ -535,12 +544,29 @@ struct ModelMeshes {
       AssetEntry e;
       e.asset = asset;
       for (const ModelMesh& m : asset->meshes) e.meshes.push_back(r.createMesh(m.data));
+      e.small = smallParts(*asset);
       for (const ImageData& img : asset->images) {
         e.images.push_back(img.rgba.empty() ? TextureHandle{} : r.createTexture(img));
       }
       it = assets.emplace(asset.get(), std::move(e)).first;
     }
     return it->second;
+  }
+
+  static std::vector<bool> smallParts(const ModelAsset& asset) {
+    std::vector<float> size;
+    for (const ModelMesh& m : asset.meshes) {
+      Vec3 lo(1e9f), hi(-1e9f);
+      for (const Vertex& v : m.data.vertices) {
+        lo = glm::min(lo, v.position);
+        hi = glm::max(hi, v.position);
+      }
+      size.push_back(m.data.vertices.empty() ? 0.0f : glm::length(hi - lo));
+    }
+    const float largest = size.empty() ? 0.0f : *std::max_element(size.begin(), size.end());
+    std::vector<bool> small;
+    for (float sz : size) small.push_back(sz < kSmallPartShare * largest);
+    return small;
   }
 
   static void release(AssetEntry& e, IRenderer& r) {
@@ -583,17 +609,24 @@ struct ModelMeshes {
     }
     scenery.draw(frame, eye, ahead, farthest, cull);
     constexpr float kModelRadius = 6.0f;  // the largest model (a scaled tree) fits in this
+    constexpr float kCreatureRadius = 2.0f;  // an animated one (a creature) fits in this
     for (Model* model : view.world().findObjectsOfType<Model>()) {
       if (scenery.merged.count(model)) continue;
+      const bool animated = model->gameObject().getComponent<Animation>() != nullptr;
+      bool far = false;
       if (cull) {
+        // A creature is gone once wholly past the fog's end; a crowd of them far off draws without its small parts.
+        const float radius = animated ? kCreatureRadius : kModelRadius;
         const Vec3 d = model->transform().position() - eye;
-        if (glm::dot(d, ahead) < -kModelRadius) continue;
-        if (glm::dot(d, d) > (farthest + kModelRadius) * (farthest + kModelRadius)) continue;
+        if (glm::dot(d, ahead) < -radius) continue;
+        const float d2 = glm::dot(d, d);
+        if (d2 > (farthest + radius) * (farthest + radius)) continue;
+        far = animated && d2 > kCreatureFarDistance * kCreatureFarDistance;
       }
       std::shared_ptr<const ModelAsset> asset = model->asset();
       if (!asset) continue;
       AssetEntry& e = entryFor(asset, r);
-      if (model->gameObject().getComponent<Animation>()) {
+      if (animated && !far) {
         if (!blob.valid()) blob = r.createMesh(blobMesh());
         const Vec3 p = model->transform().position();
         const Vec3 s = model->transform().lossyScale();
@@ -618,6 +651,7 @@ struct ModelMeshes {
       for (std::size_t n = 0; n < asset->nodes.size() && n < matrices.size(); ++n) {
         for (int meshIndex : asset->nodes[n].meshes) {
           if (meshIndex < 0 || std::size_t(meshIndex) >= asset->meshes.size()) continue;
+          if (far && e.small[std::size_t(meshIndex)]) continue;
           const ModelMesh& m = asset->meshes[std::size_t(meshIndex)];
           TextureHandle tex{};
           if (m.image >= 0 && std::size_t(m.image) < e.images.size()) tex = skin.valid() ? skin : e.images[std::size_t(m.image)];

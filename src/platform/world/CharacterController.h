@@ -24,6 +24,9 @@ class CharacterController : public Collider {
   float stepOffset = 0.3f;
   float slopeLimit = 45.0f;  // degrees
   float skinWidth = 0.02f;
+  // One of a crowd that keeps itself apart by steering (the enemies): moves pass
+  // through the other crowd members, never through the level or the player.
+  bool crowd = false;
 
   CollisionFlags Move(const Vec3& motion);
   [[nodiscard]] bool isGrounded() const { return grounded_; }

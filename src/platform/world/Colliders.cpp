@@ -334,7 +334,8 @@ void CharacterController::reflect(Reflector<CharacterController>& r) {
       .field("height", &CharacterController::height)
       .field("stepOffset", &CharacterController::stepOffset)
       .field("slopeLimit", &CharacterController::slopeLimit)
-      .field("skinWidth", &CharacterController::skinWidth);
+      .field("skinWidth", &CharacterController::skinWidth)
+      .field("crowd", &CharacterController::crowd);
 }
 
 std::optional<ColliderShape> CharacterController::makeShape(const Vec3&) const {
@@ -351,6 +352,7 @@ ColliderId CharacterController::create(Physics& physics) {
   shapePose(s.position, s.rotation);
   s.layers = layerBit(effectiveLayer());
   s.collideMask = ~layerBit(kCameraOnlyLayer);
+  s.crowd = crowd;
   s.tag = syncedTag_;
   s.userValue = key_;
   return physics.collisionWorld().createCharacter(s);
