@@ -9,6 +9,7 @@
 #include "app/Game.h"
 #include "creatures/EnemyAttack.h"
 #include "creatures/PlayerFind.h"
+#include "level/GameManager.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/World.h"
 
@@ -41,10 +42,12 @@ inline bool placeCrowd(World& world, int count) {
   return true;
 }
 
-// A frame hook that places the crowd on the first frame the level's player is there.
+// A frame hook that places the crowd once the level has put its player at the level's spawn (the scene
+// loads it at free roam's start, and the level's start moves it a frame later).
 inline std::function<void(long)> crowdHook(Game& game, int count) {
-  return [&game, count, done = count <= 0](long) mutable {
-    if (!done && !game.world().objectsWithTag("Player").empty()) done = placeCrowd(game.world(), count);
+  return [&game, count, done = count <= 0, seen = 0](long) mutable {
+    if (done || !GameManager::Instance || game.world().objectsWithTag("Player").empty()) return;
+    if (++seen > 2) done = placeCrowd(game.world(), count);
   };
 }
 
