@@ -151,6 +151,8 @@ Vec3 Steering::through(Component& owner, const Vec3& step) {
     return Vec3(0.0f);
   }
   if (glm::length(step) < 1e-6f) return Vec3(0.0f);
+  // Only the crowd keeps its members apart: a step it did not steer meets them.
+  capsule->setSteeredApart(crowd_ != nullptr);
   Transform& t = owner.transform();
   const Vec3 before = t.position();
   capsule->Move(step);

@@ -143,5 +143,39 @@ TEST_F(Crowd, AHundredWalkersInOneLevelAreAllInTheCrowd) {
   EXPECT_GE(crowd().capacity(), 100);
 }
 
+// Fifty scorpions piled on the player: their capsules no longer sweep against
+// one another, so the crowd's separation alone must keep them apart. No
+// creature's centre ever comes inside another's capsule, nor the player's.
+TEST_F(Crowd, APileOfFiftyOnThePlayerKeepsEveryCreatureOutOfTheOthers) {
+  std::string pack;
+  std::vector<std::string> ids;
+  for (int i = 0; i < 50; ++i) {
+    ids.push_back("S" + std::to_string(i));
+    const float a = 6.2831853f * float(i) / 50.0f, r = 8.0f + 2.0f * float(i % 3);
+    const Vec3 at{r * std::cos(a), 0, r * std::sin(a)};
+    pack += R"(, { "id": ")" + ids.back() + R"(", "name": ")" + ids.back() + R"(", "prefab": "prefabs/creatures/scorpion.json",
+        "position": )" + vec(at) + R"(, "components": [
+        { "type": "PlayerFind", "fields": { "Player": "Player", "DetectDistance": 60 } },
+        { "type": "EnemyAttack", "fields": { "attackDamage": 0 } } ] })";
+  }
+  reload(floorObject() + "," + sideObject("Player", "Player", {0, 0, 0}, 1e6f) + pack);
+  const float radius = get<CharacterController>(ids.front()).radius;
+  float closest = 1e9f;
+  for (int i = 0; i < 10 * 60; ++i) {
+    frames(1);
+    if (i < 5 * 60) continue;  // the pile gathers first
+    for (std::size_t a = 0; a < ids.size(); ++a) {
+      const Vec3 pa = at(ids[a]);
+      ASSERT_GT(flat(pa, at("Player")), 0.5f - 0.05f) << ids[a] << " is inside the player at frame " << i;
+      for (std::size_t b = a + 1; b < ids.size(); ++b) {
+        const float d = flat(pa, at(ids[b]));
+        closest = std::min(closest, d);
+        ASSERT_GT(d, radius - 0.01f) << ids[a] << " and " << ids[b] << " at frame " << i;
+      }
+    }
+  }
+  EXPECT_LT(closest, 4.0f * radius) << "they never piled up: nothing was tested";
+}
+
 }  // namespace
 }  // namespace bt::test

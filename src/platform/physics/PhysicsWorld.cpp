@@ -501,6 +501,10 @@ CollisionFlags PhysicsWorld::lastMoveFlags(ColliderId id) const {
   return (c && c->character) ? c->character->lastFlags : CollisionFlags::None;
 }
 
+void PhysicsWorld::setCrowd(ColliderId id, bool on) {
+  if (Collider* c = impl_->get(id); c && c->character) c->character->crowd = on;
+}
+
 bool PhysicsWorld::isGrounded(ColliderId id) const { return hasFlag(lastMoveFlags(id), CollisionFlags::Below); }
 
 std::optional<QueryHit> PhysicsWorld::raycast(const glm::vec3& origin, const glm::vec3& direction,

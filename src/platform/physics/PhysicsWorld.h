@@ -90,6 +90,9 @@ class PhysicsWorld {
   // collider left sunk into something is pushed out first. Returns what the
   // move touched; non-capsule or disabled ids return None.
   CollisionFlags move(ColliderId character, const glm::vec3& displacement);
+  // Whether a crowd member's moves pass through the other crowd members now (see
+  // CharacterSettings::crowd): off while it walks on its own, outside the crowd's steering.
+  void setCrowd(ColliderId character, bool on);
   // The flags of the last move; grounded means that move touched walkable ground below.
   [[nodiscard]] CollisionFlags lastMoveFlags(ColliderId character) const;
   [[nodiscard]] bool isGrounded(ColliderId character) const;

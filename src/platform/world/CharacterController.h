@@ -29,6 +29,9 @@ class CharacterController : public Collider {
   bool crowd = false;
 
   CollisionFlags Move(const Vec3& motion);
+  // A crowd member walking on its own (off the crowd's steering, which alone keeps
+  // the members apart) meets the other members again until it is steered once more.
+  void setSteeredApart(bool on);
   [[nodiscard]] bool isGrounded() const { return grounded_; }
   [[nodiscard]] CollisionFlags collisionFlags() const { return flags_; }
   // Displacement of the last Move divided by the frame time (zero at time scale 0).

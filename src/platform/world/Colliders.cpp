@@ -366,6 +366,11 @@ void CharacterController::syncPose() {
   physics_->collisionWorld().setPose(id_, p, q);
 }
 
+void CharacterController::setSteeredApart(bool on) {
+  if (!crowd || !live_ || !id_.isValid()) return;
+  physics_->collisionWorld().setCrowd(id_, on);
+}
+
 CollisionFlags CharacterController::Move(const Vec3& motion) {
   if (!live_ || !id_.isValid()) {
     flags_ = CollisionFlags::None;
