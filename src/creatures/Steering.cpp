@@ -151,11 +151,12 @@ Vec3 Steering::through(Component& owner, const Vec3& step) {
     return Vec3(0.0f);
   }
   if (glm::length(step) < 1e-6f) return Vec3(0.0f);
-  // Only the crowd keeps its members apart: a step it did not steer meets them.
-  capsule->setSteeredApart(crowd_ != nullptr);
   Transform& t = owner.transform();
   const Vec3 before = t.position();
-  capsule->Move(step);
+  capsule->Move(apart(owner, step));
+  // The capsule's slide along the player (or a rock) may still carry it into a member: then it stays
+  // where it stood, which it had come to through its capsule.
+  if (capsule->crowd && cameInside(*capsule, before, t.position())) t.setPosition(before);
   return flat(t.position() - before);
 }
 
@@ -169,6 +170,36 @@ Vec3 Steering::closeIn(Component& owner, const Vec3& target, float speed) {
   release();
   crowd_ = nullptr;
   return straight(owner, target, speed);
+}
+
+bool Steering::cameInside(const CharacterController& own, const Vec3& from, const Vec3& to) {
+  for (const auto& n : own.crowdAround(2.0f * own.radius + 1.0f)) {
+    const float gap = own.radius + n.radius;
+    const float now = glm::length(flat(n.centre - to)), was = glm::length(flat(n.centre - from));
+    if (now < gap && now < was - 1e-4f) return true;
+  }
+  return false;
+}
+
+Vec3 Steering::apart(Component& owner, Vec3 step) const {
+  // Crowd members' capsules pass through each other, and the crowd's separation is soft (and gone for
+  // one closing in off it): each holds back from any member it would come inside of.
+  const auto* own = owner.gameObject().getComponent<CharacterController>();
+  if (!own || !own->crowd) return step;
+  const Vec3 at = owner.transform().position();
+  const auto near = own->crowdAround(2.0f * own->radius + glm::length(step) + 1.0f);
+  // Twice round: holding back from one may have turned the step onto another.
+  for (int pass = 0; pass < 2; ++pass) {
+    for (const auto& n : near) {
+      const Vec3 toOther = flat(n.centre - at);
+      const float d = glm::length(toOther);
+      if (d < 1e-5f || glm::length(flat(n.centre - (at + step))) >= own->radius + n.radius) continue;
+      const Vec3 dir = toOther / d;
+      const float along = glm::dot(step, dir);
+      if (along > 0.0f) step -= dir * along;
+    }
+  }
+  return step;
 }
 
 void Steering::stand(Component& owner) {

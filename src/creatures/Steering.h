@@ -15,6 +15,7 @@
 #include "platform/core/Component.h"
 #include "platform/core/Transform.h"
 #include "platform/nav/NavCrowd.h"
+#include "platform/world/CharacterController.h"
 
 namespace bt {
 
@@ -88,6 +89,10 @@ class Steering {
   Vec3 straight(Component& owner, const Vec3& target, float speed);
   // Moves the walker by `step` through its capsule; what it really moved.
   Vec3 through(Component& owner, const Vec3& step);
+  // The step with what would bring it inside another crowd member taken out.
+  Vec3 apart(Component& owner, Vec3 step) const;
+  // Whether a move from `from` to `to` brought the capsule closer into another crowd member.
+  static bool cameInside(const CharacterController& own, const Vec3& from, const Vec3& to);
   void warnOnce(const Component& owner, const char* why);
 
   Navigation* nav_ = nullptr;

@@ -170,7 +170,7 @@ TEST_F(Crowd, APileOfFiftyOnThePlayerKeepsEveryCreatureOutOfTheOthers) {
       for (std::size_t b = a + 1; b < ids.size(); ++b) {
         const float d = flat(pa, at(ids[b]));
         closest = std::min(closest, d);
-        ASSERT_GT(d, radius - 0.01f) << ids[a] << " and " << ids[b] << " at frame " << i;
+        ASSERT_GT(d, radius) << ids[a] << " and " << ids[b] << " at frame " << i;
       }
     }
   }

@@ -501,8 +501,23 @@ CollisionFlags PhysicsWorld::lastMoveFlags(ColliderId id) const {
   return (c && c->character) ? c->character->lastFlags : CollisionFlags::None;
 }
 
-void PhysicsWorld::setCrowd(ColliderId id, bool on) {
-  if (Collider* c = impl_->get(id); c && c->character) c->character->crowd = on;
+std::vector<PhysicsWorld::CrowdNeighbour> PhysicsWorld::crowdNear(ColliderId self, const glm::vec3& centre,
+                                                                  float range) const {
+  struct Gather : btBroadphaseAabbCallback {
+    const Collider* self = nullptr;
+    std::vector<CrowdNeighbour> out;
+    bool process(const btBroadphaseProxy* proxy) override {
+      const Collider* c = colliderOf(static_cast<const btCollisionObject*>(proxy->m_clientObject));
+      if (c && c != self && c->enabled && c->character && c->character->crowd) {
+        out.push_back({c->position, c->character->radius});
+      }
+      return true;
+    }
+  } gather;
+  gather.self = impl_->get(self);
+  const btVector3 r(range, range, range);
+  impl_->broadphase.aabbTest(toBt(centre) - r, toBt(centre) + r, gather);
+  return std::move(gather.out);
 }
 
 bool PhysicsWorld::isGrounded(ColliderId id) const { return hasFlag(lastMoveFlags(id), CollisionFlags::Below); }

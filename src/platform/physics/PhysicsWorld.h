@@ -90,9 +90,14 @@ class PhysicsWorld {
   // collider left sunk into something is pushed out first. Returns what the
   // move touched; non-capsule or disabled ids return None.
   CollisionFlags move(ColliderId character, const glm::vec3& displacement);
-  // Whether a crowd member's moves pass through the other crowd members now (see
-  // CharacterSettings::crowd): off while it walks on its own, outside the crowd's steering.
-  void setCrowd(ColliderId character, bool on);
+  // The crowd members (CharacterSettings::crowd) whose capsules' boxes meet a box
+  // `range` round `centre` across the ground, `self` left out: a lookup in the
+  // broadphase, no sweep, for a member that keeps off the others by itself.
+  struct CrowdNeighbour {
+    glm::vec3 centre;
+    float radius;
+  };
+  [[nodiscard]] std::vector<CrowdNeighbour> crowdNear(ColliderId self, const glm::vec3& centre, float range) const;
   // The flags of the last move; grounded means that move touched walkable ground below.
   [[nodiscard]] CollisionFlags lastMoveFlags(ColliderId character) const;
   [[nodiscard]] bool isGrounded(ColliderId character) const;

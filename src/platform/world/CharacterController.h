@@ -13,6 +13,9 @@
 // not scaled by the object's scale. A controller that is switched off does not
 // move and reports no collision.
 
+#include <vector>
+
+#include "platform/physics/PhysicsWorld.h"
 #include "platform/world/Collider.h"
 
 namespace bt {
@@ -29,9 +32,8 @@ class CharacterController : public Collider {
   bool crowd = false;
 
   CollisionFlags Move(const Vec3& motion);
-  // A crowd member walking on its own (off the crowd's steering, which alone keeps
-  // the members apart) meets the other members again until it is steered once more.
-  void setSteeredApart(bool on);
+  // The other crowd members within `range` (see PhysicsWorld::crowdNear); none when not live.
+  [[nodiscard]] std::vector<PhysicsWorld::CrowdNeighbour> crowdAround(float range) const;
   [[nodiscard]] bool isGrounded() const { return grounded_; }
   [[nodiscard]] CollisionFlags collisionFlags() const { return flags_; }
   // Displacement of the last Move divided by the frame time (zero at time scale 0).

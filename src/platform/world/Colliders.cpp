@@ -366,9 +366,9 @@ void CharacterController::syncPose() {
   physics_->collisionWorld().setPose(id_, p, q);
 }
 
-void CharacterController::setSteeredApart(bool on) {
-  if (!crowd || !live_ || !id_.isValid()) return;
-  physics_->collisionWorld().setCrowd(id_, on);
+std::vector<PhysicsWorld::CrowdNeighbour> CharacterController::crowdAround(float range) const {
+  if (!live_ || !id_.isValid()) return {};
+  return physics_->collisionWorld().crowdNear(id_, transform().transformPoint(center), range);
 }
 
 CollisionFlags CharacterController::Move(const Vec3& motion) {
