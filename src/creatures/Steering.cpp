@@ -153,10 +153,14 @@ Vec3 Steering::through(Component& owner, const Vec3& step) {
   if (glm::length(step) < 1e-6f) return Vec3(0.0f);
   Transform& t = owner.transform();
   const Vec3 before = t.position();
-  capsule->Move(apart(owner, step));
+  // Crowd members' capsules pass through each other, and the crowd's separation is soft (and gone for
+  // one closing in off it): each keeps off the others by itself.
+  const auto near = capsule->crowd ? capsule->crowdAround(2.0f * capsule->radius + glm::length(step) + 1.0f)
+                                   : std::vector<PhysicsWorld::CrowdNeighbour>{};
+  capsule->Move(apart(*capsule, near, before, step));
   // The capsule's slide along the player (or a rock) may still carry it into a member: then it stays
   // where it stood, which it had come to through its capsule.
-  if (capsule->crowd && cameInside(*capsule, before, t.position())) t.setPosition(before);
+  if (cameInside(*capsule, near, before, t.position())) t.setPosition(before);
   return flat(t.position() - before);
 }
 
@@ -172,8 +176,9 @@ Vec3 Steering::closeIn(Component& owner, const Vec3& target, float speed) {
   return straight(owner, target, speed);
 }
 
-bool Steering::cameInside(const CharacterController& own, const Vec3& from, const Vec3& to) {
-  for (const auto& n : own.crowdAround(2.0f * own.radius + 1.0f)) {
+bool Steering::cameInside(const CharacterController& own, const Neighbours& near, const Vec3& from,
+                          const Vec3& to) {
+  for (const auto& n : near) {
     const float gap = own.radius + n.radius;
     const float now = glm::length(flat(n.centre - to)), was = glm::length(flat(n.centre - from));
     if (now < gap && now < was - 1e-4f) return true;
@@ -181,19 +186,13 @@ bool Steering::cameInside(const CharacterController& own, const Vec3& from, cons
   return false;
 }
 
-Vec3 Steering::apart(Component& owner, Vec3 step) const {
-  // Crowd members' capsules pass through each other, and the crowd's separation is soft (and gone for
-  // one closing in off it): each holds back from any member it would come inside of.
-  const auto* own = owner.gameObject().getComponent<CharacterController>();
-  if (!own || !own->crowd) return step;
-  const Vec3 at = owner.transform().position();
-  const auto near = own->crowdAround(2.0f * own->radius + glm::length(step) + 1.0f);
+Vec3 Steering::apart(const CharacterController& own, const Neighbours& near, const Vec3& at, Vec3 step) {
   // Twice round: holding back from one may have turned the step onto another.
-  for (int pass = 0; pass < 2; ++pass) {
+  for (int pass = 0; pass < 2 && !near.empty(); ++pass) {
     for (const auto& n : near) {
       const Vec3 toOther = flat(n.centre - at);
       const float d = glm::length(toOther);
-      if (d < 1e-5f || glm::length(flat(n.centre - (at + step))) >= own->radius + n.radius) continue;
+      if (d < 1e-5f || glm::length(flat(n.centre - (at + step))) >= own.radius + n.radius) continue;
       const Vec3 dir = toOther / d;
       const float along = glm::dot(step, dir);
       if (along > 0.0f) step -= dir * along;

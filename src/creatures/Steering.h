@@ -90,9 +90,11 @@ class Steering {
   // Moves the walker by `step` through its capsule; what it really moved.
   Vec3 through(Component& owner, const Vec3& step);
   // The step with what would bring it inside another crowd member taken out.
-  Vec3 apart(Component& owner, Vec3 step) const;
-  // Whether a move from `from` to `to` brought the capsule closer into another crowd member.
-  static bool cameInside(const CharacterController& own, const Vec3& from, const Vec3& to);
+  using Neighbours = std::vector<PhysicsWorld::CrowdNeighbour>;
+  // The step from `at` with what would bring it inside one of `near` taken out.
+  static Vec3 apart(const CharacterController& own, const Neighbours& near, const Vec3& at, Vec3 step);
+  // Whether a move from `from` to `to` brought the capsule closer into one of `near`.
+  static bool cameInside(const CharacterController& own, const Neighbours& near, const Vec3& from, const Vec3& to);
   void warnOnce(const Component& owner, const char* why);
 
   Navigation* nav_ = nullptr;
