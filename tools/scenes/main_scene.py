@@ -159,7 +159,7 @@ def hints(prefix=""):
                          outlined(text("", 28, CREAM, bold=True)),
                          {"type": "ControlHints", "fields": {"hint": hint_id, "actionButton": "actionButton",
                                                             "bottomGap": 24}}],
-            id=hint_id)])
+            id=hint_id)], id=prefix + "hintCanvas")
 
 
 def chain_trails(prefix, goals, *, min_gap=25.0):
@@ -960,7 +960,8 @@ def game_manager(cut_records):
             "MiniMap": "miniMap",
             "FadeImage": "fadeImage", "VideoNotAvailPopup": "videoPopup", "BannerImage": "bannerImage",
             "RCCCanvas": "rccCanvas", "ButonsCanvas": "buttonsCanvas", "TimerText": "timerText",
-            "HudCanvases": ["buttonsCanvas", "controlsCanvas", "statusCanvas", "freeTallyCanvas"],
+            "HudCanvases": ["buttonsCanvas", "controlsCanvas", "statusCanvas", "freeTallyCanvas", "hintCanvas",
+                            "l1hintCanvas"],
             "TutorialCanvas": "tutorialCanvas", "ButtonSound": "click", "CutSceneCam": "cutCam",
             "CutSceneNo": cut_records}},
         {"type": "AudioSource", "fields": {"playOnAwake": False}},
