@@ -412,5 +412,63 @@ TEST(CharacterDeterminismTest, IdenticalRunsMatchExactly) {
   }
 }
 
+// Crowd members' moves pass through one another (their steering keeps them
+// apart), never through the level, the player or a character outside the crowd.
+TEST_F(CharacterMotionTest, ACrowdMemberPassesOnlyThroughOtherCrowdMembers) {
+  enum class Blocker { CrowdMember, Player, Wall };
+  struct Case {
+    const char* what;
+    bool moverInCrowd;
+    Blocker blocker;
+    bool passes;
+  } cases[] = {
+      {"a member through a member", true, Blocker::CrowdMember, true},
+      {"a member into the player", true, Blocker::Player, false},
+      {"a member into a wall", true, Blocker::Wall, false},
+      {"one outside the crowd into a member", false, Blocker::CrowdMember, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    PhysicsWorld w;
+    addFloor(w);
+    CharacterSettings mover = capsuleAt({0.0f, 1.05f, 0.0f}, "Enemy");
+    mover.crowd = c.moverInCrowd;
+    const ColliderId id = w.createCharacter(mover);
+    if (c.blocker == Blocker::Wall) {
+      addBox(w, {2.5f, 1.0f, 0.0f}, {0.25f, 1.0f, 2.0f});
+    } else {
+      CharacterSettings other = capsuleAt({2.5f, 1.05f, 0.0f}, c.blocker == Blocker::Player ? "Player" : "Enemy");
+      other.crowd = c.blocker == Blocker::CrowdMember;
+      (void)w.createCharacter(other);
+    }
+    Walker walker{w, id};
+    for (int i = 0; i < 120; ++i) walker.frame({3.0f, 0.0f, 0.0f});  // 6 m along +x
+    const float x = walker.position().x;
+    if (c.passes) {
+      EXPECT_GT(x, 5.0f);
+    } else {
+      EXPECT_LT(x, 2.0f);
+    }
+  }
+}
+
+// The neighbours a member finds round it: crowd members near enough, never itself, nor the player.
+TEST_F(CharacterMotionTest, ACrowdMemberFindsOnlyTheCrowdMembersNearIt) {
+  addFloor(world);
+  auto member = [&](glm::vec3 at, const char* tag, bool crowd) {
+    CharacterSettings s = capsuleAt(at, tag);
+    s.crowd = crowd;
+    return world.createCharacter(s);
+  };
+  const ColliderId self = member({0.0f, 1.05f, 0.0f}, "Enemy", true);
+  (void)member({1.5f, 1.05f, 0.0f}, "Enemy", true);     // near
+  (void)member({0.0f, 1.05f, -1.8f}, "Player", false);  // near, not of the crowd
+  (void)member({9.0f, 1.05f, 0.0f}, "Enemy", true);     // far
+  const auto near = world.crowdNear(self, {0.0f, 1.05f, 0.0f}, 2.5f);
+  ASSERT_EQ(near.size(), 1u);
+  EXPECT_NEAR(near[0].centre.x, 1.5f, 0.05f);
+  EXPECT_FLOAT_EQ(near[0].radius, 0.5f);
+}
+
 }  // namespace
 }  // namespace bt::test
