@@ -138,5 +138,37 @@ TEST_F(FoliageDrawing, AFadingCopyIsDrawnDitheredAndTheRestOfItsMergeWholeAndOnc
   EXPECT_EQ(renderer.stats().triangles, solidTriangles);  // the pieces add up to the merges
 }
 
+// Creatures in the frame by their distance: a near one whole with its ground
+// shadow, one past 30 m without its small parts or shadow, and one wholly past
+// the fog's end not at all.
+using CreatureDrawing = FoliageDrawing;
+
+TEST_F(CreatureDrawing, FarOnesDropTheirSmallPartsAndNoneIsDrawnPastTheFog) {
+  types.add<Environment>("Environment");
+  ASSERT_TRUE(world->loadSceneFromText(R"({"objects": [
+    {"name": "Env", "components": [{"type": "Environment", "fields": {"fogStart": 20, "fogEnd": 60}}]},
+    {"name": "Camera", "position": [0, 1, 0], "components": [{"type": "Camera", "fields": {"farClipPlane": 500}}]},
+    {"name": "Scorpion", "components": [{"type": "Model", "fields": {"model": "scorpion"}}, {"type": "Animation"}]}
+  ]})"));
+  Transform& scorpion = world->findObject("Scorpion")->transform();
+  world->findObject("Camera")->transform().setRotation(lookRotation(Vec3(0, 0, 1)));
+  struct Seen {
+    std::size_t parts, shadows;
+  };
+  auto seenAt = [&](float z) {
+    scorpion.setPosition({0, 0, z});
+    const RenderFrame& f = view->buildFrame();
+    return Seen{f.opaque.size(), f.transparent.size()};
+  };
+  const Seen near = seenAt(10.0f), far = seenAt(40.0f), fogged = seenAt(70.0f);
+  ASSERT_GT(near.parts, 0u);
+  EXPECT_EQ(near.shadows, 1u);
+  EXPECT_GT(far.parts, 0u);
+  EXPECT_LT(far.parts, near.parts);
+  EXPECT_EQ(far.shadows, 0u);
+  EXPECT_EQ(fogged.parts, 0u);
+  EXPECT_EQ(fogged.shadows, 0u);
+}
+
 }  // namespace
 }  // namespace bt::test
