@@ -40,6 +40,16 @@ Bytes bmp(std::uint32_t w, std::uint32_t h) {
   return b;
 }
 
+// A PNG's signature and header alone, declaring w x h: what the size check reads before any decoding.
+Bytes pngDeclaring(std::uint32_t w, std::uint32_t h) {
+  Bytes b = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n', 0, 0, 0, 13, 'I', 'H', 'D', 'R'};
+  for (std::uint32_t v : {w, h}) {
+    for (int shift = 24; shift >= 0; shift -= 8) b.push_back(std::uint8_t(v >> shift));
+  }
+  b.insert(b.end(), {8, 6, 0, 0, 0, 0, 0, 0, 0});  // 8 bits, RGBA; then a CRC stb does not check
+  return b;
+}
+
 Bytes png(const ImageData& img) {
   const test::TempDir dir("bt-image");
   const std::string path = (dir / "x.png").string();
@@ -83,13 +93,21 @@ TEST(ImageFile, WhatAFileDeclaresIsCheckedBeforeItIsDecoded) {
   };
   const Case cases[] = {
       {"a good PNG", good, true, ""},
-      {"a 58-byte BMP declaring 8961 x 14848", bmp(8961, 14848), false, "declares 8961 x 14848 pixels"},
-      {"a BMP one pixel wider than the limit", bmp(kMaxImageSide + 1, 1), false, "declares 8193 x 1"},
-      {"a BMP of 8192 x 8192: the side limit, twice the pixel limit", bmp(8192, 8192), false, "declares 8192 x 8192"},
+      {"a 58-byte BMP declaring 8961 x 14848", bmp(8961, 14848), false, "not a PNG"},
+      {"a PNG declaring 8961 x 14848", pngDeclaring(8961, 14848), false, "declares 8961 x 14848 pixels"},
+      {"a PNG one pixel wider than the limit", pngDeclaring(kMaxImageSide + 1, 1), false, "declares 8193 x 1"},
+      {"a PNG of 8192 x 8192: the side limit, twice the pixel limit", pngDeclaring(8192, 8192), false,
+       "declares 8192 x 8192"},
       {"an empty IDAT before the data", withIdats(good, {kEmptyIdat, idat}), true, ""},
       {"an empty IDAT after the data", withIdats(good, {idat, kEmptyIdat}), true, ""},
       {"only an empty IDAT", withIdats(good, {kEmptyIdat}), false, ""},
       {"a chunk longer than the file", Bytes(good.begin(), good.begin() + std::ptrdiff_t(at + 20)), false, ""},
+      // The file ends in an empty IDAT's header, its CRC cut off (found by the fuzzer).
+      {"a cut-off empty IDAT", [&] {
+         Bytes b(good.begin(), good.begin() + std::ptrdiff_t(at));
+         b.insert(b.end(), kEmptyIdat.begin(), kEmptyIdat.begin() + 9);
+         return b;
+       }(), false, ""},
       {"nothing", {}, false, "empty file"},
       {"not an image", Bytes{'h', 'e', 'l', 'l', 'o'}, false, ""},
   };
@@ -110,8 +128,8 @@ TEST(ImageFile, WhatAFileDeclaresIsCheckedBeforeItIsDecoded) {
 
 TEST(ImageFile, AFileThatDeclaresTooMuchIsLoggedWithItsSize) {
   const test::TempDir dir("bt-image");
-  const auto file = dir / "huge.bmp";
-  const Bytes b = bmp(8961, 14848);
+  const auto file = dir / "huge.png";
+  const Bytes b = pngDeclaring(8961, 14848);
   std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(b.data()), std::streamsize(b.size()));
   test::LogCapture logs;
   logs.expectError("declares 8961 x 14848 pixels");
