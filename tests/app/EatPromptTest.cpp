@@ -24,12 +24,6 @@
 namespace bt::test {
 namespace {
 
-std::string str(const Rect& r) {
-  std::ostringstream s;
-  s << "[" << r.x << ", " << r.y << ", " << r.w << ", " << r.h << "]";
-  return s.str();
-}
-
 struct FoodView : ::testing::Test, LevelView {
   FoodView() : LevelView("bt-eat-prompt") {}
 };

@@ -17,6 +17,7 @@
 #include "app/Game.h"
 #include "creatures/PlayerFollow.h"
 #include "level/GameManager.h"
+#include "app/LevelPlay.h"
 #include "platform/camera/Camera.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/World.h"
@@ -27,11 +28,6 @@
 
 namespace bt {
 namespace {
-
-std::filesystem::path assets() {
-  const char* a = std::getenv("BT_ASSET_DIR");
-  return a ? a : BT_TEST_ASSET_DIR;
-}
 
 struct Drawn {
   Rect box;

@@ -28,12 +28,6 @@
 namespace bt::test {
 namespace {
 
-std::string str(const Rect& r) {
-  std::ostringstream s;
-  s << "[" << r.x << ", " << r.y << ", " << r.w << ", " << r.h << "]";
-  return s.str();
-}
-
 struct HintView : ::testing::Test, LevelView {
   HintView() : LevelView("bt-hint-place") {}
 

@@ -36,16 +36,6 @@ std::string hudDrawn(Game& game) {
   return {};
 }
 
-void storeLevel(const std::filesystem::path& dir, int level) {
-  auto store = SqlitePrefStore::open(dir);
-  if (level < 15) {
-    store->setInt(keys::Level, level);
-  } else {
-    store->setInt(keys::Level, 15);
-    store->setInt(keys::Mode, 1);
-  }
-}
-
 class HudFromTheFirstFrame : public ::testing::TestWithParam<int> {};
 
 // Each frame from the scene's load on: nothing of the HUD until the task panel is answered.

@@ -11,6 +11,7 @@
 #include "level/GameManager.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/World.h"
+#include "platform/prefs/SqlitePrefStore.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Graphics.h"
 #include "platform/ui/UiSystem.h"
@@ -20,6 +21,16 @@ namespace bt {
 inline std::filesystem::path assets() {
   const char* a = std::getenv("BT_ASSET_DIR");
   return a ? a : BT_TEST_ASSET_DIR;
+}
+
+// A data folder whose store starts the game at `level` (15: free roam, opened).
+inline void storeLevel(const std::filesystem::path& dir, int level) {
+  auto store = SqlitePrefStore::open(dir);
+  store->setInt("Level", level);
+  if (level == 15) {
+    store->setInt("mode", 1);
+    store->setInt("modelock", 1);
+  }
 }
 
 // The first pressable button on a panel (its confirm button comes first).

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <sstream>
+#include <string>
 #include <string_view>
 
 #include <glm/glm.hpp>
@@ -16,6 +18,12 @@
 #include "support/ServicedWorld.h"
 
 namespace bt::test {
+
+inline std::string str(const Rect& r) {
+  std::ostringstream s;
+  s << "[" << r.x << ", " << r.y << ", " << r.w << ", " << r.h << "]";
+  return s.str();
+}
 
 struct LevelView : ServicedWorld {
   explicit LevelView(std::string_view tempPrefix) : ServicedWorld(tempPrefix) {}

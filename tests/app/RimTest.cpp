@@ -37,15 +37,6 @@ constexpr double kPushSeconds = 5.0;  // held into the wall once there, jumping
 
 constexpr int kFreeRoam = 15;
 
-void storeLevel(const std::filesystem::path& dir, int level) {
-  auto store = SqlitePrefStore::open(dir);
-  store->setInt("Level", level);
-  if (level == kFreeRoam) {
-    store->setInt("mode", 1);
-    store->setInt("modelock", 1);
-  }
-}
-
 struct WalkResult {
   bool tookControl = false;
   float reach = -1e9f;          // the farthest the walk got along its heading (or into its corner)
