@@ -66,9 +66,8 @@ const PanelCase kPanels[] = {
      PanelMove::Press, rateLater},
     // A tutorial spot pauses the game under its panel: read it and go on.
     {[](GameManager& gm) -> GameObject* {
-       Canvas* tutorial = gm.TutorialCanvas.get();
-       Transform* panel = tutorial ? tutorial->transform().child(2) : nullptr;
-       return panel && panel->gameObject().activeInHierarchy() ? &panel->gameObject() : nullptr;
+       GameObject* panel = gm.TutorialPanel.get();
+       return panel && panel->activeInHierarchy() ? panel : nullptr;
      },
      PanelMove::Press, firstButton},
     {[](GameManager& gm) { return shownObject(gm.InfoBox.get()); }, PanelMove::Press, firstButton},

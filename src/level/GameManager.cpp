@@ -253,9 +253,9 @@ bool GameManager::panelUp() const {
     const auto* c = ref.get();
     return c && c->gameObject().activeInHierarchy();
   };
-  const GameObject* rate = RateBox.get();
+  auto shown = [](const Ref<GameObject>& ref) { return ref.get() && ref->activeInHierarchy(); };
   return up(InfoBox) || up(PauseBox) || up(SettingBox) || up(SuccessBox) || up(FailedBox) || up(ModeBox) ||
-         up(SkipBox) || up(VideoNotAvailPopup) || (rate && rate->activeInHierarchy());
+         up(SkipBox) || up(VideoNotAvailPopup) || shown(TutorialPanel) || shown(RateBox);
 }
 
 bool GameManager::playerControlsLive() const {

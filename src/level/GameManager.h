@@ -65,7 +65,7 @@ class GameManager : public Component {
   // player plays, see hudShown.
   std::vector<Ref<Canvas>> HudCanvases;
   Ref<Canvas> TutorialCanvas;
-  Ref<Image> TutorialPanel;  // "How to play": the HUD hides under it as under the other panels
+  Ref<GameObject> TutorialPanel;  // "How to play", shown once per level and run by its tutorial spot
   std::string InfoString;
   AudioClip ButtonSound;
   Ref<Camera> CutSceneCam;

@@ -2,7 +2,6 @@
 
 #include "platform/core/GameObject.h"
 #include "platform/ui/Canvas.h"
-#include "platform/ui/Graphics.h"
 
 namespace bt {
 
@@ -12,8 +11,7 @@ bool GameManager::hudShown() const {
   if (StartScene || !controlGiven_) return false;
   const Canvas* buttons = ButonsCanvas.get();
   if (buttons && !buttons->gameObject().activeInHierarchy()) return false;
-  const Image* howTo = TutorialPanel.get();
-  return !panelUp() && !(howTo && howTo->gameObject().activeInHierarchy());
+  return !panelUp();
 }
 
 void GameManager::applyHudVisibility() {

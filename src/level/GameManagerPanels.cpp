@@ -168,9 +168,7 @@ void GameManager::FadeImageFalse() { setObjectActive(FadeImage, false); }
 
 void GameManager::TutorialFun(int) {
   ButtonClickSound();
-  if (Canvas* c = TutorialCanvas.get()) {
-    if (Transform* panel = c->transform().child(2)) panel->gameObject().setActive(false);
-  }
+  setActive(TutorialPanel, false);
   prefsOf(world()).setInt(keys::Tutorial, 1);
   world().setTimeScale(1.0f);
 }

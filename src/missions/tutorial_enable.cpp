@@ -33,11 +33,7 @@ void tutorial_enable::onTriggerEnter(Collider& other) {
   setEnabled(false);
   GameManager* gm = GameManager::Instance;
   if (!memoryOf(world()).shown.insert(gm ? gm->ID : -1).second) return;
-  if (gm) {
-    if (Canvas* canvas = gm->TutorialCanvas.get()) {
-      if (Transform* panel = canvas->transform().child(2)) panel->gameObject().setActive(true);
-    }
-  }
+  if (GameObject* panel = gm ? gm->TutorialPanel.get() : nullptr) panel->setActive(true);
   world().setTimeScale(0.0f);
 }
 

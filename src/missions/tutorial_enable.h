@@ -1,6 +1,6 @@
 #pragma once
-// A tutorial spot: the first time the player walks in, the third panel of the
-// GameManager's TutorialCanvas opens and the game pauses (time scale 0) until
+// A tutorial spot: the first time the player walks in, the GameManager's
+// TutorialPanel ("How to play") opens and the game pauses (time scale 0) until
 // TutorialFun closes it. The volume and this component then switch off. Each
 // level teaches once a run: after a retry the spot stays quiet.
 

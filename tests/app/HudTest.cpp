@@ -91,7 +91,7 @@ TEST(HudUnderPanels, IsHiddenUnderEveryInLevelPanelAndBackWhenItCloses) {
        [](GameManager& gm) { return gm.VideoNotAvailPopup.get() ? &gm.VideoNotAvailPopup->gameObject() : nullptr; }},
       {"rating", [](GameManager& gm) { return gm.RateBox.get(); }},
       {"how to play",
-       [](GameManager& gm) { return gm.TutorialPanel.get() ? &gm.TutorialPanel->gameObject() : nullptr; }},
+       [](GameManager& gm) { return gm.TutorialPanel.get(); }},
   };
   std::size_t next = 0;
   int phase = 0;  // 0: check shown, open; 1: check hidden, close

@@ -83,12 +83,9 @@ WalkResult walk(const std::filesystem::path& dir, Vec2 heading) {
     ScriptedInput& in = kit->script();
     const double now = world.time().time;
     // The panels before play, read and closed as a person would.
-    if (Canvas* tutorial = gm->TutorialCanvas.get()) {
-      Transform* panel = tutorial->transform().child(2);
-      if (panel && panel->gameObject().activeInHierarchy()) {
-        if (Button* ok = firstButton(panel->gameObject())) ui->tap(ok->gameObject());
-        return;
-      }
+    if (GameObject* panel = gm->TutorialPanel.get(); panel && panel->activeInHierarchy()) {
+      if (Button* ok = firstButton(*panel)) ui->tap(ok->gameObject());
+      return;
     }
     if (shown(gm->InfoBox.get())) {
       if (Button* ok = firstButton(gm->InfoBox->gameObject())) ui->tap(ok->gameObject());

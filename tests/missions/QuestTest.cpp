@@ -12,7 +12,8 @@ namespace {
 std::string questObject(const std::string& records, bool first = false) {
   const std::string quest = R"({ "type": "QuestGame", "fields": { "QID": [ )" + records + " ] } }";
   return R"({ "id": "gm", "name": "GM", "components": [ )" + (first ? quest + "," : std::string()) +
-         R"({ "type": "GameManager", "fields": { "Player": "player", "MainCamera": "cam", "TutorialCanvas": "tutorial" } },
+         R"({ "type": "GameManager", "fields": { "Player": "player", "MainCamera": "cam", "TutorialCanvas": "tutorial",
+           "TutorialPanel": "tutorialPanel" } },
         { "type": "CLProgress" }, { "type": "TriggerScript" } )" + (first ? std::string() : "," + quest) + " ] }";
 }
 
@@ -31,7 +32,7 @@ struct Quest : GameWorldTest {
     load(questObject(recordList, first) + R"(,
         { "id": "cam", "name": "MainCamera", "components": [ { "type": "Camera" }, { "type": "FollowCamera" } ] },
         { "id": "tutorial", "name": "Tutorials", "components": [ { "type": "Canvas" } ], "children": [
-          { "name": "Panel0", "active": false }, { "name": "Panel1", "active": false }, { "name": "Panel2", "active": false } ] },
+          { "name": "Panel0", "active": false }, { "name": "Panel1", "active": false }, { "id": "tutorialPanel", "name": "Panel2", "active": false } ] },
         { "id": "player", "name": "Player", "tag": "Player", "position": [0, 0, -20], "components": [
           { "type": "CharacterController", "fields": { "center": [0, 1, 0] } } ] },
         { "name": "Scorpion", "tag": "Enemy", "position": [0, 0, 20], "components": [
@@ -141,7 +142,7 @@ struct Triggers : Quest {
     load(questObject(records(16, R"({ "Enemies": [] })")) + R"(,
         { "id": "cam", "name": "MainCamera", "components": [ { "type": "Camera" }, { "type": "FollowCamera" } ] },
         { "id": "tutorial", "name": "Tutorials", "components": [ { "type": "Canvas" } ], "children": [
-          { "name": "Panel0", "active": false }, { "name": "Panel1", "active": false }, { "name": "Panel2", "active": false } ] },
+          { "name": "Panel0", "active": false }, { "name": "Panel1", "active": false }, { "id": "tutorialPanel", "name": "Panel2", "active": false } ] },
         { "id": "player", "name": "Player", "tag": "Player", "position": [0, 0, -20], "components": [
           { "type": "CharacterController", "fields": { "center": [0, 1, 0] } } ] },
         { "name": "Scorpion", "tag": "Enemy", "position": [0, 0, 20], "components": [
