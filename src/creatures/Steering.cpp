@@ -155,12 +155,12 @@ Vec3 Steering::through(Component& owner, const Vec3& step) {
   const Vec3 before = t.position();
   // Crowd members' capsules pass through each other, and the crowd's separation is soft (and gone for
   // one closing in off it): each keeps off the others by itself.
-  const auto near = capsule->crowd ? capsule->crowdAround(2.0f * capsule->radius + glm::length(step) + 1.0f)
-                                   : std::vector<PhysicsWorld::CrowdNeighbour>{};
-  capsule->Move(apart(*capsule, near, before, step));
+  near_.clear();
+  if (capsule->crowd) capsule->crowdAround(2.0f * capsule->radius + glm::length(step) + 1.0f, near_);
+  capsule->Move(apart(*capsule, near_, before, step));
   // The capsule's slide along the player (or a rock) may still carry it into a member: then it stays
   // where it stood, which it had come to through its capsule.
-  if (cameInside(*capsule, near, before, t.position())) t.setPosition(before);
+  if (cameInside(*capsule, near_, before, t.position())) t.setPosition(before);
   return flat(t.position() - before);
 }
 

@@ -99,6 +99,7 @@ class Steering {
 
   Navigation* nav_ = nullptr;
   NavCrowd* crowd_ = nullptr;
+  Neighbours near_;  // this step's crowd members round it, storage kept
   NavCrowdHandle agent_;
   std::uint64_t generation_ = 0;
   double retryAt_ = -1.0;

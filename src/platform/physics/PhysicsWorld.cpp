@@ -501,23 +501,24 @@ CollisionFlags PhysicsWorld::lastMoveFlags(ColliderId id) const {
   return (c && c->character) ? c->character->lastFlags : CollisionFlags::None;
 }
 
-std::vector<PhysicsWorld::CrowdNeighbour> PhysicsWorld::crowdNear(ColliderId self, const glm::vec3& centre,
-                                                                  float range) const {
+void PhysicsWorld::crowdNear(ColliderId self, const glm::vec3& centre, float range,
+                             std::vector<CrowdNeighbour>& out) const {
   struct Gather : btBroadphaseAabbCallback {
     const Collider* self = nullptr;
-    std::vector<CrowdNeighbour> out;
+    std::vector<CrowdNeighbour>* out = nullptr;
     bool process(const btBroadphaseProxy* proxy) override {
       const Collider* c = colliderOf(static_cast<const btCollisionObject*>(proxy->m_clientObject));
       if (c && c != self && c->enabled && c->character && c->character->crowd) {
-        out.push_back({c->position, c->character->radius});
+        out->push_back({c->position, c->character->radius});
       }
       return true;
     }
   } gather;
+  out.clear();
   gather.self = impl_->get(self);
+  gather.out = &out;
   const btVector3 r(range, range, range);
   impl_->broadphase.aabbTest(toBt(centre) - r, toBt(centre) + r, gather);
-  return std::move(gather.out);
 }
 
 bool PhysicsWorld::isGrounded(ColliderId id) const { return hasFlag(lastMoveFlags(id), CollisionFlags::Below); }

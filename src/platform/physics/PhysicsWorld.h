@@ -97,7 +97,8 @@ class PhysicsWorld {
     glm::vec3 centre;
     float radius;
   };
-  [[nodiscard]] std::vector<CrowdNeighbour> crowdNear(ColliderId self, const glm::vec3& centre, float range) const;
+  // Into `out`, emptied first: a walker asks every step, and keeps its list's storage.
+  void crowdNear(ColliderId self, const glm::vec3& centre, float range, std::vector<CrowdNeighbour>& out) const;
   // The flags of the last move; grounded means that move touched walkable ground below.
   [[nodiscard]] CollisionFlags lastMoveFlags(ColliderId character) const;
   [[nodiscard]] bool isGrounded(ColliderId character) const;

@@ -32,8 +32,8 @@ class CharacterController : public Collider {
   bool crowd = false;
 
   CollisionFlags Move(const Vec3& motion);
-  // The other crowd members within `range` (see PhysicsWorld::crowdNear); none when not live.
-  [[nodiscard]] std::vector<PhysicsWorld::CrowdNeighbour> crowdAround(float range) const;
+  // The other crowd members within `range`, into `out` (see PhysicsWorld::crowdNear); none when not live.
+  void crowdAround(float range, std::vector<PhysicsWorld::CrowdNeighbour>& out) const;
   [[nodiscard]] bool isGrounded() const { return grounded_; }
   [[nodiscard]] CollisionFlags collisionFlags() const { return flags_; }
   // Displacement of the last Move divided by the frame time (zero at time scale 0).

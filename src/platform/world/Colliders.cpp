@@ -366,9 +366,9 @@ void CharacterController::syncPose() {
   physics_->collisionWorld().setPose(id_, p, q);
 }
 
-std::vector<PhysicsWorld::CrowdNeighbour> CharacterController::crowdAround(float range) const {
-  if (!live_ || !id_.isValid()) return {};
-  return physics_->collisionWorld().crowdNear(id_, transform().transformPoint(center), range);
+void CharacterController::crowdAround(float range, std::vector<PhysicsWorld::CrowdNeighbour>& out) const {
+  out.clear();
+  if (live_ && id_.isValid()) physics_->collisionWorld().crowdNear(id_, transform().transformPoint(center), range, out);
 }
 
 CollisionFlags CharacterController::Move(const Vec3& motion) {

@@ -464,7 +464,8 @@ TEST_F(CharacterMotionTest, ACrowdMemberFindsOnlyTheCrowdMembersNearIt) {
   (void)member({1.5f, 1.05f, 0.0f}, "Enemy", true);     // near
   (void)member({0.0f, 1.05f, -1.8f}, "Player", false);  // near, not of the crowd
   (void)member({9.0f, 1.05f, 0.0f}, "Enemy", true);     // far
-  const auto near = world.crowdNear(self, {0.0f, 1.05f, 0.0f}, 2.5f);
+  std::vector<PhysicsWorld::CrowdNeighbour> near;
+  world.crowdNear(self, {0.0f, 1.05f, 0.0f}, 2.5f, near);
   ASSERT_EQ(near.size(), 1u);
   EXPECT_NEAR(near[0].centre.x, 1.5f, 0.05f);
   EXPECT_FLOAT_EQ(near[0].radius, 0.5f);
