@@ -37,6 +37,36 @@ inline constexpr const char* Difficulty = "difficulty";
 inline constexpr const char* LostLevel = "lost_level";
 // Skin keys come with the shop scene's list; these are the ones it uses.
 inline constexpr const char* SkinKeys[] = {"duck1", "duck2", "duck3", "duck4", "duck5"};
+// Controls, volumes, text size and the touch layout.
+// (keys of this kind go here)
+//
+//
+//
+
+// Captions and less motion.
+// (keys of this kind go here)
+//
+//
+//
+
+// The family: names and what they have done together.
+// (keys of this kind go here)
+//
+//
+//
+
+// Stars, achievements and the journal.
+// (keys of this kind go here)
+//
+//
+//
+
+// The jungle's clock, weather and the things found in free roam.
+// (keys of this kind go here)
+//
+//
+//
+
 // Written but read by nothing.
 inline constexpr const char* GotoPlayer = "goto_player";
 inline constexpr const char* Tutorial = "Tutorial";
