@@ -28,6 +28,7 @@
 #include "platform/view/SceneRenderer.h"
 #include "platform/view/WorldDrawing.h"
 #include "platform/world/LineOfSight.h"
+#include "level/Captions.h"
 #include "level/GameManager.h"
 #include "level/PrefKeys.h"
 
@@ -247,6 +248,7 @@ void Game::writeTrace(long frame, double seconds) {
       line.ads.push_back({item.title, {item.rect.x, item.rect.y, item.rect.w, item.rect.h}});
     }
   }
+  if (const auto* c = world_->findObjectOfType<Captions>()) line.captions = c->shownLines();
   trace_->write(frame, line);
 }
 

@@ -47,6 +47,7 @@ std::string traceJson(const TraceLine& line) {
   j["ads"] = std::move(ads);
   j["touchControls"] = line.touchControls;
   j["playerVisible"] = line.playerVisible ? nlohmann::json(*line.playerVisible) : nlohmann::json(nullptr);
+  j["captions"] = line.captions;
   return j.dump();
 }
 

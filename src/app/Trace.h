@@ -26,6 +26,7 @@
 //   playerVisible   the camera sees the player's body centre (nothing of the
 //                   level, no canopy and no unfaded foliage in between, not
 //                   inside the body), or null without a player
+//   captions        the caption lines on screen, top first ("Scorpion hissing, left")
 // Keep it small and stable: tests and people read it.
 
 #include <array>
@@ -73,6 +74,7 @@ struct TraceLine {
   std::vector<TraceRect> ads;
   bool touchControls = false;
   std::optional<bool> playerVisible;
+  std::vector<std::string> captions;
 };
 
 [[nodiscard]] std::string traceJson(const TraceLine& line);

@@ -45,9 +45,11 @@ inline constexpr const char* SkinKeys[] = {"duck1", "duck2", "duck3", "duck4", "
 
 // Captions and less motion.
 // (keys of this kind go here)
-//
-//
-//
+// 1 shows a caption for each sound that matters.
+inline constexpr const char* Captions = "captions";
+// 1 holds the camera still where it would only sway or shake, and the hurt
+// overlay to a plain border instead of a red flash.
+inline constexpr const char* ReduceMotion = "reduce_motion";
 
 // The family: names and what they have done together.
 // (keys of this kind go here)

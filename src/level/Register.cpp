@@ -1,6 +1,7 @@
 #include "level/Register.h"
 
 #include "level/BarNumber.h"
+#include "level/Captions.h"
 #include "level/CLProgress.h"
 #include "level/ControlHints.h"
 #include "level/DeviceWording.h"
@@ -16,6 +17,7 @@ void registerLevelComponents(TypeRegistry& types) {
   types.add<LastCamera>("LastCamera");
   types.add<FirstSceneCameraOnOf>("FirstSceneCameraOnOf");
   types.add<BarNumber>("BarNumber");
+  types.add<Captions>("Captions");
   types.add<MapGround>("MapGround");
   types.add<MapMarker>("MapMarker");
   types.add<ControlHints>("ControlHints");

@@ -5,6 +5,7 @@
 #include <glm/glm.hpp>
 
 #include "level/GameManager.h"
+#include "level/Captions.h"
 #include "level/PrefKeys.h"
 #include "missions/TriggerScript.h"
 #include "platform/core/World.h"
@@ -155,6 +156,7 @@ void DirectionCheckpoint::CheckPointTask() {
       GameObject* p = Player.get();
       if (auto* source = p ? p->getComponent<AudioSource>() : nullptr) source->PlayOneShot(EatSound, 1.0f);
     }
+    if (EatSound) captions::say(world(), Drinking ? "Drinking" : "Eating");
     if (Eating) showIndicator(Color{0.0f, 1.0f, 0.0f, 1.0f});
     if (Drinking) showIndicator(Color{0.0f, 0.0f, 1.0f, 1.0f});
     if (Animation* a = animationOf(mainModel)) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "level/Captions.h"
 #include "level/PrefKeys.h"
 #include "platform/camera/FollowCamera.h"
 #include "platform/core/GameObject.h"
@@ -48,6 +49,7 @@ void AttackBehaviour::bite() {
     auto* source = gameObject().getComponent<AudioSource>();
     if (source && Attacksound) source->PlayOneShot(Attacksound, 1.0f);
   }
+  if (Attacksound) captions::say(world(), "You bite");
   Attack();
 }
 

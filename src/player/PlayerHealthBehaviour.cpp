@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "level/Captions.h"
 #include "level/Difficulty.h"
 #include "level/GameManager.h"
 #include "level/PrefKeys.h"
@@ -30,6 +31,7 @@ void PlayerHealthBehaviour::reflect(Reflector<PlayerHealthBehaviour>& r) {
       .field("HealthBar", &PlayerHealthBehaviour::HealthBar)
       .field("PlayerHealthBack", &PlayerHealthBehaviour::PlayerHealthBack)
       .field("HurtImage", &PlayerHealthBehaviour::HurtImage)
+      .field("HurtBorder", &PlayerHealthBehaviour::HurtBorder)
       .field("DeathBody", &PlayerHealthBehaviour::DeathBody)
       .field("GM", &PlayerHealthBehaviour::GM)
       .field("HurtSound", &PlayerHealthBehaviour::HurtSound)
@@ -45,6 +47,19 @@ std::string PlayerHealthBehaviour::deathMessage() const {
   return gameObject().compareTag("Player") ? "Your rabbit was killed" : "A family member was killed";
 }
 
+const Ref<Image>& PlayerHealthBehaviour::hurtOverlay() {
+  if (HurtBorder && prefsOf(world()).getInt(keys::ReduceMotion) == 1) return HurtBorder;
+  return HurtImage;
+}
+
+std::string PlayerHealthBehaviour::hurtCaption() const {
+  // The death message names who this is ("Your kid was killed"); the caption speaks of them the same way.
+  std::string words = deathMessage();
+  constexpr std::string_view killed = " was killed";
+  if (words.ends_with(killed)) return words.substr(0, words.size() - killed.size()) + " is hurt";
+  return "A family member is hurt";
+}
+
 void PlayerHealthBehaviour::SetFreeLevelHealth() {
   health = 1500.0f;
   MaxHealth = 1500.0f;
@@ -56,9 +71,16 @@ void PlayerHealthBehaviour::TakeDamage(int damageAmount) {
   if (HurtSound && prefsOf(world()).getInt(keys::Sound) == 0) {
     if (auto* source = gameObject().getComponent<AudioSource>()) source->PlayOneShot(HurtSound, 1.0f);
   }
+  if (HurtSound) {
+    if (gameObject().compareTag("Player")) {
+      captions::say(world(), "You are hit");
+    } else {
+      captions::say(world(), hurtCaption(), transform().position());
+    }
+  }
   health -= difficulty::biteDamage(damageAmount, difficulty::of(prefsOf(world())));
   lastHit_ = world().time().time;
-  showObject(HurtImage, true);
+  showObject(hurtOverlay(), true);
   StartCoroutine(OnImage());
   StartCoroutine(OffImage());
   if (Image* bar = HealthBar.get()) bar->setFillAmount(health / MaxHealth);
@@ -127,12 +149,13 @@ void PlayerHealthBehaviour::die(bool leaveBody) {
 
 Routine PlayerHealthBehaviour::OnImage() {
   co_await WaitSeconds{0.8f};
-  showObject(HurtImage, true);
+  showObject(hurtOverlay(), true);
 }
 
 Routine PlayerHealthBehaviour::OffImage() {
   co_await WaitSeconds{1.0f};
   showObject(HurtImage, false);
+  showObject(HurtBorder, false);
 }
 
 }  // namespace bt

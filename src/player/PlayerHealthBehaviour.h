@@ -30,6 +30,9 @@ class PlayerHealthBehaviour : public Component {
   Ref<Image> HealthBar;         // fill = health / MaxHealth
   Ref<Image> PlayerHealthBack;  // the bar's background; nothing changes it
   Ref<Image> HurtImage;         // the overlay
+  // Shown in the overlay's place while the preference "reduce_motion" is 1: a
+  // plain frame round the view, where the overlay fills it with a red flash.
+  Ref<Image> HurtBorder;
   Prefab DeathBody;             // copied where the holder dies
   Ref<GameManager> GM;
   AudioClip HurtSound;          // optional
@@ -49,6 +52,8 @@ class PlayerHealthBehaviour : public Component {
 
   [[nodiscard]] bool dead() const { return dead_; }
   [[nodiscard]] std::string deathMessage() const;
+  // The caption of this holder's hurt sound: "Your kid is hurt" for one whose death message is "Your kid was killed".
+  [[nodiscard]] std::string hurtCaption() const;
 
   static void reflect(Reflector<PlayerHealthBehaviour>& r);
 
@@ -60,6 +65,8 @@ class PlayerHealthBehaviour : public Component {
   Routine OnImage();
   Routine OffImage();
   void die(bool leaveBody);
+  // The overlay a hit shows now: the border under reduced motion (when the scene has one), else the flash.
+  [[nodiscard]] const Ref<Image>& hurtOverlay();
 
   bool dead_ = false;
   double lastHit_ = 0.0;  // world time of the last hit that counted, or of the start

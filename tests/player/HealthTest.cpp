@@ -21,6 +21,7 @@ struct Health : GameWorldTest {
         { "id": "bar", "name": "Bar", "components": [ { "type": "Image" } ] },
         { "id": "back", "name": "BarBack", "components": [ { "type": "Image" } ] },
         { "id": "hurt", "name": "Hurt", "active": false, "components": [ { "type": "Image" } ] },
+        { "id": "border", "name": "Border", "active": false, "components": [ { "type": "Image" } ] },
         { "id": "holder", "name": "Holder", "tag": ")" + tag + R"(", "position": [3, 0, 4], "rotation": [0, 90, 0],
           "components": [
             { "type": "AudioSource", "fields": { "playOnAwake": false } },
@@ -146,6 +147,28 @@ TEST_F(Health, TheHurtSoundObeysTheSoundKeyWhileTheRestOfTheHitWorks) {
     EXPECT_NEAR(bar(), 0.6f, 1e-5f);
     health().TakeDamage(60);
     EXPECT_TRUE(health().dead());
+  }
+}
+
+// Reduced motion trades the red flash over the view for the plain border, for the same second.
+TEST_F(Health, UnderReducedMotionAHitShowsTheBorderInsteadOfTheFlash) {
+  for (const int reduce : {0, 1}) {
+    SCOPED_TRACE(reduce);
+    world.reset();
+    kit.reset();
+    services.reset();
+    prefs.setInt(keys::ReduceMotion, reduce);
+    scene("Player", R"(, "HurtBorder": "border")");
+    const double t0 = now();
+    health().TakeDamage(10);
+    EXPECT_EQ(hurtShown(), reduce == 0);
+    EXPECT_EQ(object("Border").activeSelf(), reduce == 1);
+    until(t0, 0.9);
+    EXPECT_EQ(hurtShown(), reduce == 0) << "the flash must not come back under the border";
+    EXPECT_EQ(object("Border").activeSelf(), reduce == 1);
+    until(t0, 1.1);
+    EXPECT_FALSE(hurtShown());
+    EXPECT_FALSE(object("Border").activeSelf());
   }
 }
 

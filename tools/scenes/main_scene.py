@@ -561,6 +561,7 @@ def player():
         {"type": "PlayerSounds", "fields": {"HurtSound": "hurt", "AttackSound": "bite"}},
         {"type": "PlayerHealthBehaviour", "fields": {"health": 100, "MaxHealth": 100, "GM": GM,
                                                      "HealthBar": "healthFill", "HurtImage": "hurtImage",
+                                                     "HurtBorder": "hurtBorder",
                                                      "HurtSound": "hurt", "DeathBody": "prefabs/rabbit_dead.json"}},
         {"type": "AudioSource", "fields": {"playOnAwake": False}},
         {"type": "FallRecovery", "fields": {"GM": GM}},
@@ -757,7 +758,36 @@ def hud():
                             image([1, 1, 1, 1], "icon_heart", raycast=False)]),
     ], id="healthBar", active=False)
     status = obj("Status", [{"type": "Canvas", "fields": {"sortingOrder": 4}}], [minimap, health], id="statusCanvas")
-    return [buttons, controls, look, status]
+    return [buttons, controls, look, status, captions()]
+
+
+# The caption lines: bottom middle, above the place the hint box takes at the bottom (ControlHints' bottomGap
+# plus its height) and between the stick's ring and the buttons at the bottom right.
+CAPTION_SIZE = (620, 36)
+CAPTION_BOTTOM = 24 + HINT_SIZE[1] + 12
+
+
+def captions():
+    """Captions of the sounds that matter, newest at the bottom; empty and hidden until one is heard."""
+    lines = []
+    for i in range(3):
+        y = -(CAPTION_BOTTOM + (2 - i) * CAPTION_SIZE[1])
+        lines.append(obj(f"CaptionLine{i}", [rect((0.5, 1), pivot=(0.5, 1), pos=(0, y), size=CAPTION_SIZE),
+                                             outlined(text("", 28, CREAM, bold=True))],
+                         id=f"captionLine{i}", active=False))
+    return obj("Captions", [{"type": "Canvas", "fields": {"sortingOrder": 4}},
+                            {"type": "Captions", "fields": {"lines": [f"captionLine{i}" for i in range(3)]}}],
+               lines, id="captionCanvas")
+
+
+def hurt_border():
+    """What a hit shows under reduced motion: a plain red frame round the view, the middle left clear."""
+    w = 14
+    sides = [((0, 0), (1, 0), (0.5, 0), (0, w)), ((0, 1), (1, 1), (0.5, 1), (0, w)),
+             ((0, 0), (0, 1), (0, 0.5), (w, 0)), ((1, 0), (1, 1), (1, 0.5), (w, 0))]
+    return obj("HurtBorder", [fill_rect(), image([0, 0, 0, 0], raycast=False)],
+               [obj(f"Side{i}", [rect(lo, hi, pivot=pv, size=size), image([0.8, 0, 0, 0.85], raycast=False)])
+                for i, (lo, hi, pv, size) in enumerate(sides)], id="hurtBorder", active=False)
 
 
 MAP_METRES = 90  # across the minimap, centred on the player
@@ -924,7 +954,7 @@ def panels(cut_records):
                                                                  "Bannerurl": ["com.pellwick.burrowtide"]}}]
     banner.update({"id": "bannerImage", "active": False})
     canvas = obj("Panels", [{"type": "Canvas", "fields": {"sortingOrder": 6}}],
-                 [hurt, info, pause, settings, success, failed, skip, mode, rate, video, banner, fade])
+                 [hurt, hurt_border(), info, pause, settings, success, failed, skip, mode, rate, video, banner, fade])
     how_to = card("TutorialPanel", "tutorialPanel", "How to play", row(
         ("TutorialOK", "Got it", [gm_op("TutorialFun", 0)], {})), body=HOW_TO_PLAY["keys"], width=760,
         body_height=150, height=380)
