@@ -2,6 +2,7 @@
 
 #include "creatures/EnemyAnimations.h"
 #include "creatures/PlayerFind.h"
+#include "level/Captions.h"
 #include "level/PrefKeys.h"
 #include "platform/core/World.h"
 #include "platform/log/Log.h"
@@ -48,6 +49,9 @@ void EnemyAttack::f_Attack() {
   creatures::crossFade(mainModel,
                        creatures::clipName(gameObject().getComponent<EnemyAnimations>(), &EnemyAnimations::attack));
   play(WindUpSound);
+  if (WindUpSound) {
+    captions::say(world(), std::string(captions::creatureName(gameObject().name())) + " hissing", transform().position());
+  }
   windingUp_ = true;
   startedAt_ = world().time().time;
   if (windUp <= 0.0f) land();

@@ -2,6 +2,7 @@
 
 #include "creatures/Steering.h"
 
+#include "level/Captions.h"
 #include "level/GameManager.h"
 #include "level/PrefKeys.h"
 #include "missions/QuestGame.h"
@@ -28,6 +29,7 @@ void HealthBehaviour::TakeDamage(int damageAmount) {
   if (HurtSound && prefsOf(world()).getInt(keys::Sound) == 0) {
     if (auto* source = gameObject().getComponent<AudioSource>()) source->PlayOneShot(HurtSound, 1.0f);
   }
+  if (HurtSound) captions::say(world(), std::string(captions::creatureName(gameObject().name())) + " hurt", transform().position());
   health -= float(damageAmount);
   if (Image* bar = HealthBar.get(); bar && MaxHealth > 0.0f) bar->setFillAmount(health / MaxHealth);
   if (GameObject* root = HealthBarRoot.get()) root->setActive(health > 0.0f);
