@@ -17,7 +17,8 @@ void RotateCamera::start() {
 
 void RotateCamera::update() {
   GameObject* t = target.get();
-  if (!t) return;
+  // Read each frame, so closing the settings with the switch changed takes effect at once.
+  if (!t || prefsOf(world()).getInt(keys::ReduceMotion) == 1) return;
   const Vec3 axis = glm::normalize(Vec3(0.0f, 8.0f, 0.0f));
   transform().rotateAround(t->transform().position(), axis, DegreesPerSecond * world().deltaTime());
 }

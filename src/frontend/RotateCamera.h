@@ -1,6 +1,7 @@
 #pragma once
 // A slowly circling view: turns its object around `target` about the world's
-// vertical, 25 degrees per second of game time, orientation and all.
+// vertical, 25 degrees per second of game time, orientation and all; it stands
+// still while the preference "reduce_motion" is 1.
 
 #include "platform/core/Component.h"
 #include "platform/core/Math.h"

@@ -178,6 +178,19 @@ TEST_F(Turntable, StandsStillAtTimeScaleZero) {
   EXPECT_EQ(object("Cam").transform().position(), before);
 }
 
+// Reduced motion holds the menu's view still, and lets it turn again as soon as the switch is off.
+TEST_F(Turntable, StandsStillWhileMotionIsReduced) {
+  load(kTurnScene);
+  frames(1);
+  prefs.setInt(keys::ReduceMotion, 1);
+  const Vec3 before = object("Cam").transform().position();
+  seconds(1.0);
+  EXPECT_EQ(object("Cam").transform().position(), before);
+  prefs.setInt(keys::ReduceMotion, 0);
+  seconds(1.0);
+  EXPECT_GT(glm::length(object("Cam").transform().position() - before), 1.0f);
+}
+
 TEST_F(Turntable, EnablesItsSoundOnlyWhenSoundIsOn) {
   for (const int sound : {0, 1}) {
     prefs.setInt(keys::Sound, sound);
