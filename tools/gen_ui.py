@@ -429,11 +429,13 @@ def map_arrow(step):
 
 
 def map_enemy():
+    """A warning triangle with a mark of exclamation: told from the family's heart and the goal's star by its
+    corners alone, whatever colours the eye sees."""
     c = Canvas(64, 64)
-    body = polygon([(32, 4), (60, 32), (32, 60), (4, 32)])
-    c.paint(offset(body, 2), DARK)
-    c.paint(body, hexc("#d8402f"), shade=vgrad(1.2, 0.85, 4, 60))
-    c.paint(union(capsule(22, 22, 42, 42, 4), capsule(42, 22, 22, 42, 4)), WHITE)
+    body = polygon([(32, 4), (61, 56), (3, 56)])
+    c.paint(offset(body, 3), DARK)
+    c.paint(body, hexc("#d8402f"), shade=vgrad(1.2, 0.85, 4, 56))
+    c.paint(union(capsule(32, 22, 32, 38, 4.5), circle(32, 48, 4.5)), WHITE)
     return c
 
 

@@ -119,11 +119,15 @@ def enemy_trail(name):
 
 
 def health_bar(id, y, width=0.8):
-    """A bar over a holder's head (a world-space sign facing the camera): hidden until the first hit."""
+    """A bar over a family member's head (a world-space sign facing the camera): hidden until the first hit.
+    A whole bar in a white frame, where an enemy's is cut into fifths with no frame: the two differ by their
+    pattern for eyes that do not tell the pink from the red."""
     return obj("HealthBar", [{"type": "Canvas", "fields": {"worldSpace": True, "worldSize": [width, width * 0.14]}},
                              rect(size=(100, 14))],
-               [obj("HealthBack", [fill_rect(), image([0, 0, 0, 0.55], raycast=False)],
-                    [obj("HealthFill", [fill_rect(), image([0.85, 0.2, 0.2, 1], raycast=False, filled=True, fill=1.0)],
+               [obj("HealthFrame", [rect((0, 0), (1, 1), size=(6, 6)), image(WHITE, raycast=False)]),
+                obj("HealthBack", [fill_rect(), image([0, 0, 0, 0.55], raycast=False)],
+                    [obj("HealthFill", [fill_rect(), image([0.93, 0.42, 0.58, 1], raycast=False, filled=True,
+                                                           fill=1.0)],
                          id=id + "Fill")])],
                id=id, active=False, position=[0, y, 0])
 
