@@ -18,10 +18,19 @@ void Captions::reflect(Reflector<Captions>& r) {
 void Captions::show(std::string_view words, std::string_view direction) {
   std::string text(words);
   if (!direction.empty()) text += ", " + std::string(direction);
+  const double now = world().time().time;
+  // A repeat keeps its place: lines that jumped about each time a fight refreshed them would be hard to read.
   const auto same = std::find_if(shown_.begin(), shown_.end(), [&](const Line& l) { return l.words == words; });
-  if (same != shown_.end()) shown_.erase(same);
-  if (shown_.size() >= kMaxLines) shown_.erase(shown_.begin());
-  shown_.push_back({std::string(words), std::move(text), world().time().time});
+  if (same != shown_.end()) {
+    same->text = std::move(text);
+    same->shownAt = now;
+  } else {
+    if (shown_.size() >= kMaxLines) {
+      shown_.erase(std::min_element(shown_.begin(), shown_.end(),
+                                    [](const Line& a, const Line& b) { return a.shownAt < b.shownAt; }));
+    }
+    shown_.push_back({std::string(words), std::move(text), now});
+  }
   draw();
 }
 

@@ -6,9 +6,10 @@
 //
 // The places that play such a sound call captions::say next to the play call.
 // A line stays `holdSeconds` of game time and fades over its last
-// `fadeSeconds`; at most kMaxLines show at once (a new one pushes the oldest
-// out), and a sound heard again refreshes its own line (its direction too)
-// instead of stacking a second one. The newest line is at the bottom.
+// `fadeSeconds`; at most kMaxLines show at once (a new one pushes out the one
+// heard longest ago), and a sound heard again refreshes its own line, in its
+// place (its direction too), instead of stacking a second one. A new line comes
+// in at the bottom.
 
 #include <string>
 #include <string_view>
@@ -46,7 +47,7 @@ class Captions : public Component {
     double shownAt = 0.0;
   };
   void draw();
-  std::vector<Line> shown_;  // oldest first
+  std::vector<Line> shown_;  // as drawn, top first
 };
 
 namespace captions {

@@ -99,17 +99,22 @@ class CaptionLines : public ::testing::Test {
   using L = std::vector<std::string>;
 };
 
-TEST_F(CaptionLines, NewestAtTheBottomAtMostThreeAndARepeatRefreshesItsLine) {
+TEST_F(CaptionLines, NewAtTheBottomAtMostThreeAndARepeatRefreshesItsLineInPlace) {
   captions::say(*world, "You are hit");
   captions::say(*world, "Scorpion hissing", Vec3(5, 0, 1));
   EXPECT_EQ(shown(), (L{"You are hit", "Scorpion hissing, right"}));
   EXPECT_EQ(drawn(), shown()) << "the lines fill from the bottom";
+  world->step(1.0 / 60.0);
   captions::say(*world, "Scorpion hissing", Vec3(-5, 0, 1));
   EXPECT_EQ(shown(), (L{"You are hit", "Scorpion hissing, left"})) << "the repeat moved, not stacked";
+  world->step(1.0 / 60.0);
+  captions::say(*world, "You are hit");
   captions::say(*world, "You bite");
+  EXPECT_EQ(shown(), (L{"You are hit", "Scorpion hissing, left", "You bite"})) << "the repeat kept its place";
+  world->step(1.0 / 60.0);
   captions::say(*world, "Your kid is hurt", Vec3(0, 0, -4));
-  EXPECT_EQ(shown(), (L{"Scorpion hissing, left", "You bite", "Your kid is hurt, behind"}))
-      << "the oldest went to make room";
+  EXPECT_EQ(shown(), (L{"You are hit", "You bite", "Your kid is hurt, behind"}))
+      << "the line heard longest ago went to make room";
   EXPECT_EQ(drawn(), shown());
 }
 
