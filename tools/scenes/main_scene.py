@@ -765,10 +765,11 @@ def hud():
     return [buttons, controls, look, status, captions()]
 
 
-# The caption lines: bottom middle, above the place the hint box takes at the bottom (ControlHints' bottomGap
-# plus its height) and between the stick's ring and the buttons at the bottom right.
-CAPTION_SIZE = (620, 36)
-CAPTION_BOTTOM = 24 + HINT_SIZE[1] + 12
+# The caption lines: bottom middle, just above the place the hint box takes at the bottom (ControlHints'
+# bottomGap plus its height), between the stick's ring and the buttons at the bottom right, and the three
+# together below the middle third of a phone held sideways.
+CAPTION_SIZE = (620, 32)
+CAPTION_BOTTOM = 24 + HINT_SIZE[1] + 2
 
 
 def captions():
