@@ -264,7 +264,8 @@ const HudItem kHud[] = {
     {"EatButton", "GameButtons", true},     {"ActionButton", "GameButtons", true},
     {"Timer", "GameButtons", false},        {"HintText", "Level0", false, "line"},  // the first levels
     {"Tally", "FreeLevel", false, "line"},  {"HealthBar", "Status", false},  // free play
-    {"MiniMap", "Status", false},
+    {"MiniMap", "Status", false},           {"CaptionLine0", "Captions", false},
+    {"CaptionLine1", "Captions", false},    {"CaptionLine2", "Captions", false},
 };
 
 struct PlayView : ::testing::Test, SceneWorld {};
