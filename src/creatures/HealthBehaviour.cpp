@@ -29,7 +29,8 @@ void HealthBehaviour::TakeDamage(int damageAmount) {
   if (HurtSound && prefsOf(world()).getInt(keys::Sound) == 0) {
     if (auto* source = gameObject().getComponent<AudioSource>()) source->PlayOneShot(HurtSound, 1.0f);
   }
-  if (HurtSound) captions::say(world(), std::string(captions::creatureName(gameObject().name())) + " hurt", transform().position());
+  // Only the rabbit's bite hurts a creature, so it is where the rabbit looks: no direction to tell.
+  if (HurtSound) captions::say(world(), std::string(captions::creatureName(gameObject().name())) + " hurt");
   health -= float(damageAmount);
   if (Image* bar = HealthBar.get(); bar && MaxHealth > 0.0f) bar->setFillAmount(health / MaxHealth);
   if (GameObject* root = HealthBarRoot.get()) root->setActive(health > 0.0f);
