@@ -172,6 +172,20 @@ TEST_F(Health, UnderReducedMotionAHitShowsTheBorderInsteadOfTheFlash) {
   }
 }
 
+// A family member's hurt caption speaks of it as its death message does.
+TEST_F(Health, TheHurtCaptionNamesTheHolderAsItsDeathMessageDoes) {
+  for (const auto& [death, want] : {std::pair{"", "A family member is hurt"}, {"Your kid was killed", "Your kid is hurt"},
+                                    {"The rabbit you came to save was killed", "The rabbit you came to save is hurt"},
+                                    {"Gone", "A family member is hurt"}}) {
+    SCOPED_TRACE(death);
+    world.reset();
+    kit.reset();
+    services.reset();
+    scene("Ally", std::string(R"(, "DeathMessage": ")") + death + "\"");
+    EXPECT_EQ(health().hurtCaption(), want);
+  }
+}
+
 TEST_F(Health, FreeModeGivesThePlayer1500Of1500) {
   prefs.setInt(keys::Mode, 1);
   prefs.setInt(keys::Level, 6);
