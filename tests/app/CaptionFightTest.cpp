@@ -1,7 +1,8 @@
-// Captions in a fight, judged by the trace: a scorpion's hiss is named with
-// the side it is on as the frame was drawn (its place through the trace's
-// matrix), a real attack on the rabbit is captioned, and with the switch off
-// the trace shows no caption at all. Headless runs of the real game scene.
+// Captions in a fight, judged by the trace: a scorpion's hiss, and the hurt of
+// a family member far off, are named with the side they are on as the frame
+// was drawn (their place through the trace's matrix), a real attack on the
+// rabbit is captioned, and with the switch off the trace shows no caption at
+// all. Headless runs of the real game scene.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -99,17 +100,22 @@ Fight fight(bool captions, bool sides, double seconds) {
 
 long frameOf(const nlohmann::json& line) { return std::lround(line["t"].get<double>() * 60.0); }
 
-// Where the drawn frame put `p`: "behind" behind the lens, else the side of the screen's middle.
+// Where the drawn frame put `p`, in the captions' quarters of the view: through
+// the trace's matrix, clip w is the depth ahead of the lens and clip x over the
+// projection's x scale the distance to the right.
 std::string sideOnScreen(const nlohmann::json& line, const Vec3& p) {
   glm::mat4 m;
   for (int c = 0; c < 4; ++c) {
     for (int r = 0; r < 4; ++r) m[c][r] = line["viewProj"][c * 4 + r].get<float>();
   }
   const glm::vec4 clip = m * glm::vec4(p, 1.0f);
-  if (clip.w <= 0.0f) return "behind";
-  const float x = clip.x / clip.w;
-  if (std::abs(x) <= 1.0f) return "ahead";
-  return x > 0.0f ? "right" : "left";
+  const glm::vec4 axisX = m * glm::vec4(1, 0, 0, 0), axisZ = m * glm::vec4(0, 0, 1, 0);
+  // The projection's x scale: how far clip x moves per metre to the right of the lens.
+  const float xScale = std::sqrt(axisX.x * axisX.x + axisZ.x * axisZ.x);
+  const float degrees = glm::degrees(std::atan2(clip.x / xScale, clip.w));
+  if (std::abs(degrees) <= 45.0f) return "ahead";
+  if (std::abs(degrees) >= 135.0f) return "behind";
+  return degrees > 0.0f ? "right" : "left";
 }
 
 TEST(CaptionFight, TheHissNamesTheSideTheScorpionIsOnAsTheFrameWasDrawn) {
@@ -151,6 +157,64 @@ TEST(CaptionFight, AScorpionAtTheRabbitIsCaptionedAndNothingIsWithTheSwitchOff) 
     EXPECT_EQ(hiss, on);
     EXPECT_EQ(hit, on);
   }
+}
+
+// Level 3: a scorpion at the rabbit the player came to save, far from him. Her hurt line
+// names her side of the view as the frame that showed it drew her.
+TEST(CaptionFight, AFamilyMemberBittenFarOffIsNamedWithHerSide) {
+  const test::TempDir dir("bt-caption-family");
+  storeLevel(dir.path(), 3);
+  SqlitePrefStore::open(dir.path())->setInt(keys::Captions, 1);
+  Options o;
+  o.headless = true;
+  o.scene = "MainScene";
+  o.dataDir = dir.path().string();
+  o.seconds = 30.0;
+  o.traceFile = (dir.path() / "trace.jsonl").string();
+  std::map<long, Vec3> herAt;  // hook frame -> where she stood
+  {
+    Game game(o, assets());
+    bool placed = false;
+    game.setFrameHook([&](long frame) {
+      GameManager* gm = GameManager::Instance;
+      auto* ui = game.world().service<UiSystem>();
+      if (!gm || !ui) return;
+      if (shown(gm->InfoBox.get())) {
+        if (Button* ok = firstButton(gm->InfoBox->gameObject())) ui->tap(ok->gameObject());
+        return;
+      }
+      if (!gm->controlGiven()) return;
+      GameObject* her = game.world().findObject("RabbitInDanger");
+      GameObject* scorpion = game.world().findObject("l3scorpion0");
+      if (!her || !scorpion) return;
+      // Held beside her, facing her, it stings her by its own attack; she waits for the player to hunt her.
+      if (!placed) {
+        scorpion->getComponent<EnemyMove>()->setEnabled(false);
+        scorpion->getComponent<PlayerFind>()->setEnabled(false);
+        placed = true;
+      }
+      const Vec3 at = her->transform().position();
+      scorpion->transform().setPositionAndRotation(at + Vec3(1.5f, 0.0f, 0.0f), lookRotation(Vec3(-1.0f, 0.0f, 0.0f)));
+      if (frame % 60 == 0) scorpion->getComponent<EnemyAttack>()->f_Attack();
+      herAt[frame] = at;
+    });
+    EXPECT_EQ(game.run(), 0);
+  }
+  int judged = 0;
+  std::ifstream in(dir.path() / "trace.jsonl");
+  for (std::string text; std::getline(in, text);) {
+    const auto line = nlohmann::json::parse(text);
+    const auto it = herAt.find(frameOf(line) - 1);
+    if (it == herAt.end() || line["viewProj"].is_null()) continue;
+    for (const auto& c : line["captions"]) {
+      const std::string words = c.get<std::string>();
+      if (!words.starts_with("The rabbit you came to save is hurt")) continue;
+      EXPECT_EQ(words, "The rabbit you came to save is hurt, " + sideOnScreen(line, it->second))
+          << "at frame " << frameOf(line);
+      ++judged;
+    }
+  }
+  EXPECT_GT(judged, 0) << "she was never bitten";
 }
 
 }  // namespace
