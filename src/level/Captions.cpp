@@ -7,6 +7,7 @@
 #include "level/PrefKeys.h"
 #include "platform/camera/Camera.h"
 #include "platform/core/World.h"
+#include "platform/ui/UiSystem.h"
 
 namespace bt {
 
@@ -50,12 +51,15 @@ void Captions::update() {
 
 void Captions::draw() {
   const double now = world().time().time;
-  // The newest line sits at the bottom, nearest the edge the eye looks for it at.
+  // A panel (pause, the end of the level) is read on its own; the lines wait behind it.
+  const auto* ui = world().service<UiSystem>();
+  const bool underPanel = ui && ui->anyPanelShown();
+  // The last line sits at the bottom, nearest the edge the eye looks for it at.
   const std::size_t first = lines.size() - std::min(lines.size(), shown_.size());
   for (std::size_t i = 0; i < lines.size(); ++i) {
     Text* t = lines[i].get();
     if (!t) continue;
-    if (i < first) {
+    if (i < first || underPanel) {
       t->gameObject().setActive(false);
       continue;
     }

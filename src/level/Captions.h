@@ -9,7 +9,7 @@
 // `fadeSeconds`; at most kMaxLines show at once (a new one pushes out the one
 // heard longest ago), and a sound heard again refreshes its own line, in its
 // place (its direction too), instead of stacking a second one. A new line comes
-// in at the bottom.
+// in at the bottom. The lines are not drawn while a panel is shown.
 
 #include <string>
 #include <string_view>

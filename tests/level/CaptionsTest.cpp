@@ -11,6 +11,7 @@
 #include "platform/core/World.h"
 #include "platform/prefs/MemoryPrefStore.h"
 #include "platform/scene/WorldKit.h"
+#include "platform/ui/UiPanel.h"
 #include "platform/ui/UiSystem.h"
 
 namespace bt::test {
@@ -69,6 +70,8 @@ class CaptionLines : public ::testing::Test {
     }
     EXPECT_TRUE(world->loadSceneFromText(R"({"objects": [
       {"name": "Cam", "components": [{"type": "Camera"}]},
+      {"name": "Pause", "active": false, "components": [{"type": "Canvas"}, {"type": "RectTransform"},
+                                                          {"type": "UiPanel"}]},
       {"name": "Captions", "components": [{"type": "Canvas"},
         {"type": "Captions", "fields": {"lines": ["l0", "l1", "l2"], "holdSeconds": 4, "fadeSeconds": 1}}],
        "children": [)" + lines + "]}]}",
@@ -136,6 +139,23 @@ TEST_F(CaptionLines, ALineFadesOverItsLastSecondAndGoes) {
   seconds(1.1);
   EXPECT_TRUE(shown().empty());
   EXPECT_TRUE(drawn().empty());
+}
+
+TEST_F(CaptionLines, HiddenWhileAPanelIsShownAndBackWhenItCloses) {
+  captions::say(*world, "You are hit");
+  world->step(1.0 / 60.0);
+  GameObject* pause = nullptr;
+  for (GameObject* o : world->objects()) {
+    if (o->name() == "Pause") pause = o;
+  }
+  ASSERT_NE(pause, nullptr);
+  pause->setActive(true);
+  world->step(1.0 / 60.0);
+  EXPECT_TRUE(drawn().empty());
+  EXPECT_EQ(shown(), (L{"You are hit"})) << "kept, only not drawn";
+  pause->setActive(false);
+  world->step(1.0 / 60.0);
+  EXPECT_EQ(drawn(), (L{"You are hit"}));
 }
 
 TEST_F(CaptionLines, NoneWhileTheSwitchIsOffAndSwitchingOffClearsThem) {
