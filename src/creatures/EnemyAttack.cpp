@@ -50,7 +50,8 @@ void EnemyAttack::f_Attack() {
                        creatures::clipName(gameObject().getComponent<EnemyAnimations>(), &EnemyAnimations::attack));
   play(WindUpSound);
   if (WindUpSound) {
-    captions::say(world(), std::string(captions::creatureName(gameObject().name())) + " hissing", transform().position());
+    const std::string who(captions::creatureName(gameObject().name()));
+    captions::say(world(), who + " hissing", transform().position());
   }
   windingUp_ = true;
   startedAt_ = world().time().time;
