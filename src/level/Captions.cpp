@@ -56,6 +56,14 @@ void Captions::draw() {
   const bool underPanel = ui && ui->anyPanelShown();
   // The last line sits at the bottom, nearest the edge the eye looks for it at.
   const std::size_t first = lines.size() - std::min(lines.size(), shown_.size());
+  if (opaque_.size() != lines.size()) {
+    // The scene's own alphas: a fading line goes down from these.
+    opaque_.clear();
+    for (const Ref<Text>& line : lines) {
+      const Text* t = line.get();
+      opaque_.push_back(t ? Vec2(t->color.a, t->outline.a) : Vec2(1.0f));
+    }
+  }
   for (std::size_t i = 0; i < lines.size(); ++i) {
     Text* t = lines[i].get();
     if (!t) continue;
@@ -67,8 +75,8 @@ void Captions::draw() {
     const float left = float(double(holdSeconds) - (now - l.shownAt));
     const float alpha = fadeSeconds > 0.0f ? std::clamp(left / fadeSeconds, 0.0f, 1.0f) : 1.0f;
     t->text = l.text;
-    t->color.a = alpha;
-    t->outline.a = 0.9f * alpha;
+    t->color.a = opaque_[i].x * alpha;
+    t->outline.a = opaque_[i].y * alpha;
     t->gameObject().setActive(true);
   }
 }

@@ -48,6 +48,7 @@ class Captions : public Component {
   };
   void draw();
   std::vector<Line> shown_;  // as drawn, top first
+  std::vector<Vec2> opaque_;  // each line's text and outline alpha at full strength
 };
 
 namespace captions {

@@ -4,8 +4,8 @@
 
 #include <glm/glm.hpp>
 
-#include "level/GameManager.h"
 #include "level/Captions.h"
+#include "level/GameManager.h"
 #include "level/PrefKeys.h"
 #include "missions/TriggerScript.h"
 #include "platform/core/World.h"

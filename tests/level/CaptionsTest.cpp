@@ -65,8 +65,9 @@ class CaptionLines : public ::testing::Test {
     prefs.setInt(keys::Captions, 1);
     std::string lines;
     for (int i = 0; i < 3; ++i) {
-      lines += std::string(i ? "," : "") + R"({"id": "l)" + std::to_string(i) + R"(", "name": "L)" +
-               std::to_string(i) + R"(", "active": false, "components": [{"type": "RectTransform"}, {"type": "Text"}]})";
+      const std::string n = std::to_string(i);
+      lines += std::string(i ? "," : "") + R"({"id": "l)" + n + R"(", "name": "L)" + n +
+               R"(", "active": false, "components": [{"type": "RectTransform"}, {"type": "Text"}]})";
     }
     EXPECT_TRUE(world->loadSceneFromText(R"({"objects": [
       {"name": "Cam", "components": [{"type": "Camera"}]},

@@ -174,9 +174,10 @@ TEST_F(Health, UnderReducedMotionAHitShowsTheBorderInsteadOfTheFlash) {
 
 // A family member's hurt caption speaks of it as its death message does.
 TEST_F(Health, TheHurtCaptionNamesTheHolderAsItsDeathMessageDoes) {
-  for (const auto& [death, want] : {std::pair{"", "A family member is hurt"}, {"Your kid was killed", "Your kid is hurt"},
-                                    {"The rabbit you came to save was killed", "The rabbit you came to save is hurt"},
-                                    {"Gone", "A family member is hurt"}}) {
+  for (const auto& [death, want] :
+       {std::pair{"", "A family member is hurt"}, {"Your kid was killed", "Your kid is hurt"},
+        {"The rabbit you came to save was killed", "The rabbit you came to save is hurt"},
+        {"Gone", "A family member is hurt"}}) {
     SCOPED_TRACE(death);
     world.reset();
     kit.reset();
