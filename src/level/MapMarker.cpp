@@ -17,6 +17,8 @@ void MapMarker::reflect(Reflector<MapMarker>& r) {
   r.field("follow", &MapMarker::follow)
       .field("followTag", &MapMarker::followTag)
       .field("rank", &MapMarker::rank)
+      .field("nameHas", &MapMarker::nameHas)
+      .field("nameLacks", &MapMarker::nameLacks)
       .field("centreOn", &MapMarker::centreOn)
       .field("worldCenter", &MapMarker::worldCenter)
       .field("worldSize", &MapMarker::worldSize)
@@ -81,6 +83,9 @@ Transform* MapMarker::target() {
   const Vec3 from = c ? c->position() : Vec3(worldCenter.x, 0.0f, worldCenter.y);
   std::vector<std::pair<float, Transform*>> tagged;
   for (GameObject* o : world().objectsWithTag(followTag)) {
+    const std::string& name = o->name();
+    if (!nameHas.empty() && name.find(nameHas) == std::string::npos) continue;
+    if (!nameLacks.empty() && name.find(nameLacks) != std::string::npos) continue;
     tagged.emplace_back(glm::distance(o->transform().position(), from), &o->transform());
   }
   if (rank < 0 || rank >= int(tagged.size())) return nullptr;

@@ -48,6 +48,11 @@ class MapMarker : public Component {
   Ref<Transform> follow;   // when empty, the rank-th nearest active object tagged followTag
   std::string followTag;
   int rank = 0;
+  // Among the tagged objects, only those whose name holds `nameHas` (when set)
+  // and none whose name holds `nameLacks` (when set): the chickens a level has
+  // the rabbit catch are tagged as enemies, but are marked as prey, not as danger.
+  std::string nameHas;
+  std::string nameLacks;
   Ref<Transform> centreOn;
   Vec2 worldCenter{0.0f};  // x, z shown at the map's centre without centreOn
   float worldSize = 120.0f;  // metres across the map

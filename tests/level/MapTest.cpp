@@ -3,6 +3,7 @@
 #include <cmath>
 #include <filesystem>
 #include <string>
+#include <tuple>
 
 #include "level/MapGround.h"
 #include "level/MapMarker.h"
@@ -99,6 +100,29 @@ class MapScene : public ::testing::Test {
   }
   ~MapScene() override { world.reset(); }
 };
+
+// The chickens a level has the rabbit catch share the enemies' tag; their marks pick them out by name.
+TEST_F(MapScene, NameFiltersSplitOneTagBetweenMarks) {
+  GameObject* thing = world->findObject("Thing");
+  thing->setTag("Enemy");
+  thing->transform().setPosition({10, 0, 0});
+  GameObject& chicken = world->createObject("l12chicken0");
+  chicken.setTag("Enemy");
+  chicken.transform().setPosition({-10, 0, 0});
+  auto& enemy = world->findObject("Small")->getComponent<MapMarker>()->gameObject();
+  auto& prey = world->findObject("Big")->getComponent<MapMarker>()->gameObject();
+  for (auto [o, has, lacks] : {std::tuple{&enemy, "", "chicken"}, {&prey, "chicken", ""}}) {
+    auto* m = o->getComponent<MapMarker>();
+    m->follow = {};
+    m->followTag = "Enemy";
+    m->nameHas = has;
+    m->nameLacks = lacks;
+  }
+  world->step(1.0 / 60.0);
+  const float mid = world->findObject("Ground")->getComponent<RectTransform>()->rect().center().x;
+  EXPECT_GT(enemy.getComponent<RectTransform>()->rect().center().x, mid) << "the enemy mark follows the scorpion, east";
+  EXPECT_LT(prey.getComponent<RectTransform>()->rect().center().x, mid) << "the prey mark follows the chicken, west";
+}
 
 // Far enemies sat half outside the frame: an edge mark is pulled in by its own half size and a border.
 TEST_F(MapScene, EveryMarkLiesWhollyInsideTheGroundAtAnyDistanceAndDirection) {

@@ -31,7 +31,8 @@ struct Mark {
   float size = 0.0f;  // canvas units on the map
 };
 
-// Every MapMarker in the scene, by what it follows: a tag, or "follow:<id>".
+// Every MapMarker in the scene, by what it follows: a tag (with the part of the name it looks for), or
+// "follow:<id>".
 void collectMarks(const nlohmann::json& o, std::map<std::string, std::vector<Mark>>& out) {
   if (o.contains("components")) {
     const nlohmann::json* marker = nullptr;
@@ -43,8 +44,10 @@ void collectMarks(const nlohmann::json& o, std::map<std::string, std::vector<Mar
     }
     if (marker) {
       const auto& f = (*marker)["fields"];
-      out[f.contains("followTag") ? f["followTag"].get<std::string>() : "follow:" + f["follow"].get<std::string>()]
-          .push_back(m);
+      std::string kind = f.contains("followTag") ? f["followTag"].get<std::string>()
+                                                 : "follow:" + f["follow"].get<std::string>();
+      if (f.contains("nameHas")) kind += "/" + f["nameHas"].get<std::string>();
+      out[kind].push_back(m);
     }
   }
   if (o.contains("children")) {
@@ -121,7 +124,7 @@ std::vector<float> lightness(const std::vector<glm::vec3>& cell, const glm::mat3
 
 TEST(MarkShapes, EachKindOfMarkHasAPictureOfItsOwn) {
   const auto marks = sceneMarks();
-  const std::vector<std::string> kinds = {"Ally", "Enemy", "Checkpoint", "follow:player"};
+  const std::vector<std::string> kinds = {"Ally", "Enemy", "Enemy/chicken", "Checkpoint", "follow:player"};
   std::map<std::string, std::string> ownerOf;
   for (const std::string& kind : kinds) {
     ASSERT_TRUE(marks.contains(kind)) << "no mark follows " << kind;
@@ -136,7 +139,7 @@ TEST(MarkShapes, EachKindOfMarkHasAPictureOfItsOwn) {
 TEST(MarkShapes, EveryPairStaysApartThroughDeuteranopiaAndProtanopia) {
   const auto marks = sceneMarks();
   std::map<std::string, std::vector<glm::vec3>> cells;
-  for (const char* kind : {"Ally", "Enemy", "Checkpoint", "follow:player"}) {
+  for (const char* kind : {"Ally", "Enemy", "Enemy/chicken", "Checkpoint", "follow:player"}) {
     std::vector<Mark> one;
     for (const Mark& m : marks.at(kind)) {
       if (one.empty() || kind == std::string("follow:player")) one.push_back(m);

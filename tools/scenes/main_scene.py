@@ -811,20 +811,25 @@ def map_ground():
 
 
 def map_marks():
-    """Family (hearts) and enemies (red diamonds) under the goal's star, the player's dot and arrow on top."""
+    """Family (hearts), enemies (warning triangles) and the chickens to catch (diamonds) under the goal's star,
+    the player's dot and arrow on top: each kind its own shape, not its colour alone."""
     def mark(name, size, sprite, fields):
         return obj(name, [rect(size=(size, size)), image([1, 1, 1, 1], sprite, raycast=False),
                           {"type": "MapMarker", "fields": {"centreOn": "player", "worldSize": MAP_METRES, **fields}}])
     # As many as a level has at once: the mate and two kids, five scorpions.
     family = [mark(f"FamilyMark{i}", 18, "map_family", {"followTag": "Ally", "rank": i, "edge": True})
               for i in range(3)]
-    enemies = [mark(f"EnemyMark{i}", 16, "map_enemy", {"followTag": "Enemy", "rank": i, "edge": True})
+    enemies = [mark(f"EnemyMark{i}", 16, "map_enemy", {"followTag": "Enemy", "nameLacks": "chicken", "rank": i,
+                                                       "edge": True})
                for i in range(5)]
+    prey = [mark(f"PreyMark{i}", 16, "map_prey", {"followTag": "Enemy", "nameHas": "chicken", "rank": i,
+                                                  "edge": True})
+            for i in range(5)]
     goal = mark("Objective", 24, "star_filled", {"followTag": "Checkpoint", "edge": True})
     dot = mark("PlayerDot", 12, "button_round", {"follow": "player"})
     arrow = mark("PlayerHeading", 18, "map_arrow_00", {"follow": "player", "heading": 11,
                                                        "headingSprite": "map_arrow"})
-    return family + enemies + [goal, dot, arrow]
+    return family + enemies + prey + [goal, dot, arrow]
 
 
 def rating_dialog():
