@@ -77,7 +77,7 @@ MapMarks readMap(World& world, GameManager& gm, const Vec3& self) {
     if (!image || !rt || !o.activeInHierarchy() || image->color.a <= 0.0f) continue;
     std::vector<SeenThing>* into = nullptr;
     const std::string& sprite = image->sprite.name;
-    if (sprite == "map_enemy") into = &marks.enemies;
+    if (sprite == "map_enemy" || sprite == "map_prey") into = &marks.enemies;
     if (sprite == "map_family") into = &marks.family;
     if (sprite == "star_filled") into = &marks.goals;
     if (!into) continue;
