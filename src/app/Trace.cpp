@@ -47,6 +47,13 @@ std::string traceJson(const TraceLine& line) {
   j["ads"] = std::move(ads);
   j["touchControls"] = line.touchControls;
   j["playerVisible"] = line.playerVisible ? nlohmann::json(*line.playerVisible) : nlohmann::json(nullptr);
+  if (line.objectives) {
+    auto objectives = nlohmann::json::array();
+    for (const TraceObjective& o : *line.objectives) objectives.push_back({{"name", o.name}, {"done", o.done}});
+    j["objectives"] = std::move(objectives);
+  } else {
+    j["objectives"] = nullptr;
+  }
   return j.dump();
 }
 

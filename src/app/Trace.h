@@ -59,6 +59,12 @@ struct TraceControl {
   bool interactable = true;
 };
 
+// One of the played level's stars: what it asks and whether it is earned.
+struct TraceObjective {
+  std::string name;
+  bool done = false;
+};
+
 struct TraceLine {
   double t = 0.0;
   std::string scene;
@@ -73,6 +79,7 @@ struct TraceLine {
   std::vector<TraceRect> ads;
   bool touchControls = false;
   std::optional<bool> playerVisible;
+  std::optional<std::vector<TraceObjective>> objectives;  // null outside a story level
 };
 
 [[nodiscard]] std::string traceJson(const TraceLine& line);

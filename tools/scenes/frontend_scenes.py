@@ -343,6 +343,20 @@ LEVELS = "levels"
 LEVEL = 130  # a level button's side
 
 
+LEVEL_STAR = 26  # the small stars under a level button
+LEVEL_STARS = LEVEL_STAR + 4
+LEVEL_ROW = LEVEL + LEVEL_STARS + GAP
+
+
+def level_stars(i):
+    """Three small stars under level button i, filled by the level selection for the stars it has earned; they
+    take no taps, so the button's own target is all that is pressed."""
+    stars = [obj(f"Level{i + 1}Star{k}", [rect(pos=((k - 1) * (LEVEL_STAR + 6), 0), size=(LEVEL_STAR, LEVEL_STAR)),
+                                          image(WHITE, "star_empty", raycast=False)]) for k in range(3)]
+    return obj(f"Level{i + 1}Stars", [rect((0.5, 1), pivot=(0.5, 0), pos=(0, 4),
+                                           size=(3 * LEVEL_STAR + 12, LEVEL_STAR))], stars)
+
+
 def level_selector():
     bg = obj("Background", [fill_rect(), image([0.11, 0.29, 0.16, 1])])
     back = home_button()
@@ -382,16 +396,18 @@ def level_selector():
     buttons = []
     for i in range(15):
         col, row = i % 5, i // 5
-        buttons.append(obj(f"Level{i + 1}", [rect((0, 0), pivot=(0, 0), pos=(col * (LEVEL + 40), row * (LEVEL + GAP)),
+        buttons.append(obj(f"Level{i + 1}", [rect((0, 0), pivot=(0, 0), pos=(col * (LEVEL + 40), row * LEVEL_ROW),
                                                    size=(LEVEL, LEVEL)),
                                               image(WHITE, "lock"),
                                               comp("Button", {"onClick": [binding(LEVELS, "CLManager", "LevelSelect", i)]})],
                            [obj(f"Level{i + 1}Badge", [rect((0.5, 1), pos=(0, -26), size=(64, 44)),
                                                        image([0, 0, 0, 0.6], "button_rounded", sliced=True,
                                                              raycast=False)],
-                                [label(f"Level{i + 1}Number", str(i + 1), 28, CREAM, box=(64, 44), bold=True)])]))
+                                [label(f"Level{i + 1}Number", str(i + 1), 28, CREAM, box=(64, 44), bold=True)]),
+                            level_stars(i)]))
     # Three rows between the title and the notice below them on a phone held sideways.
-    grid = obj("LevelGrid", [rect(pos=(0, 30), size=(4 * (LEVEL + 40) + LEVEL, 2 * (LEVEL + GAP) + LEVEL))], buttons,
+    grid = obj("LevelGrid", [rect(pos=(0, 40), size=(4 * (LEVEL + 40) + LEVEL, 2 * LEVEL_ROW + LEVEL + LEVEL_STARS))],
+               buttons,
                id="levelGrid")
     level_panel = obj("LevelPanel", [fill_rect(), panel_marker()], [
         label("LevelTitle", "Choose a level", 48, CREAM, (0.5, 0), (0, 70), (700, 70), bold=True),
@@ -407,7 +423,8 @@ def level_selector():
                                "storyProgress": "storyProgress", "storyArt": "storyArt", "levelIcons": LEVEL_ICONS},
              id=MODE),
         comp("CLManager", {"levelIcons": LEVEL_ICONS, "lockImage": "lock", "levelCanvas": "levelGrid",
-                            "lockedNotice": "lockedNotice"}, id=LEVELS)])
+                            "lockedNotice": "lockedNotice", "starOn": "star_filled", "starOff": "star_empty"},
+             id=LEVELS)])
     # The lock's image is what modeselection hides.
     lock = mode_panel["children"][2]["children"][0]
     lock["components"][1]["id"] = "freeLockImg"
