@@ -1,11 +1,13 @@
 #include "level/Register.h"
 
+#include "level/Awards.h"
 #include "level/BarNumber.h"
 #include "level/CLProgress.h"
 #include "level/ControlHints.h"
 #include "level/DeviceWording.h"
 #include "level/GameManager.h"
 #include "level/IntroCameras.h"
+#include "level/Journal.h"
 #include "level/MapGround.h"
 #include "level/MapMarker.h"
 #include "level/Objectives.h"
@@ -22,5 +24,7 @@ void registerLevelComponents(TypeRegistry& types) {
   types.add<ControlHints>("ControlHints");
   types.add<DeviceWording>("DeviceWording");
   types.add<LevelObjectives>("LevelObjectives");
+  types.add<JournalWatch>("JournalWatch");
+  types.add<AwardToast>("AwardToast");
 }
 }  // namespace bt

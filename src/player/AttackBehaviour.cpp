@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "level/Awards.h"
 #include "level/PrefKeys.h"
 #include "platform/camera/FollowCamera.h"
 #include "platform/core/GameObject.h"
@@ -125,6 +126,7 @@ void AttackBehaviour::sweep() {
   if (!bite.target) return;
   for (const auto& c : bite.target->components()) {
     if (c->typeInfo() && c->typeInfo()->name == kEnemyHealthType) {
+      awards::noteBite(prefsOf(world()));
       c->callOperation(kEnemyDamageOp, attackDamage);
       return;
     }
