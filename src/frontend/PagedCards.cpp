@@ -14,6 +14,11 @@ bool PagedCards::shown() const {
   return p && p->activeInHierarchy();
 }
 
+void PagedCards::onEnable() {
+  page_ = 0;
+  show();
+}
+
 void PagedCards::Open() {
   page_ = 0;
   if (GameObject* p = Panel.get()) p->setActive(true);

@@ -57,6 +57,10 @@ class PagedCards : public Component {
   static GameObject* part(GameObject& card, std::string_view ending);
   static void setText(GameObject& card, std::string_view ending, const std::string& text);
 
+ protected:
+  // It lies in its own panel: shown, however it was opened, it shows the first page.
+  void onEnable() override;
+
  private:
   void show();
   int page_ = 0;

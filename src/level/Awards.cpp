@@ -146,7 +146,13 @@ void AwardToast::update() {
 }
 
 void AwardToast::check() {
-  for (const awards::Award* a : awards::settle(prefsOf(world()))) queue_.push_back(a->title);
+  const auto fresh = awards::settle(prefsOf(world()));
+  // Many at once (a store from before the achievements, a big win): one line for them all, not a long queue.
+  if (fresh.size() >= 3) {
+    queue_.push_back(std::to_string(fresh.size()) + " achievements earned");
+  } else {
+    for (const awards::Award* a : fresh) queue_.push_back("Achievement: " + a->title);
+  }
   if (showing_.empty()) next();
 }
 
@@ -158,7 +164,7 @@ void AwardToast::next() {
     queue_.pop_front();
     left_ = Seconds;
   }
-  if (Text* t = Title.get()) t->text = showing_.empty() ? "" : "Achievement: " + showing_;
+  if (Text* t = Title.get()) t->text = showing_;
   if (GameObject* root = Root.get()) root->setActive(!showing_.empty());
 }
 

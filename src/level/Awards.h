@@ -61,7 +61,7 @@ class AwardToast : public Component {
 
   // Checks now (tests call it); the toast shows the first new award.
   void check();
-  // What is up now, "" when nothing.
+  // The line up now ("Achievement: First bite"), "" when nothing.
   const std::string& showing() const { return showing_; }
 
   static void reflect(Reflector<AwardToast>& r);

@@ -983,6 +983,49 @@ def success_stars():
                stars)
 
 
+def award_toast():
+    """A new achievement's line for a few seconds, at the top of the view under the line of hints: clear of the
+    minimap on the left and the pause row on the right, and of every control."""
+    strip = obj("AwardToastStrip", [rect((0.5, 0), pivot=(0.5, 0), pos=(0, HUD_ROW + HINT_SIZE[1] + 12),
+                                         size=(520, 56)),
+                                    image([0, 0, 0, 0.45], "button_rounded", sliced=True, raycast=False)], [
+        obj("AwardToastIcon", [rect((0, 0.5), pivot=(0, 0.5), pos=(10, 0), size=(44, 44)),
+                               image(WHITE, "trophy", raycast=False)]),
+        obj("AwardToastText", [rect((0, 0), (1, 1), pivot=(0, 0.5), pos=(62, 0), size=(-72, 0)),
+                               outlined(text("", 28, [0.95, 0.78, 0.3, 1], bold=True))], id="awardToastText")],
+                id="awardToastStrip", active=False)
+    return obj("AwardToast", [{"type": "Canvas", "fields": {"sortingOrder": 8}},
+                              {"type": "AwardToast", "fields": {"Root": "awardToastStrip", "Title": "awardToastText"}}],
+               [strip])
+
+
+def journal_places():
+    """The parts of the jungle the journal knows, the small ones first: the first that holds the rabbit is the
+    one it is in."""
+    def circle(key, xz, r):
+        return {"Key": key, "X": xz[0], "Z": xz[1], "Radius": r}
+
+    def box(key, b):
+        x0, x1, z0, z1 = b
+        return {"Key": key, "X": (x0 + x1) / 2, "Z": (z0 + z1) / 2, "HalfX": (x1 - x0) / 2, "HalfZ": (z1 - z0) / 2}
+    places = [circle("home", jw.HOME, 7.0), circle("cave", jw.CAVE, 11.0), circle("arch", jw.ARCH, 10.0),
+              circle("bigtree", jw.BIG_TREE, 10.0), circle("glade", jw.GLADE, 12.0),
+              circle("pond", jw.POND, jw.POND_RADIUS + 5.0)]
+    places += [circle("stream", p, 8.0) for p in jw.STREAM[:-1]]
+    places += [circle("farm", jw.FARM, jw.FARM_RADIUS), circle("clearing", jw.CLEARING, 28.0),
+               box("meadow", jw.MEADOW_BOX), box("forest", jw.FOREST_BOX), box("hills", jw.HILLS_BOX)]
+    # Past the regions, up on the rim's slopes, on every side.
+    edge, far = 160.0, jw.RIM_WALL
+    places += [box("rim", b) for b in ((-far, far, edge, far), (-far, far, -far, -edge), (edge, far, -far, far),
+                                       (-far, -edge, -far, far))]
+    places += [box("jungle", b) for b in jw.JUNGLE_BOXES]
+    return places
+
+
+def journal_watch():
+    return {"type": "JournalWatch", "fields": {"Places": journal_places()}}
+
+
 def level_objectives():
     return {"type": "LevelObjectives", "fields": {
         "ParSeconds": PAR_SECONDS, "InfoRows": [f"objectiveText{i}" for i in range(3)],
@@ -1020,6 +1063,7 @@ def game_manager(cut_records):
         {"type": "QuestGame", "fields": {"QID": [{"Enemies": QUESTS.get(i, [])} for i in range(16)]}},
         {"type": "OutOfWorld"},
         level_objectives(),
+        journal_watch(),
     ], id=GM)
 
 
@@ -1070,7 +1114,7 @@ def scene():
     flight_root, records = flights()
     objects = jw.world_objects()
     objects += [game_manager(records), player(), mate(), flight_root, cave_passage()] + cameras() + level_roots()
-    objects += hud() + panels(records)
+    objects += hud() + panels(records) + [award_toast()]
     return {"objects": objects}
 
 
