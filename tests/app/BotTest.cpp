@@ -2,6 +2,7 @@
 // directory, and the store shows the win.
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -64,7 +65,10 @@ TEST_P(BotWins, StoredLevelIsWonAndTheStoreShowsIt) {
   auto store = SqlitePrefStore::open(dir);
   EXPECT_EQ(store->getInt("Level"), level + 1);
   EXPECT_EQ(store->getInt("SavedLevel"), level + 1);
-  EXPECT_EQ(store->getInt("TotalMoney"), 200);
+  // The win's coins and 50 for each of its stars, the first time they are earned.
+  const int stars = store->getInt("stars_" + std::to_string(level));
+  EXPECT_TRUE(stars & 1) << "won";
+  EXPECT_EQ(store->getInt("TotalMoney"), 200 + 50 * std::popcount(unsigned(stars)));
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, BotWins, ::testing::Values(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14));
