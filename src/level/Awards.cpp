@@ -41,6 +41,7 @@ std::vector<Award> build() {
       {"family", "A full family", "Win level 7: the kids are born", 7, stored(keys::SavedLevel)},
       {"levels_10", "Old hand", "Win 10 levels", 10, stored(keys::SavedLevel)},
       {"levels_all", "The whole story", "Win all 15 levels", 15, stored(keys::SavedLevel)},
+      {"free_roam", "Free to roam", "Open free roam", 1, stored(keys::ModeLock)},
       {"star_1", "A first star", "Earn a star", 1, stars::total},
       {"stars_20", "Star gatherer", "Earn 20 stars", 20, stars::total},
       {"stars_all", "Every star", "Earn all 45 stars", stars::kPerLevel * stars::kStoryLevels, stars::total},
