@@ -266,7 +266,7 @@ def page_panel(name, id, title, target, component, cards, fields):
 
 
 AWARD_CARD = (560, 92)
-CARD = [0.98, 0.93, 0.82, 1]  # a card on the cream panel: dark words on it keep 4.5:1
+CARD = [0.93, 0.86, 0.72, 1]  # a card a shade darker than the panel it lies on
 
 
 def awards_panel():
@@ -277,12 +277,12 @@ def awards_panel():
         x = (col - 0.5) * (w + GAP)
         y = PAGE_TOP + row * (h + 8)
         cards.append(obj(f"AwardCard{i}", [rect((0.5, 0), pivot=(0.5, 0), pos=(x, y), size=(w, h)),
-                                           image(CARD, "button_rounded", sliced=True, raycast=False)], [
+                                           image(CARD, "panel", sliced=True, raycast=False)], [
             obj(f"AwardCard{i}Icon", [rect((0, 0.5), pivot=(0, 0.5), pos=(14, 0), size=(64, 64)),
                                       image(WHITE, "trophy", raycast=False)]),
-            obj(f"AwardCard{i}Title", [rect((0, 0), pivot=(0, 0), pos=(92, 8), size=(w - 92 - 130, 40)),
+            obj(f"AwardCard{i}Title", [rect((0, 0), pivot=(0, 0), pos=(92, 8), size=(w - 92 - 166, 40)),
                                        text("", 28, INK, align=0, bold=True)]),
-            obj(f"AwardCard{i}Progress", [rect((1, 0), pivot=(1, 0), pos=(-16, 8), size=(120, 40)),
+            obj(f"AwardCard{i}Progress", [rect((1, 0), pivot=(1, 0), pos=(-16, 8), size=(150, 40)),
                                           text("", 28, INK, align=2, bold=True)]),
             obj(f"AwardCard{i}Line", [rect((0, 0), pivot=(0, 0), pos=(92, 48), size=(w - 92 - 16, 36)),
                                       text("", 24, INK, align=0)]),
@@ -298,14 +298,14 @@ JOURNAL_CARD = (360, 200)
 
 def journal_panel():
     w, h = JOURNAL_CARD
-    pic = 96
+    pic = 80
     cards = []
     for i in range(6):
         col, row = i % 3, i // 3
         x = (col - 1) * (w + GAP)
         y = PAGE_TOP + row * (h + 12)
         cards.append(obj(f"JournalCard{i}", [rect((0.5, 0), pivot=(0.5, 0), pos=(x, y), size=(w, h)),
-                                             image(CARD, "button_rounded", sliced=True, raycast=False)], [
+                                             image(CARD, "panel", sliced=True, raycast=False)], [
             obj(f"JournalCard{i}Icon", [rect((0, 0), pivot=(0, 0), pos=(12, 12), size=(pic, pic)),
                                         image(WHITE, "journal/rabbit", raycast=False)]),
             obj(f"JournalCard{i}Unknown", [rect((0, 0), pivot=(0, 0), pos=(12, 12), size=(pic, pic)),
