@@ -10,7 +10,7 @@ void AwardsPage::reflect(Reflector<AwardsPage>& r) {
   r.field("EarnedIcon", &AwardsPage::EarnedIcon).field("LockedIcon", &AwardsPage::LockedIcon);
 }
 
-int AwardsPage::count() { return int(awards::all().size()); }
+int AwardsPage::count() const { return int(awards::all().size()); }
 
 std::string AwardsPage::summary() {
   return std::to_string(awards::earnedCount(prefsOf(world()))) + " of " + std::to_string(count()) + " earned";

@@ -13,7 +13,7 @@ class AwardsPage : public PagedCards {
   static void reflect(Reflector<AwardsPage>& r);
 
  protected:
-  int count() override;
+  int count() const override;
   std::string summary() override;
   void fill(GameObject& card, int index) override;
 };

@@ -7,7 +7,7 @@ namespace bt {
 
 void JournalPage::reflect(Reflector<JournalPage>& r) { reflectPaging(r); }
 
-int JournalPage::count() { return int(journal::entries().size()); }
+int JournalPage::count() const { return int(journal::entries().size()); }
 
 std::string JournalPage::summary() {
   return std::to_string(journal::unlockedCount(prefsOf(world()))) + " of " + std::to_string(count()) + " found";

@@ -11,7 +11,7 @@ class JournalPage : public PagedCards {
   static void reflect(Reflector<JournalPage>& r);
 
  protected:
-  int count() override;
+  int count() const override;
   std::string summary() override;
   void fill(GameObject& card, int index) override;
 };

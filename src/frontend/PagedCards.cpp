@@ -6,7 +6,7 @@ namespace bt {
 
 int PagedCards::pages() const {
   const int per = std::max(1, int(Cards.size()));
-  return std::max(1, (const_cast<PagedCards*>(this)->count() + per - 1) / per);
+  return std::max(1, (count() + per - 1) / per);
 }
 
 bool PagedCards::shown() const {

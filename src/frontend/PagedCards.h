@@ -49,7 +49,7 @@ class PagedCards : public Component {
         .op("NextPage", static_cast<void (T::*)()>(&PagedCards::NextPage))
         .op("PrevPage", static_cast<void (T::*)()>(&PagedCards::PrevPage));
   }
-  virtual int count() = 0;
+  virtual int count() const = 0;
   virtual std::string summary() = 0;
   // Fills `card` with entry `index` of the list.
   virtual void fill(GameObject& card, int index) = 0;

@@ -31,7 +31,7 @@ struct Entry {
   const char* tag = nullptr;
 };
 
-inline constexpr float kSeeMetres = 12.0f;
+inline constexpr float kSeeMetres = 20.0f;  // a creature this near is met: near enough to tell what it is
 
 const std::vector<Entry>& entries();
 std::string key(std::string_view entry);

@@ -78,9 +78,9 @@ TEST(Journal, AnUnlockIsKeptAndCountedOnceAndKeysBeyondTheListAreTheirOwn) {
 const char* const kScene = R"({"objects": [
   {"id": "player", "name": "Player", "tag": "Player", "position": [0, 0, 0], "children": [
     {"name": "Model", "components": [ {"type": "Model", "fields": {"model": "rabbit"}} ]} ]},
-  {"name": "NearScorpion", "tag": "Enemy", "position": [0, 0, 11.5], "children": [
+  {"name": "NearScorpion", "tag": "Enemy", "position": [0, 0, 19.5], "children": [
     {"name": "Model", "components": [ {"type": "Model", "fields": {"model": "scorpion"}} ]} ]},
-  {"name": "FarChicken", "tag": "Enemy", "position": [12.5, 0, 0], "children": [
+  {"name": "FarChicken", "tag": "Enemy", "position": [20.5, 0, 0], "children": [
     {"name": "Model", "components": [ {"type": "Model", "fields": {"model": "chicken"}} ]} ]},
   {"name": "SleepingKid", "tag": "Ally", "active": false, "position": [1, 0, 0],
    "components": [ {"type": "Model", "fields": {"model": "rabbit_kid"}} ]},
@@ -122,8 +122,8 @@ TEST_F(WatchWorld, WhatIsNearAndWhereThePlayerStandsUnlockOnceThePlayerHasContro
   GameManager::Instance->InfoOK();
   seconds(0.5);
   EXPECT_TRUE(journal::unlocked(prefs, "rabbit")) << "the player's own rabbit";
-  EXPECT_TRUE(journal::unlocked(prefs, "scorpion")) << "11.5 m away";
-  EXPECT_FALSE(journal::unlocked(prefs, "chicken")) << "12.5 m away";
+  EXPECT_TRUE(journal::unlocked(prefs, "scorpion")) << "19.5 m away";
+  EXPECT_FALSE(journal::unlocked(prefs, "chicken")) << "20.5 m away";
   EXPECT_FALSE(journal::unlocked(prefs, "kid")) << "switched off: not there to meet";
   EXPECT_TRUE(journal::unlocked(prefs, "pond"));
   EXPECT_FALSE(journal::unlocked(prefs, "jungle")) << "the first place that holds the player is the one";
