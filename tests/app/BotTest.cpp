@@ -89,6 +89,10 @@ TEST(BotWinsFreePlay, ClearingEveryDenWinsAndStoresLevelSixteen) {
   EXPECT_EQ(store->getInt("Level"), 16);
   EXPECT_EQ(store->getInt("TotalMoney"), 200);
   EXPECT_GT(store->getInt("FreeBest"), 0);
+  // Each den cleared is kept for its achievement, and the guards bitten to death are counted.
+  for (const char* den : {"den_MeadowDen", "den_ForestDen", "den_HillDen"}) EXPECT_EQ(store->getInt(den), 1) << den;
+  EXPECT_GE(store->getInt("count_killed_scorpion"), 7);
+  EXPECT_GE(store->getInt("count_bites"), store->getInt("count_killed_scorpion"));
 }
 
 // The novice plays by sight at a person's pace and still wins the first five
