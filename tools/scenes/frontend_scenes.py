@@ -450,7 +450,7 @@ def shop():
     offer_bg["components"][1]["id"] = "offerBgImg"
     objs += [main_canvas, popups, controller, ad_wait_panel(),
              obj("CheckActiveLoading", [comp("CheckActiveLoading")])]
-    objs.append(award_toast((0.5, 0), (0, 130)))
+    objs.append(award_toast((0.5, 0), (0, 204)))  # under the title
     return {"objects": objs}
 
 
