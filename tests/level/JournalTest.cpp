@@ -1,8 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <set>
 #include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
 
 #include "level/GameManager.h"
 #include "level/Journal.h"
@@ -72,6 +78,38 @@ TEST(Journal, AnUnlockIsKeptAndCountedOnceAndKeysBeyondTheListAreTheirOwn) {
   EXPECT_TRUE(journal::unlock(prefs, "some_find"));  // a later kind of entry unlocks the same way
   EXPECT_TRUE(journal::unlocked(prefs, "some_find"));
   EXPECT_EQ(journal::unlockedCount(prefs), 1) << "only the catalogue's entries are counted";
+}
+
+// The game scene's places and the catalogue agree, the places cover the whole
+// jungle inside the rim wall, and every entry has its picture.
+TEST(Journal, TheGameScenesPlacesCoverTheJungleAndEachEntryHasItsPicture) {
+  const std::filesystem::path assets = BT_TEST_ASSET_DIR;
+  std::ifstream in(assets / "scenes" / "MainScene.json");
+  const auto scene = nlohmann::json::parse(in);
+  std::vector<JournalPlace> places;
+  for (const auto& o : scene["objects"]) {
+    for (const auto& c : o.value("components", nlohmann::json::array())) {
+      if (c.value("type", "") != "JournalWatch") continue;
+      for (const auto& p : c["fields"]["Places"]) {
+        places.push_back({p["Key"], p.value("X", 0.0f), p.value("Z", 0.0f), p.value("Radius", 0.0f),
+                          p.value("HalfX", 0.0f), p.value("HalfZ", 0.0f)});
+      }
+    }
+  }
+  ASSERT_FALSE(places.empty());
+  std::set<std::string> placeKeys;
+  for (const JournalPlace& p : places) placeKeys.insert(p.Key);
+  for (const journal::Entry& e : journal::entries()) {
+    if (e.kind == journal::Kind::Place) EXPECT_TRUE(placeKeys.erase(e.key)) << e.key << " has no place in the scene";
+    EXPECT_TRUE(std::filesystem::exists(assets / "ui" / (journal::picture(e) + ".png"))) << e.key;
+  }
+  EXPECT_TRUE(placeKeys.empty()) << *placeKeys.begin() << " is no journal entry";
+  for (float x = -198.0f; x <= 198.0f; x += 6.0f) {
+    for (float z = -198.0f; z <= 198.0f; z += 6.0f) {
+      const bool inside = std::any_of(places.begin(), places.end(), [&](const JournalPlace& p) { return p.contains(x, z); });
+      EXPECT_TRUE(inside) << "(" << x << ", " << z << ") is in no place";
+    }
+  }
 }
 
 // The watcher in a level: the player at the pond's edge, creatures round it at various distances.

@@ -1013,12 +1013,14 @@ def journal_places():
               circle("pond", jw.POND, jw.POND_RADIUS + 5.0)]
     places += [circle("stream", p, 8.0) for p in jw.STREAM[:-1]]
     places += [circle("farm", jw.FARM, jw.FARM_RADIUS), circle("clearing", jw.CLEARING, 28.0),
-               box("meadow", jw.MEADOW_BOX), box("forest", jw.FOREST_BOX), box("hills", jw.HILLS_BOX)]
-    # Past the regions, up on the rim's slopes, on every side.
-    edge, far = 160.0, jw.RIM_WALL
+               box("meadow", jw.MEADOW_BOX), box("forest", jw.FOREST_BOX), box("hills", jw.HILLS_BOX),
+               box("farm", jw.FARM_BOX)]
+    # Past the regions' boxes, up on the rim's slopes, on every side.
+    edge, far = 150.0, jw.RIM_WALL
     places += [box("rim", b) for b in ((-far, far, edge, far), (-far, far, -far, -edge), (edge, far, -far, far),
                                        (-far, -edge, -far, far))]
-    places += [box("jungle", b) for b in jw.JUNGLE_BOXES]
+    # And what lies between the regions is the jungle itself.
+    places.append(box("jungle", (-edge, edge, -edge, edge)))
     return places
 
 
