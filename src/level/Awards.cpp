@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "level/CLProgress.h"
+#include "level/GameManager.h"
 #include "level/Journal.h"
 #include "level/Objectives.h"
 #include "level/PrefKeys.h"
@@ -133,8 +134,19 @@ void AwardToast::start() {
   if (GameObject* root = Root.get()) root->setActive(false);
 }
 
+bool AwardToast::held() const {
+  const GameManager* gm = GameManager::Instance;
+  return gm && gm->panelUp();
+}
+
 void AwardToast::update() {
-  // Real time: a toast runs out behind a pause panel as well.
+  // Over a level's panel (the task, the success card, a pause) the toast waits,
+  // and so do the awards it has not told yet: the next moment of play tells them.
+  if (held()) {
+    if (GameObject* root = Root.get(); root && root->activeSelf()) root->setActive(false);
+    return;
+  }
+  if (GameObject* root = Root.get(); root && !showing_.empty() && !root->activeSelf()) root->setActive(true);
   const float dt = world().time().unscaledDeltaTime;
   if (left_ > 0.0f) {
     left_ -= dt;

@@ -6,7 +6,7 @@
 //
 // AwardToast checks them a couple of times a second wherever it is placed
 // (the game's HUD, the menus) and shows each newly earned one for a few
-// seconds at the top of the screen.
+// seconds at the top of the screen; in a level, not while a panel is up.
 
 #include <deque>
 #include <functional>
@@ -71,6 +71,7 @@ class AwardToast : public Component {
   void update() override;
 
  private:
+  bool held() const;
   void next();
   std::deque<std::string> queue_;
   std::string showing_;

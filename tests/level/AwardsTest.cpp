@@ -172,5 +172,36 @@ TEST_F(ToastWorld, ACrowdOfAwardsAtOnceIsOneLine) {
   EXPECT_FALSE(up());
 }
 
+TEST_F(ToastWorld, InALevelTheToastWaitsForThePanelsToClose) {
+  ASSERT_TRUE(world->loadSceneFromText(R"({"objects": [
+    {"id": "player", "name": "Player", "tag": "Player"},
+    {"id": "info", "name": "Info", "components": [ {"type": "Image"} ]},
+    {"id": "gm", "name": "GameManager", "components": [
+      {"type": "GameManager", "fields": {"Player": "player", "InfoBox": "info"}} ]},
+    {"id": "strip", "name": "Strip", "active": false, "children": [
+      {"id": "line", "name": "Line", "components": [ {"type": "Text"} ]} ]},
+    {"name": "Toast", "components": [ {"type": "AwardToast", "fields": {"Root": "strip", "Title": "line", "Seconds": 3}} ]}
+  ]})", "toast.json"));
+  seconds(0.1);
+  GameObject* info = world->findObject("Info");
+  ASSERT_NE(info, nullptr);  // the task panel, as the level opens it
+  awards::noteBite(prefs);
+  seconds(2.0);
+  EXPECT_FALSE(up());
+  EXPECT_FALSE(prefs.hasKey("award_first_bite")) << "not earned behind the panel: told when play begins";
+  info->setActive(false);
+  seconds(0.6);
+  EXPECT_TRUE(up());
+  EXPECT_EQ(toast().showing(), "Achievement: First bite");
+  info->setActive(true);  // a pause: the toast hides and keeps its time
+  seconds(5.0);
+  EXPECT_FALSE(up());
+  info->setActive(false);
+  seconds(0.1);
+  EXPECT_TRUE(up());
+  seconds(3.0);
+  EXPECT_FALSE(up());
+}
+
 }  // namespace
 }  // namespace bt::test
