@@ -360,6 +360,32 @@ def star(filled):
     return c
 
 
+def tick_box(ticked):
+    """An objective's box: a light square with a dark rim, a green tick in it once done."""
+    c = Canvas(64, 64)
+    c.paint(shifted(rbox(32, 32, 26, 26, 7), 0, 2), (0, 0, 0, 0.3), feather=2)
+    c.paint(rbox(32, 32, 26, 26, 7), BROWN_D)
+    c.paint(rbox(32, 32, 21, 21, 5), WHITE)
+    if ticked:
+        c.paint(polyline([(18, 33), (28, 44), (47, 20)], 5), GREEN_D)
+    return c
+
+
+def trophy(earned=True):
+    """The achievements' cup: gold on a short stem and a dark foot; grey while not earned."""
+    c = Canvas(128, 128)
+    cup = union(intersect(circle(64, 40, 38), rbox(64, 58, 38, 40, 2)), rbox(64, 30, 38, 10, 3))
+    handles = union(ring(circle(28, 46, 14), 4), ring(circle(100, 46, 14), 4))
+    body = union(cup, handles, rbox(64, 88, 8, 14, 2))
+    foot = rbox(64, 108, 30, 9, 4)
+    c.paint(shifted(union(body, foot), 0, 3), (0, 0, 0, 0.3), feather=3)
+    c.paint(body, GOLD_D if earned else hexc("#6d6558"))
+    c.paint(offset(cup, -5), GOLD if earned else hexc("#a59c8c"), shade=vgrad(1.25, 0.9, 10, 90))
+    c.paint(foot, BROWN_D)
+    c.paint(capsule(48, 26, 44, 50, 4), (1, 1, 1, 0.35))
+    return c
+
+
 def coin():
     c = Canvas(128, 128)
     c.paint(circle(64, 67, 58), (0, 0, 0, 0.3), feather=3)
@@ -492,6 +518,10 @@ def build():
     files["star_filled"] = star(True)
     files["star_empty"] = star(False)
     files["coin"] = coin()
+    files["tick_box"] = tick_box(True)
+    files["tick_box_empty"] = tick_box(False)
+    files["trophy"] = trophy()
+    files["trophy_locked"] = trophy(False)
     files["lock"] = lock()
     files["logo"] = logo()
     for step in range(MAP_HEADINGS):

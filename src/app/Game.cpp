@@ -30,6 +30,7 @@
 #include "platform/world/LineOfSight.h"
 #include "level/Captions.h"
 #include "level/GameManager.h"
+#include "level/Objectives.h"
 #include "level/PrefKeys.h"
 
 namespace bt {
@@ -224,6 +225,11 @@ void Game::writeTrace(long frame, double seconds) {
     if (const Transform* p = gm->Player.get(); p && p->gameObject().activeInHierarchy()) {
       line.player = p->position();
       line.playerVisible = drawnViewProj_ && playerVisible(*world_, *p, *drawnViewProj_);
+    }
+    if (const auto* objectives = gm->gameObject().getComponent<LevelObjectives>(); objectives && objectives->level() >= 0) {
+      std::vector<TraceObjective> list;
+      for (const Objective& o : objectives->current()) list.push_back({o.name, o.done});
+      line.objectives = std::move(list);
     }
   }
   const glm::ivec2 out = drawnViewport_;

@@ -48,6 +48,13 @@ std::string traceJson(const TraceLine& line) {
   j["touchControls"] = line.touchControls;
   j["playerVisible"] = line.playerVisible ? nlohmann::json(*line.playerVisible) : nlohmann::json(nullptr);
   j["captions"] = line.captions;
+  if (line.objectives) {
+    auto objectives = nlohmann::json::array();
+    for (const TraceObjective& o : *line.objectives) objectives.push_back({{"name", o.name}, {"done", o.done}});
+    j["objectives"] = std::move(objectives);
+  } else {
+    j["objectives"] = nullptr;
+  }
   return j.dump();
 }
 

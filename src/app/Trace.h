@@ -60,6 +60,12 @@ struct TraceControl {
   bool interactable = true;
 };
 
+// One of the played level's stars: what it asks and whether it is earned.
+struct TraceObjective {
+  std::string name;
+  bool done = false;
+};
+
 struct TraceLine {
   double t = 0.0;
   std::string scene;
@@ -75,6 +81,7 @@ struct TraceLine {
   bool touchControls = false;
   std::optional<bool> playerVisible;
   std::vector<std::string> captions;
+  std::optional<std::vector<TraceObjective>> objectives;  // null outside a story level
 };
 
 [[nodiscard]] std::string traceJson(const TraceLine& line);

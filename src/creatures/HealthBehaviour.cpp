@@ -3,11 +3,13 @@
 #include "creatures/Steering.h"
 
 #include "level/Captions.h"
+#include "level/Awards.h"
 #include "level/GameManager.h"
 #include "level/PrefKeys.h"
 #include "missions/QuestGame.h"
 #include "platform/core/World.h"
 #include "platform/log/Log.h"
+#include "platform/world/Model.h"
 #include "platform/scene/AudioSource.h"
 
 namespace bt {
@@ -51,6 +53,8 @@ void HealthBehaviour::die(bool leaveBody) {
   }
   // Upright whatever slope the enemy stood on.
   if (DeathBody && leaveBody) world().instantiate(*DeathBody.blueprint, transform().position(), creatures::yawOnly(transform().rotation()));
+  // The achievements count the fallen by kind, as their model names it.
+  if (const Model* m = gameObject().getComponentInChildren<Model>(true)) awards::noteKill(prefsOf(world()), m->model);
   GameManager* gm = GM.get();
   if (!gm) gm = GameManager::Instance;
   QuestGame* quest = gm ? gm->gameObject().getComponent<QuestGame>() : nullptr;

@@ -5,6 +5,7 @@
 #include "ads/AdvertManager.h"
 #include "boot/AdLoad.h"
 #include "frontend/Common.h"
+#include "level/Objectives.h"
 #include "platform/input/InputKit.h"
 #include "platform/log/Log.h"
 
@@ -76,6 +77,8 @@ void CLManager::reflect(Reflector<CLManager>& r) {
   r.field("levelID", &CLManager::levelID)
       .field("levelIcons", &CLManager::levelIcons)
       .field("lockImage", &CLManager::lockImage)
+      .field("starOn", &CLManager::starOn)
+      .field("starOff", &CLManager::starOff)
       .field("levelCanvas", &CLManager::levelCanvas)
       .field("lockedNotice", &CLManager::lockedNotice)
       .op("LevelSelect", &CLManager::LevelSelect)
@@ -97,6 +100,18 @@ void CLManager::start() {
     } else if (img) {
       img->sprite = lockImage;
     }
+    showStars(buttons[std::size_t(i)]->gameObject(), stars::stored(prefs, i));
+  }
+}
+
+void CLManager::showStars(GameObject& button, int mask) {
+  // The button's own picture comes first; the stars are the images below it, in order.
+  int k = 0;
+  for (Image* star : button.getComponentsInChildren<Image>(true)) {
+    const std::string& name = star->gameObject().name();
+    if (name.size() < 5 || name.compare(name.size() - 5, 4, "Star") != 0) continue;
+    star->sprite = (mask >> k) & 1 ? starOn : starOff;
+    ++k;
   }
 }
 

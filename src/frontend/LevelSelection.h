@@ -40,6 +40,7 @@ class CLManager : public Component {
   int levelID = 0;
   std::vector<Sprite> levelIcons;
   Sprite lockImage;
+  Sprite starOn, starOff;  // the stars under each button: earned, not yet
   Ref<GameObject> levelCanvas;  // child i is the button of level i
   // A short notice telling why a locked level did not open; hidden again after kNoticeSeconds.
   Ref<Text> lockedNotice;
@@ -57,6 +58,7 @@ class CLManager : public Component {
   void update() override;
 
  private:
+  void showStars(GameObject& button, int mask);
   float noticeLeft_ = 0.0f;
   std::string levelKey = "Level";
 };

@@ -4,8 +4,10 @@
 #include "ads/ConsentController.h"
 #include "boot/AdLoad.h"
 #include "frontend/AudioSettings.h"
+#include "frontend/AwardsPage.h"
 #include "frontend/Common.h"
 #include "frontend/DailyReward.h"
+#include "frontend/JournalPage.h"
 #include "platform/input/InputKit.h"
 #include "platform/log/Log.h"
 #include "platform/system/LinkOpener.h"
@@ -88,6 +90,14 @@ void MainMenu::update() {
     return;
   }
   if (shownInScene(reward_panle) || shownInScene(reward_collectpanle)) return;
+  // The awards and the journal close as their Close does.
+  for (PagedCards* page : std::initializer_list<PagedCards*>{world().findObjectOfType<AwardsPage>(),
+                                                             world().findObjectOfType<JournalPage>()}) {
+    if (page && page->shown()) {
+      page->Close();
+      return;
+    }
+  }
   // The reward panel is as good as up while its wait runs: it would open over the dialog.
   if (const auto* reward = world().findObjectOfType<DailyReward>(); reward && reward->waiting()) return;
   ShowExitCanvas();

@@ -1,9 +1,11 @@
 #include "frontend/Register.h"
 
 #include "frontend/AudioSettings.h"
+#include "frontend/AwardsPage.h"
 #include "frontend/SuccessBanner.h"
 #include "frontend/DailyReward.h"
 #include "frontend/InAppPurchase.h"
+#include "frontend/JournalPage.h"
 #include "frontend/LevelSelection.h"
 #include "frontend/MainMenu.h"
 #include "frontend/MenuHelpers.h"
@@ -26,5 +28,7 @@ void registerFrontendComponents(TypeRegistry& types) {
   types.add<RotateCamera>("RotateCamera");
   types.add<SceneButton>("SceneButton");
   types.add<PanelSwitch>("PanelSwitch");
+  types.add<AwardsPage>("AwardsPage");
+  types.add<JournalPage>("JournalPage");
 }
 }  // namespace bt

@@ -5,6 +5,7 @@
 #include "ads/AdvertManager.h"
 #include "level/CLProgress.h"
 #include "level/GameManagerParts.h"
+#include "level/Objectives.h"
 #include "level/PrefKeys.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/World.h"
@@ -332,7 +333,10 @@ void GameManager::holdWinRewards() {
   rewardsHeld_ = true;
   PrefStore& prefs = prefsOf(world());
   if (ID == 14) prefs.holdInt(keys::ModeLock, 1);
-  if (!skipped_) prefs.holdInt(keys::TotalMoney, addSaturated(T_Score, 200));  // a skip is bought with an ad
+  if (skipped_) return;  // a skip is bought with an ad: no coins, no stars
+  int stars = 0;
+  if (auto* objectives = gameObject().getComponent<LevelObjectives>()) stars = objectives->holdWin(prefs, playSeconds_);
+  prefs.holdInt(keys::TotalMoney, addSaturated(addSaturated(T_Score, stars::kWinCoins), stars));
 }
 
 void GameManager::setSuccessButtonsInteractable(bool on) {

@@ -156,6 +156,11 @@ class GameManager : public Component {
   // The character the player steers, told by PlayerActive once it has chosen;
   // the success camera rides on it.
   void setActiveCharacter(Ref<Transform> character);
+  // That character (the player's rabbit until told otherwise).
+  Transform* activeCharacter() const {
+    Transform* c = activeCharacter_.get();
+    return c ? c : Player.get();
+  }
 
   static void reflect(Reflector<GameManager>& r);
 

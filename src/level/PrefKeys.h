@@ -59,9 +59,17 @@ inline constexpr const char* ReduceMotion = "reduce_motion";
 
 // Stars, achievements and the journal.
 // (keys of this kind go here)
-//
-//
-//
+// A story level's stars, "stars_<level>": a mask, 1 won, 2 no one below half health, 4 within par.
+inline constexpr const char* StarsPrefix = "stars_";
+// "award_<name>": 1 once that achievement is earned (never taken back).
+inline constexpr const char* AwardPrefix = "award_";
+// Counts the achievements read: bites that landed, and enemies bitten to death by kind.
+inline constexpr const char* BitesLanded = "count_bites";
+inline constexpr const char* KillPrefix = "count_killed_";  // + the creature's model: "scorpion", "chicken"
+// "den_<name>": 1 once that free-roam den was cleared.
+inline constexpr const char* DenPrefix = "den_";
+// "journal_<entry>": 1 once that journal entry was met or entered.
+inline constexpr const char* JournalPrefix = "journal_";
 
 // The jungle's clock, weather and the things found in free roam.
 // (keys of this kind go here)

@@ -1,5 +1,6 @@
 #include "level/Register.h"
 
+#include "level/Awards.h"
 #include "level/BarNumber.h"
 #include "level/Captions.h"
 #include "level/CLProgress.h"
@@ -7,8 +8,10 @@
 #include "level/DeviceWording.h"
 #include "level/GameManager.h"
 #include "level/IntroCameras.h"
+#include "level/Journal.h"
 #include "level/MapGround.h"
 #include "level/MapMarker.h"
+#include "level/Objectives.h"
 
 namespace bt {
 void registerLevelComponents(TypeRegistry& types) {
@@ -22,5 +25,8 @@ void registerLevelComponents(TypeRegistry& types) {
   types.add<MapMarker>("MapMarker");
   types.add<ControlHints>("ControlHints");
   types.add<DeviceWording>("DeviceWording");
+  types.add<LevelObjectives>("LevelObjectives");
+  types.add<JournalWatch>("JournalWatch");
+  types.add<AwardToast>("AwardToast");
 }
 }  // namespace bt

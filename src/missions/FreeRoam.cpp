@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "level/Awards.h"
 #include "level/GameManager.h"
 #include "level/PrefKeys.h"
 #include "missions/TriggerScript.h"
@@ -81,6 +82,7 @@ void FreeRoam::count() {
     if (!den) continue;
     if (guardsLeft(*den) == 0) {
       ++cleared;
+      awards::noteDen(prefsOf(world()), den->name());
       // The den's marker goes out with its last guard.
       if (den->activeSelf()) den->setActive(false);
     }

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "level/Captions.h"
+#include "level/Awards.h"
 #include "level/PrefKeys.h"
 #include "platform/camera/FollowCamera.h"
 #include "platform/core/GameObject.h"
@@ -127,6 +128,7 @@ void AttackBehaviour::sweep() {
   if (!bite.target) return;
   for (const auto& c : bite.target->components()) {
     if (c->typeInfo() && c->typeInfo()->name == kEnemyHealthType) {
+      awards::noteBite(prefsOf(world()));
       c->callOperation(kEnemyDamageOp, attackDamage);
       return;
     }

@@ -6,6 +6,7 @@
 #include "level/Captions.h"
 #include "level/Difficulty.h"
 #include "level/GameManager.h"
+#include "level/Objectives.h"
 #include "level/PrefKeys.h"
 #include "platform/camera/Camera.h"
 #include "platform/core/World.h"
@@ -84,6 +85,10 @@ void PlayerHealthBehaviour::TakeDamage(int damageAmount) {
   StartCoroutine(OnImage());
   StartCoroutine(OffImage());
   if (Image* bar = HealthBar.get()) bar->setFillAmount(health / MaxHealth);
+  // The level's stars ask whether anyone on this side ever fell below half.
+  if (GameManager* gm = GM.get(); gm && MaxHealth > 0.0f) {
+    if (auto* objectives = gm->gameObject().getComponent<LevelObjectives>()) objectives->noteHealth(health / MaxHealth);
+  }
   if (GameObject* root = HealthBarRoot.get(); root && !dead_) root->setActive(true);
   // Hits in the 0.2 s before the body goes must not fail the level twice.
   if (health <= 0.0f && !dead_) die(true);

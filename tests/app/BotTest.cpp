@@ -2,6 +2,7 @@
 // directory, and the store shows the win.
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -64,7 +65,10 @@ TEST_P(BotWins, StoredLevelIsWonAndTheStoreShowsIt) {
   auto store = SqlitePrefStore::open(dir);
   EXPECT_EQ(store->getInt("Level"), level + 1);
   EXPECT_EQ(store->getInt("SavedLevel"), level + 1);
-  EXPECT_EQ(store->getInt("TotalMoney"), 200);
+  // The win's coins and 50 for each of its stars, the first time they are earned.
+  const int stars = store->getInt("stars_" + std::to_string(level));
+  EXPECT_TRUE(stars & 1) << "won";
+  EXPECT_EQ(store->getInt("TotalMoney"), 200 + 50 * std::popcount(unsigned(stars)));
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, BotWins, ::testing::Values(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14));
@@ -85,6 +89,10 @@ TEST(BotWinsFreePlay, ClearingEveryDenWinsAndStoresLevelSixteen) {
   EXPECT_EQ(store->getInt("Level"), 16);
   EXPECT_EQ(store->getInt("TotalMoney"), 200);
   EXPECT_GT(store->getInt("FreeBest"), 0);
+  // Each den cleared is kept for its achievement, and the guards bitten to death are counted.
+  for (const char* den : {"den_MeadowDen", "den_ForestDen", "den_HillDen"}) EXPECT_EQ(store->getInt(den), 1) << den;
+  EXPECT_GE(store->getInt("count_killed_scorpion"), 7);
+  EXPECT_GE(store->getInt("count_bites"), store->getInt("count_killed_scorpion"));
 }
 
 // The novice plays by sight at a person's pace and still wins the first five

@@ -199,3 +199,41 @@ TEST(TraceControls, NameTheControlsOfEveryShownCanvasPanelOrNot) {
 
 }  // namespace
 }  // namespace bt
+
+namespace bt {
+namespace {
+
+// The played level's three objectives, from its first frame to the win that earns them.
+TEST(TraceObjectives, ListTheLevelsStarsAndTickThemWhenWon) {
+  const test::TempDir dir("bt-trace");
+  Options o = headless(dir, true, 60 * 150);
+  {
+    auto prefs = SqlitePrefStore::open(dir.path());
+    prefs->setInt("stars_0", 4);  // the par star from an earlier try
+  }
+  Game game(o, assets());
+  EXPECT_EQ(game.run(), 0) << "the bot wins level 0";
+  const auto lines = readTrace(dir.path() / "trace.jsonl");
+  ASSERT_FALSE(lines.empty());
+  const auto& first = lines.front().json["objectives"];
+  ASSERT_TRUE(first.is_array());
+  ASSERT_EQ(first.size(), 3u);
+  EXPECT_EQ(first[0]["name"], "Win the level");
+  EXPECT_EQ(first[0]["done"], false);
+  EXPECT_EQ(first[1]["done"], false);
+  EXPECT_EQ(first[2]["done"], true) << "a star earned before shows from the start";
+  const auto& last = lines.back().json["objectives"];
+  ASSERT_TRUE(last.is_array());
+  EXPECT_EQ(last[0]["done"], true) << "won";
+  EXPECT_EQ(last[2]["done"], true);
+}
+
+TEST(TraceObjectives, NullOutsideAStoryLevel) {
+  const test::TempDir dir("bt-trace");
+  Game game(headless(dir, false, 30, "LevelSelector"), assets());
+  (void)game.run();
+  for (const Line& l : readTrace(dir.path() / "trace.jsonl")) EXPECT_TRUE(l.json["objectives"].is_null());
+}
+
+}  // namespace
+}  // namespace bt

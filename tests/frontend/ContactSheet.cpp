@@ -4,11 +4,13 @@
 //   bt_contact_sheet OUT_DIR     writes OUT_DIR/screens-WxH.png and OUT_DIR/README.md
 // scripts/contact-sheet.sh builds and runs it.
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -38,9 +40,14 @@ std::filesystem::path assets() {
 }
 
 // The screens of one scene at one size, in one run of the game.
-void photograph(const SceneScreens& s, int w, int h, const std::filesystem::path& dir, std::vector<Shot>& shots) {
+void photograph(const SceneScreens& s, int w, int h, const std::filesystem::path& dir, std::vector<Shot>& shots,
+                const std::function<void(PrefStore&)>& more = {}) {
   const TempDir data("bt-contact-sheet");
-  prepareScreens(*SqlitePrefStore::open(data.path()), s);
+  {
+    auto prefs = SqlitePrefStore::open(data.path());
+    prepareScreens(*prefs, s);
+    if (more) more(*prefs);
+  }
   Options o;
   o.scene = s.scene;
   o.dataDir = data.path().string();
@@ -134,14 +141,51 @@ bool tile(const std::vector<Shot>& shots, int w, int h, const std::string& out, 
   return writePngFile(out, sheet);
 }
 
+// The stars, the awards and the journal as a player well into the story sees
+// them: one picture a screen and size, named after both (docs/stars).
+int progressShots(const std::filesystem::path& out) {
+  std::filesystem::create_directories(out);
+  const std::vector<SceneScreens> list = {
+      {"LevelSelector", {{"level selection", "LevelPanel", nullptr, "ModePanel"}}},
+      {"MainMenu", {{"main menu"}, {"awards", "AwardsPanel"}, {"journal", "JournalPanel"}}, 0, false, "RewardsLater"},
+      {"MainScene", {{"in-level HUD"}, {"info", "InfoBox"}, {"success", "SuccessBox"}}, 0, true, nullptr, 60, 3},
+  };
+  auto store = [](PrefStore& p) {
+    const int masks[] = {7, 7, 3, 5, 7, 1, 3, 7, 1};
+    for (int i = 0; i < 9; ++i) p.setInt("stars_" + std::to_string(i), masks[i]);
+    p.setInts({{keys::SavedLevel, 9}, {"count_bites", 140}, {"count_killed_scorpion", 18}, {"count_killed_chicken", 4},
+               {"duck2", 1}, {"CollectedDay", 3}});
+    for (const char* e : {"rabbit", "mate", "kid", "scorpion", "clearing", "home", "meadow", "glade", "pond", "forest"}) {
+      p.setInt(std::string("journal_") + e, 1);
+    }
+  };
+  const TempDir shots("bt-progress-shots");
+  bool ok = true;
+  for (const auto& sz : {std::array<int, 2>{1280, 720}, std::array<int, 2>{640, 360}}) {
+    for (const SceneScreens& s : list) {
+      std::vector<Shot> taken;
+      photograph(s, sz[0], sz[1], shots.path(), taken, store);
+      ok = taken.size() == s.screens.size() && ok;
+      for (const Shot& t : taken) {
+        std::string file = t.name + " " + std::to_string(sz[0]) + "x" + std::to_string(sz[1]) + ".png";
+        std::replace(file.begin(), file.end(), ' ', '_');
+        std::filesystem::copy_file(t.file, out / file, std::filesystem::copy_options::overwrite_existing);
+        std::filesystem::remove(t.file);
+      }
+    }
+  }
+  return ok ? 0 : 1;
+}
+
 }  // namespace
 }  // namespace bt::test
 
 int main(int argc, char** argv) {
   using namespace bt;
   using namespace bt::test;
+  if (argc == 3 && std::string(argv[1]) == "--progress") return progressShots(argv[2]);
   if (argc != 2) {
-    std::fprintf(stderr, "usage: %s OUT_DIR\n", argv[0]);
+    std::fprintf(stderr, "usage: %s OUT_DIR | --progress OUT_DIR\n", argv[0]);
     return 2;
   }
   const std::filesystem::path out = argv[1];

@@ -50,6 +50,34 @@ TEST_F(LevelSelector, OpenLevelsShowTheirIconAndTheRestTheLock) {
   }
 }
 
+TEST_F(LevelSelector, EachButtonsStarsShowWhatItsLevelHasEarned) {
+  // Three buttons with their stars under them, as the selection scene lays them out.
+  std::string buttons;
+  for (int i = 0; i < 3; ++i) {
+    std::string stars;
+    for (int k = 0; k < 3; ++k) {
+      stars += std::string(k ? "," : "") + R"({"name": "Level)" + std::to_string(i + 1) + "Star" + std::to_string(k) +
+               R"(", "components": [ {"type": "Image"} ]})";
+    }
+    buttons += std::string(i ? "," : "") + R"({"name": "L)" + std::to_string(i) +
+               R"(", "components": [ {"type": "Image"} ], "children": [ {"name": "Badge", "components": [ {"type": "Image"} ]},
+               {"name": "Stars", "children": [)" + stars + "]}]}";
+  }
+  load(R"({"objects": [ {"id": "grid", "name": "Grid", "children": [)" + buttons + R"(]},
+    {"name": "Selection", "components": [ {"type": "CLManager", "fields": {"levelIcons": ["i0", "i1", "i2"],
+      "lockImage": "lock", "levelCanvas": "grid", "starOn": "on", "starOff": "off"}} ]} ]})");
+  prefs.setInts({{keys::SavedLevel, 2}, {"stars_0", 7}, {"stars_1", 5}, {"stars_2", 0}});
+  frames(1);
+  const char* want[3][3] = {{"on", "on", "on"}, {"on", "off", "on"}, {"off", "off", "off"}};
+  for (int i = 0; i < 3; ++i) {
+    for (int k = 0; k < 3; ++k) {
+      const std::string name = "Level" + std::to_string(i + 1) + "Star" + std::to_string(k);
+      EXPECT_EQ(object(name.c_str()).getComponent<Image>()->sprite.name, want[i][k]) << name;
+    }
+    EXPECT_EQ(object(("Badge")).getComponent<Image>()->sprite.name, "") << "the badge is no star";
+  }
+}
+
 TEST_F(LevelSelector, ChoosingALevelIsRefusedAboveTheSavedProgress) {
   struct Case { int saved; int chosen; bool opens; };
   const Case cases[] = {{0, 0, true}, {0, 1, false}, {3, 3, true}, {3, 4, false}, {3, 0, true}, {14, 14, true},

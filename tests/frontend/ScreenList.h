@@ -50,7 +50,9 @@ inline const std::vector<SceneScreens>& allScreens() {
         {"collected", "RewardCollectedPanel", nullptr, nullptr, "BlackPanel"},
         {"settings (menu)", "SettingCanvas"},
         {"video not available (menu)", "NotAvailablePopup"},
-        {"exit question", "ExitCanvas"}},
+        {"exit question", "ExitCanvas"},
+        {"awards", "AwardsPanel"},
+        {"journal", "JournalPanel"}},
        0,
        false,
        "RewardsLater"},
@@ -84,11 +86,14 @@ inline const std::vector<SceneScreens>& allScreens() {
   return list;
 }
 
-// Prefs a scene's screens start from: free roam open.
+// Prefs a scene's screens start from: free roam open, the first level's stars
+// earned (the level buttons show both kinds of star) and a journal entry found.
 inline void prepareScreens(PrefStore& prefs, const SceneScreens& s) {
   prefs.setInt(keys::Level, s.level);
   prefs.setInt(keys::ModeLock, 1);
   prefs.setInt(keys::Mode, s.mode);
+  prefs.setInt(std::string(keys::StarsPrefix) + "0", 7);
+  prefs.setInt(std::string(keys::JournalPrefix) + "rabbit", 1);
 }
 
 class ScreenWalk {

@@ -2,6 +2,7 @@
 
 #include "PlayerTestSupport.h"
 #include "level/GameManager.h"
+#include "level/Objectives.h"
 #include "level/PrefKeys.h"
 #include "player/PlayerHealthBehaviour.h"
 
@@ -13,9 +14,9 @@ struct Health : GameWorldTest {
   // camera is off); hits come after it.
   static constexpr double kAfterFlight = 3.2;
 
-  void scene(const std::string& tag = "Player", const std::string& fields = "") {
+  void scene(const std::string& tag = "Player", const std::string& fields = "", const std::string& gmExtra = "") {
     load(R"({ "id": "gm", "name": "GM", "components": [ { "type": "GameManager", "fields": {
-            "MainCamera": "cam", "FailedBox": "failed", "TimeBool": true, "Player": "holder" } } ] },
+            "MainCamera": "cam", "FailedBox": "failed", "TimeBool": true, "Player": "holder" } } )" + gmExtra + R"( ] },
         { "id": "cam", "name": "MainCamera", "components": [ { "type": "Camera" } ] },
         { "id": "failed", "name": "FailedBox", "active": false, "components": [ { "type": "Image" } ] },
         { "id": "bar", "name": "Bar", "components": [ { "type": "Image" } ] },
@@ -286,6 +287,40 @@ TEST_F(Health, OnGentleADeadHolderDoesNotHeal) {
   ASSERT_TRUE(health().dead());
   until(now(), 0.15);
   EXPECT_FLOAT_EQ(health().health, -50.0f);
+}
+
+}  // namespace
+}  // namespace bt::test
+
+namespace bt::test {
+namespace {
+
+// The level's second star asks whether anyone on the player's side fell below half: each hit tells it.
+TEST_F(Health, AHitBelowHalfHealthCostsTheLevelsSecondStar) {
+  struct Case {
+    const char* tag;
+    std::vector<int> hits;
+    bool healthy;
+  };
+  const Case cases[] = {
+      {"Player", {25, 25}, true},  // exactly half
+      {"Player", {25, 26}, false},
+      {"Ally", {60}, false},       // a family member counts as the player does
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.tag) + ", " + std::to_string(c.hits.size()) + " hits");
+    world.reset();
+    kit.reset();
+    services.reset();
+    prefs.deleteAll();
+    prefs.setInt(keys::Level, 2);
+    scene(c.tag, "", R"(, { "type": "LevelObjectives", "fields": { "ParSeconds": [0, 0, 100] } })");
+    for (int h : c.hits) health().TakeDamage(h);
+    auto* objectives = gm().gameObject().getComponent<LevelObjectives>();
+    ASSERT_NE(objectives, nullptr);
+    objectives->holdWin(prefs, 10.0f);
+    EXPECT_EQ(prefs.getInt("stars_2"), c.healthy ? 7 : 5);
+  }
 }
 
 }  // namespace

@@ -132,8 +132,8 @@ def main_menu():
         button("RateButton", "Rate us", [menu_op("RateUS")], (0, 0), (380 - half / 2, row1), (half, tall), AMBER),
         button("MoreButton", "More games", [menu_op("More")], (0, 0), (half / 2, row2), (half, tall), BARK),
         button("ExitButton", "Exit", [menu_op("ShowExitCanvas")], (0, 0), (380 - half / 2, row2), (half, tall), RED),
-    ]
-    main_panel = obj("MainPanel", [rect((0, 0), pivot=(0, 0), pos=(36, 192), size=(380, 96 + 2 * (GAP + tall))),
+    ] + collection_buttons(96 + 3 * GAP + tall * 2.5, tall)
+    main_panel = obj("MainPanel", [rect((0, 0), pivot=(0, 0), pos=(36, 192), size=(380, 96 + 3 * (GAP + tall))),
                                    image([0, 0, 0, 0], raycast=False)], menu_buttons, id="mainPanel")
     # The logo wide enough for its name to read at 28; the tagline lies on the 3D scene, so it is outlined.
     title = obj("Title", [rect((0, 0), pivot=(0, 0), pos=(36, 16), size=(780, 160))],
@@ -200,7 +200,8 @@ def main_menu():
                                               "sceneToLoad": "LevelSelector"})]),
     ], id="loadingAfterMenu", active=False)
 
-    overlay = obj("DialogCanvas", [comp("Canvas", {"sortingOrder": 5})], [exit_dialog, settings, not_available])
+    overlay = obj("DialogCanvas", [comp("Canvas", {"sortingOrder": 5})],
+                  [exit_dialog, settings, not_available, awards_panel(), journal_panel()])
     controller = obj("MenuController", [
         comp("MainMenu", {
             "MainCanvas": "mainCanvasC", "ExitCanvas": "exitCanvas", "SettingCanvas": "settingCanvas",
@@ -215,8 +216,124 @@ def main_menu():
         for c in d["components"]:
             if c["type"] == "Button" and c.get("id", "").startswith("day"):
                 c["fields"]["onClick"] = [binding("reward", "DailyReward", "ButtonClickSound")]
-    objs += [main_canvas, overlay, reward_canvas, reward, loading, controller, ad_wait_panel()]
+    objs += [main_canvas, overlay, reward_canvas, reward, loading, controller, ad_wait_panel(),
+             award_toast((0.5, 0), (220, 200))]
     return {"objects": objs}
+
+
+# ---------------------------------------------------------------- awards and journal
+
+AWARDS = "awardsPage"
+JOURNAL = "journalPage"
+PAGE_WIDTH, PAGE_HEIGHT = 1180, 640  # whole on a phone held sideways, like the settings
+PAGE_TOP = 124  # under the title and the summary line
+
+
+def collection_buttons(y, tall):
+    """The menu column's third row: the family's button on the left (its own), then Awards and Journal."""
+    third = (380 - 2 * GAP) / 3
+    return [button("AwardsButton", "Awards", [binding(AWARDS, "AwardsPage", "Open")], (0, 0),
+                   (third * 1.5 + GAP, y), (third, tall), AMBER, id="awardsButton", font=26),
+            button("JournalButton", "Journal", [binding(JOURNAL, "JournalPage", "Open")], (0, 0),
+                   (third * 2.5 + 2 * GAP, y), (third, tall), SKY, id="journalButton", font=26)]
+
+
+def page_panel(name, id, title, target, component, cards, fields):
+    """A paged list over the menu: the title and a summary line, the cards, and along the bottom the page arrows
+    round "1 / 3" and Close."""
+    def op(what):
+        return [binding(target, component, what)]
+    prefix = name[:-5]
+    # A tall panel is fitted smaller beside the banner: its buttons are a little larger to stay a thumb's size.
+    big, y = TOUCH + 8, -56
+    children = [label(prefix + "Summary", "", 26, INK, (0.5, 0), (0, 88), (700, 32), id=prefix.lower() + "Summary")]
+    children += cards
+    children += [
+        button(prefix + "Prev", "<", op("PrevPage"), (0.5, 1), (-150, y), (big, big), BARK,
+               id=prefix.lower() + "Prev", font=40),
+        label(prefix + "PageNumber", "1 / 1", 28, INK, (0.5, 1), (0, y), (140, 44), bold=True,
+              id=prefix.lower() + "PageText"),
+        button(prefix + "Next", ">", op("NextPage"), (0.5, 1), (150, y), (big, big), BARK,
+               id=prefix.lower() + "Next", font=40),
+        button(prefix + "Close", "Close", op("Close"), (1, 1), (-150, y), (220, big), LEAF,
+               id=prefix.lower() + "Close"),
+    ]
+    p = panel(name, id, title, children, width=PAGE_WIDTH, height=PAGE_HEIGHT, default=[prefix.lower() + "Close"])
+    component_fields = {"Panel": id, "Cards": [c["id"] for c in cards], "PageText": prefix.lower() + "PageText",
+                        "SummaryText": prefix.lower() + "Summary", "PrevButton": prefix.lower() + "Prev",
+                        "NextButton": prefix.lower() + "Next", **fields}
+    return p, obj(name + "Page", [comp(component, component_fields, id=target)])
+
+
+AWARD_CARD = (560, 92)
+CARD = [0.93, 0.86, 0.72, 1]  # a card a shade darker than the panel it lies on
+
+
+def awards_panel():
+    w, h = AWARD_CARD
+    cards = []
+    for i in range(8):
+        col, row = i % 2, i // 2
+        x = (col - 0.5) * (w + GAP)
+        y = PAGE_TOP + row * (h + 8)
+        cards.append(obj(f"AwardCard{i}", [rect((0.5, 0), pivot=(0.5, 0), pos=(x, y), size=(w, h)),
+                                           image(CARD, "panel", sliced=True, raycast=False)], [
+            obj(f"AwardCard{i}Icon", [rect((0, 0.5), pivot=(0, 0.5), pos=(14, 0), size=(64, 64)),
+                                      image(WHITE, "trophy", raycast=False)]),
+            obj(f"AwardCard{i}Title", [rect((0, 0), pivot=(0, 0), pos=(92, 8), size=(w - 92 - 166, 40)),
+                                       text("", 28, INK, align=0, bold=True)]),
+            obj(f"AwardCard{i}Progress", [rect((1, 0), pivot=(1, 0), pos=(-16, 8), size=(150, 40)),
+                                          text("", 28, INK, align=2, bold=True)]),
+            obj(f"AwardCard{i}Line", [rect((0, 0), pivot=(0, 0), pos=(92, 48), size=(w - 92 - 16, 36)),
+                                      text("", 24, INK, align=0)]),
+        ], id=f"awardCard{i}"))
+    p, page = page_panel("AwardsPanel", "awardsPanel", "Awards", AWARDS, "AwardsPage", cards,
+                         {"EarnedIcon": "trophy", "LockedIcon": "trophy_locked"})
+    p["children"].append(page)
+    return p
+
+
+JOURNAL_CARD = (360, 200)
+
+
+def journal_panel():
+    w, h = JOURNAL_CARD
+    pic = 80
+    cards = []
+    for i in range(6):
+        col, row = i % 3, i // 3
+        x = (col - 1) * (w + GAP)
+        y = PAGE_TOP + row * (h + 12)
+        cards.append(obj(f"JournalCard{i}", [rect((0.5, 0), pivot=(0.5, 0), pos=(x, y), size=(w, h)),
+                                             image(CARD, "panel", sliced=True, raycast=False)], [
+            obj(f"JournalCard{i}Icon", [rect((0, 0), pivot=(0, 0), pos=(12, 12), size=(pic, pic)),
+                                        image(WHITE, "journal/rabbit", raycast=False)]),
+            obj(f"JournalCard{i}Unknown", [rect((0, 0), pivot=(0, 0), pos=(12, 12), size=(pic, pic)),
+                                           image([0.45, 0.4, 0.33, 1], "button_rounded", sliced=True, raycast=False)],
+                [obj(f"JournalCard{i}UnknownMark", [fill_rect(), text("?", 64, CREAM, bold=True)])], active=False),
+            obj(f"JournalCard{i}Title", [rect((0, 0), pivot=(0, 0), pos=(pic + 24, 12), size=(w - pic - 36, pic)),
+                                         text("", 28, INK, align=0, bold=True)]),
+            obj(f"JournalCard{i}Line", [rect((0, 0), pivot=(0, 0), pos=(12, pic + 18), size=(w - 24, h - pic - 24)),
+                                        text("", 24, INK, align=0, valign=0)]),
+        ], id=f"journalCard{i}"))
+    p, page = page_panel("JournalPanel", "journalPanel", "Journal", JOURNAL, "JournalPage", cards, {})
+    p["children"].append(page)
+    return p
+
+
+def award_toast(anchor, pos, width=560):
+    """A new achievement's line at the top of the screen for a few seconds: outlined words on a dark strip, over
+    nothing that is pressed."""
+    strip = obj("AwardToastStrip", [rect(anchor, pivot=(0.5, 0), pos=pos, size=(width, 56)),
+                                    image([0, 0, 0, 0.45], "button_rounded", sliced=True, raycast=False)], [
+        obj("AwardToastIcon", [rect((0, 0.5), pivot=(0, 0.5), pos=(10, 0), size=(44, 44)),
+                               image(WHITE, "trophy", raycast=False)]),
+        obj("AwardToastText", [rect((0, 0), (1, 1), pivot=(0, 0.5), pos=(62, 0), size=(-72, 0)),
+                               text("", 28, GOLD, bold=True, outline=OUTLINE)], id="awardToastText")],
+                id="awardToastStrip", active=False)
+    # Under the menu's dialogs (5) and the daily reward (10): a panel that comes up dims it with the rest.
+    return obj("AwardToast", [comp("Canvas", {"sortingOrder": 4}),
+                              comp("AwardToast", {"Root": "awardToastStrip", "Title": "awardToastText"})], [strip])
 
 
 # ---------------------------------------------------------------- shop
@@ -333,6 +450,7 @@ def shop():
     offer_bg["components"][1]["id"] = "offerBgImg"
     objs += [main_canvas, popups, controller, ad_wait_panel(),
              obj("CheckActiveLoading", [comp("CheckActiveLoading")])]
+    objs.append(award_toast((0.5, 0), (0, 204)))  # under the title
     return {"objects": objs}
 
 
@@ -341,6 +459,20 @@ def shop():
 MODE = "mode"
 LEVELS = "levels"
 LEVEL = 130  # a level button's side
+
+
+LEVEL_STAR = 26  # the small stars under a level button
+LEVEL_STARS = LEVEL_STAR + 4
+LEVEL_ROW = LEVEL + LEVEL_STARS + GAP
+
+
+def level_stars(i):
+    """Three small stars under level button i, filled by the level selection for the stars it has earned; they
+    take no taps, so the button's own target is all that is pressed."""
+    stars = [obj(f"Level{i + 1}Star{k}", [rect(pos=((k - 1) * (LEVEL_STAR + 6), 0), size=(LEVEL_STAR, LEVEL_STAR)),
+                                          image(WHITE, "star_empty", raycast=False)]) for k in range(3)]
+    return obj(f"Level{i + 1}Stars", [rect((0.5, 1), pivot=(0.5, 0), pos=(0, 4),
+                                           size=(3 * LEVEL_STAR + 12, LEVEL_STAR))], stars)
 
 
 def level_selector():
@@ -382,16 +514,18 @@ def level_selector():
     buttons = []
     for i in range(15):
         col, row = i % 5, i // 5
-        buttons.append(obj(f"Level{i + 1}", [rect((0, 0), pivot=(0, 0), pos=(col * (LEVEL + 40), row * (LEVEL + GAP)),
+        buttons.append(obj(f"Level{i + 1}", [rect((0, 0), pivot=(0, 0), pos=(col * (LEVEL + 40), row * LEVEL_ROW),
                                                    size=(LEVEL, LEVEL)),
                                               image(WHITE, "lock"),
                                               comp("Button", {"onClick": [binding(LEVELS, "CLManager", "LevelSelect", i)]})],
                            [obj(f"Level{i + 1}Badge", [rect((0.5, 1), pos=(0, -26), size=(64, 44)),
                                                        image([0, 0, 0, 0.6], "button_rounded", sliced=True,
                                                              raycast=False)],
-                                [label(f"Level{i + 1}Number", str(i + 1), 28, CREAM, box=(64, 44), bold=True)])]))
+                                [label(f"Level{i + 1}Number", str(i + 1), 28, CREAM, box=(64, 44), bold=True)]),
+                            level_stars(i)]))
     # Three rows between the title and the notice below them on a phone held sideways.
-    grid = obj("LevelGrid", [rect(pos=(0, 30), size=(4 * (LEVEL + 40) + LEVEL, 2 * (LEVEL + GAP) + LEVEL))], buttons,
+    grid = obj("LevelGrid", [rect(pos=(0, 40), size=(4 * (LEVEL + 40) + LEVEL, 2 * LEVEL_ROW + LEVEL + LEVEL_STARS))],
+               buttons,
                id="levelGrid")
     level_panel = obj("LevelPanel", [fill_rect(), panel_marker()], [
         label("LevelTitle", "Choose a level", 48, CREAM, (0.5, 0), (0, 70), (700, 70), bold=True),
@@ -407,7 +541,8 @@ def level_selector():
                                "storyProgress": "storyProgress", "storyArt": "storyArt", "levelIcons": LEVEL_ICONS},
              id=MODE),
         comp("CLManager", {"levelIcons": LEVEL_ICONS, "lockImage": "lock", "levelCanvas": "levelGrid",
-                            "lockedNotice": "lockedNotice"}, id=LEVELS)])
+                            "lockedNotice": "lockedNotice", "starOn": "star_filled", "starOff": "star_empty"},
+             id=LEVELS)])
     # The lock's image is what modeselection hides.
     lock = mode_panel["children"][2]["children"][0]
     lock["components"][1]["id"] = "freeLockImg"

@@ -902,7 +902,7 @@ def panels(cut_records):
                          {"type": "T_Text", "fields": {"MyText": "infoText", "clip": "type", "Gm": GM}},
                          {"type": "AudioSource", "fields": {"playOnAwake": False}}], id="infoText"),
         button("InfoOK", "OK", [gm_op("InfoOK")], (0.5, 1), (0, ROW_Y), size=ROW_BUTTON, id="infoOk"),
-    ], height=320)
+    ] + objective_rows(), height=320 + OBJECTIVE_ROWS_HEIGHT)
     # Over the bottom row, the way to the settings and (while offered) the skip: the game centres Settings
     # when it is alone.
     step = ROW_BUTTON[0] + GAP
@@ -927,12 +927,13 @@ def panels(cut_records):
                                      image(WHITE, "coin", raycast=False)]),
                   obj("RewardText", [rect((0, 0.5), pivot=(0, 0.5), pos=(coin + 14, 0),
                                           size=(reward_width - coin - 14, coin)),
-                                     text("+200", 44, BARK, align=0, bold=True)])])
+                                     text("+200", 44, BARK, align=0, bold=True)], id="rewardText")])
     success = card("SuccessBox", "successBox", "Well done!", [reward] + row(
         home("SuccessHome"),
         ("SuccessReplay", "Replay", [gm_op("SuccessRestart")], {"color": BARK}),
         ("SuccessNext", "Next", [gm_op("SuccessNext")], {"id": "successNext"})),
-        body="The family is proud of you.", width=760, height=360, default=["successNext"])
+        body="The family is proud of you.", width=760, height=360 + SUCCESS_STARS_HEIGHT, default=["successNext"])
+    success["children"][0]["children"].append(success_stars())
     failed = card("FailedBox", "failedBox", "Oh no!", row(
         home("FailedHome"),
         ("FailedRestart", "Try again", [gm_op("Restart")], {"id": "failedRestart"})),
@@ -985,6 +986,96 @@ HOW_TO_PLAY = {
 }
 
 
+# ---------------------------------------------------------------- stars
+
+# Each story level's par time: the novice bot's median time to win it (scripts/novice-table.sh 3, game seconds from
+# the scene's start) x 1.3. The par is held against the time played, which leaves out the opening flight and the
+# task panel: a little more room for a person than the bot had.
+NOVICE_MEDIAN_SECONDS = [62, 70, 74, 69, 63, 58, 111, 63, 54, 74, 62, 62, 61, 61, 56]
+PAR_SECONDS = [round(t * 1.3) for t in NOVICE_MEDIAN_SECONDS]
+OBJECTIVE_ROW = 44
+OBJECTIVE_ROWS_HEIGHT = 3 * OBJECTIVE_ROW + 8
+OBJECTIVE_ROWS_TOP = 208  # under the task's two lines
+SUCCESS_STAR = 64
+SUCCESS_STARS_HEIGHT = SUCCESS_STAR + 12
+
+
+def objective_rows():
+    """The info panel's three objectives: a tick box and the words, the game fills both."""
+    width, mark = 560, 36
+    rows = []
+    for i in range(3):
+        y = OBJECTIVE_ROWS_TOP + i * OBJECTIVE_ROW
+        rows.append(obj(f"Objective{i}", [rect((0.5, 0), pivot=(0.5, 0), pos=(0, y), size=(width, OBJECTIVE_ROW - 4))], [
+            obj(f"Objective{i}Mark", [rect((0, 0.5), pivot=(0, 0.5), size=(mark, mark)),
+                                      image(WHITE, "tick_box_empty", raycast=False)], id=f"objectiveMark{i}"),
+            obj(f"Objective{i}Text", [rect((0, 0), (1, 1), pivot=(0, 0.5), pos=(mark + 14, 0), size=(-(mark + 14), 0)),
+                                      text("", 28, INK, align=0)], id=f"objectiveText{i}")]))
+    return rows
+
+
+def success_stars():
+    """The success card's stars, under the coins: filled for each one this level has earned."""
+    stars = [obj(f"SuccessStar{i}", [rect(pos=((i - 1) * (SUCCESS_STAR + 20), 0), size=(SUCCESS_STAR, SUCCESS_STAR)),
+                                     image(WHITE, "star_empty", raycast=False)], id=f"successStar{i}")
+             for i in range(3)]
+    return obj("SuccessStars", [rect((0.5, 0), pivot=(0.5, 0), pos=(0, 232), size=(3 * SUCCESS_STAR + 40, SUCCESS_STAR))],
+               stars)
+
+
+def award_toast():
+    """A new achievement's line for a few seconds, at the top of the view under the line of hints: clear of the
+    minimap on the left and the pause row on the right, and of every control."""
+    strip = obj("AwardToastStrip", [rect((0.5, 0), pivot=(0.5, 0), pos=(0, HUD_ROW + HINT_SIZE[1] + 12),
+                                         size=(520, 56)),
+                                    image([0, 0, 0, 0.45], "button_rounded", sliced=True, raycast=False)], [
+        obj("AwardToastIcon", [rect((0, 0.5), pivot=(0, 0.5), pos=(10, 0), size=(44, 44)),
+                               image(WHITE, "trophy", raycast=False)]),
+        obj("AwardToastText", [rect((0, 0), (1, 1), pivot=(0, 0.5), pos=(62, 0), size=(-72, 0)),
+                               outlined(text("", 28, [0.95, 0.78, 0.3, 1], bold=True))], id="awardToastText")],
+                id="awardToastStrip", active=False)
+    return obj("AwardToast", [{"type": "Canvas", "fields": {"sortingOrder": 8}},
+                              {"type": "AwardToast", "fields": {"Root": "awardToastStrip", "Title": "awardToastText"}}],
+               [strip])
+
+
+def journal_places():
+    """The parts of the jungle the journal knows, the small ones first: the first that holds the rabbit is the
+    one it is in."""
+    def circle(key, xz, r):
+        return {"Key": key, "X": xz[0], "Z": xz[1], "Radius": r}
+
+    def box(key, b):
+        x0, x1, z0, z1 = b
+        return {"Key": key, "X": (x0 + x1) / 2, "Z": (z0 + z1) / 2, "HalfX": (x1 - x0) / 2, "HalfZ": (z1 - z0) / 2}
+    places = [circle("home", jw.HOME, 7.0), circle("cave", jw.CAVE, 11.0), circle("arch", jw.ARCH, 10.0),
+              circle("bigtree", jw.BIG_TREE, 10.0), circle("glade", jw.GLADE, 12.0),
+              circle("pond", jw.POND, jw.POND_RADIUS + 5.0)]
+    places += [circle("stream", p, 8.0) for p in jw.STREAM[:-1]]
+    places += [circle("farm", jw.FARM, jw.FARM_RADIUS), circle("clearing", jw.CLEARING, 28.0),
+               box("meadow", jw.MEADOW_BOX), box("forest", jw.FOREST_BOX), box("hills", jw.HILLS_BOX),
+               box("farm", jw.FARM_BOX)]
+    # Past the regions' boxes, up on the rim's slopes, on every side.
+    edge, far = 150.0, jw.RIM_WALL
+    places += [box("rim", b) for b in ((-far, far, edge, far), (-far, far, -far, -edge), (edge, far, -far, far),
+                                       (-far, -edge, -far, far))]
+    # And what lies between the regions is the jungle itself.
+    places.append(box("jungle", (-edge, edge, -edge, edge)))
+    return places
+
+
+def journal_watch():
+    return {"type": "JournalWatch", "fields": {"Places": journal_places()}}
+
+
+def level_objectives():
+    return {"type": "LevelObjectives", "fields": {
+        "ParSeconds": PAR_SECONDS, "InfoRows": [f"objectiveText{i}" for i in range(3)],
+        "InfoMarks": [f"objectiveMark{i}" for i in range(3)], "SuccessStars": [f"successStar{i}" for i in range(3)],
+        "RewardText": "rewardText", "Ticked": "tick_box", "Unticked": "tick_box_empty", "StarOn": "star_filled",
+        "StarOff": "star_empty"}}
+
+
 def game_manager(cut_records):
     levels = [f"level{i}" for i in range(15)]
     spawns = [f"spawn{i}" for i in range(15)]
@@ -1013,6 +1104,8 @@ def game_manager(cut_records):
         {"type": "TriggerScript"},
         {"type": "QuestGame", "fields": {"QID": [{"Enemies": QUESTS.get(i, [])} for i in range(16)]}},
         {"type": "OutOfWorld"},
+        level_objectives(),
+        journal_watch(),
     ], id=GM)
 
 
@@ -1063,7 +1156,7 @@ def scene():
     flight_root, records = flights()
     objects = jw.world_objects()
     objects += [game_manager(records), player(), mate(), flight_root, cave_passage()] + cameras() + level_roots()
-    objects += hud() + panels(records)
+    objects += hud() + panels(records) + [award_toast()]
     return {"objects": objects}
 
 

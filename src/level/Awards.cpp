@@ -1,0 +1,184 @@
+#include "level/Awards.h"
+
+#include <algorithm>
+
+#include "level/CLProgress.h"
+#include "level/GameManager.h"
+#include "level/Journal.h"
+#include "level/Objectives.h"
+#include "level/PrefKeys.h"
+#include "platform/core/World.h"
+
+namespace bt {
+
+namespace awards {
+
+namespace {
+std::string killKey(std::string_view model) { return keys::KillPrefix + std::string(model); }
+
+std::function<int(PrefStore&)> stored(std::string k) {
+  return [k = std::move(k)](PrefStore& p) { return p.getInt(k); };
+}
+
+// Levels whose stars include this one.
+std::function<int(PrefStore&)> levelsWith(int bit) {
+  return [bit](PrefStore& p) {
+    int n = 0;
+    for (int i = 0; i < stars::kStoryLevels; ++i) n += (stars::stored(p, i) & bit) ? 1 : 0;
+    return n;
+  };
+}
+
+std::vector<Award> build() {
+  std::vector<Award> list = {
+      {"first_bite", "First bite", "Land a bite on an enemy", 1, stored(keys::BitesLanded)},
+      {"bites_100", "Sharp teeth", "Land 100 bites", 100, stored(keys::BitesLanded)},
+      {"scorpion_1", "Sting-free", "Bite a scorpion until it gives up", 1, stored(killKey("scorpion"))},
+      {"scorpions_25", "Scorpion hunter", "Beat 25 scorpions", 25, stored(killKey("scorpion"))},
+      {"scorpions_100", "Scorpion bane", "Beat 100 scorpions", 100, stored(killKey("scorpion"))},
+      {"chickens_10", "Chicken chaser", "Catch 10 chickens", 10, stored(killKey("chicken"))},
+      {"level_1", "First steps", "Win the first level", 1, stored(keys::SavedLevel)},
+      {"mate", "Together", "Win level 4 and find a mate", 4, stored(keys::SavedLevel)},
+      {"family", "A full family", "Win level 7: the kids are born", 7, stored(keys::SavedLevel)},
+      {"levels_10", "Old hand", "Win 10 levels", 10, stored(keys::SavedLevel)},
+      {"levels_all", "The whole story", "Win all 15 levels", 15, stored(keys::SavedLevel)},
+      {"free_roam", "Free to roam", "Open free roam", 1, stored(keys::ModeLock)},
+      {"star_1", "A first star", "Earn a star", 1, stars::total},
+      {"stars_20", "Star gatherer", "Earn 20 stars", 20, stars::total},
+      {"stars_all", "Every star", "Earn all 45 stars", stars::kPerLevel * stars::kStoryLevels, stars::total},
+      {"full_1", "Three of three", "Every star in one level", 1, stars::fullLevels},
+      {"full_5", "Five perfect levels", "Every star in five levels", 5, stars::fullLevels},
+      {"unhurt_10", "Careful keeper", "No one below half health, in 10 levels", 10, levelsWith(stars::Healthy)},
+      {"par_10", "Quick paws", "Win 10 levels within par", 10, levelsWith(stars::Par)},
+  };
+  const char* skins[] = {"Sandy", "Snow", "Dusk", "Ember", "Moss"};
+  for (int i = 0; i < 5; ++i) {
+    list.push_back({std::string("skin_") + keys::SkinKeys[i], std::string(skins[i]) + " rabbit",
+                    std::string("Own the ") + skins[i] + " rabbit", 1, stored(keys::SkinKeys[i])});
+  }
+  list.push_back({"streak_7", "Seven days", "Collect the daily reward seven days running", 7,
+                  stored(keys::CollectedDay)});
+  const char* denNames[] = {"Meadow den", "Forest den", "Hill den"};
+  for (int i = 0; i < 3; ++i) {
+    list.push_back({std::string("den_") + kDens[i], std::string(denNames[i]) + " cleared",
+                    std::string("Clear the ") + denNames[i] + " in free roam", 1,
+                    stored(keys::DenPrefix + std::string(kDens[i]))});
+  }
+  list.push_back({"journal_10", "Naturalist", "Fill 10 journal entries", 10, journal::unlockedCount});
+  list.push_back({"journal_all", "Know the jungle", "Fill every journal entry", int(journal::entries().size()),
+                  journal::unlockedCount});
+  return list;
+}
+}  // namespace
+
+const std::vector<Award>& all() {
+  static const std::vector<Award> list = build();
+  return list;
+}
+
+std::string key(std::string_view award) { return keys::AwardPrefix + std::string(award); }
+
+bool earned(PrefStore& prefs, const Award& a) { return prefs.getInt(key(a.key)) == 1; }
+
+std::string progressText(PrefStore& prefs, const Award& a) {
+  const int have = earned(prefs, a) ? a.goal : std::clamp(a.progress(prefs), 0, a.goal);
+  return std::to_string(have) + " / " + std::to_string(a.goal);
+}
+
+int earnedCount(PrefStore& prefs) {
+  int n = 0;
+  for (const Award& a : all()) n += earned(prefs, a) ? 1 : 0;
+  return n;
+}
+
+std::vector<const Award*> settle(PrefStore& prefs) {
+  std::vector<const Award*> fresh;
+  std::vector<PrefWrite> writes;
+  std::vector<std::string> keysHeld;  // the writes' keys live here until the commit
+  for (const Award& a : all()) {
+    if (earned(prefs, a) || a.progress(prefs) < a.goal) continue;
+    fresh.push_back(&a);
+    keysHeld.push_back(key(a.key));
+  }
+  for (const std::string& k : keysHeld) writes.push_back({k, 1});
+  if (!writes.empty()) prefs.setInts(writes);
+  return fresh;
+}
+
+void noteBite(PrefStore& prefs) {
+  prefs.holdInt(keys::BitesLanded, addSaturated(prefs.getInt(keys::BitesLanded), 1));
+}
+
+void noteKill(PrefStore& prefs, std::string_view model) {
+  if (model.empty()) return;
+  const std::string k = killKey(model);
+  prefs.setInt(k, addSaturated(prefs.getInt(k), 1));
+}
+
+void noteDen(PrefStore& prefs, std::string_view den) {
+  const std::string k = keys::DenPrefix + std::string(den);
+  if (prefs.getInt(k) != 1) prefs.setInt(k, 1);
+}
+
+}  // namespace awards
+
+void AwardToast::reflect(Reflector<AwardToast>& r) {
+  r.field("Root", &AwardToast::Root)
+      .field("Title", &AwardToast::Title)
+      .field("Seconds", &AwardToast::Seconds)
+      .field("Every", &AwardToast::Every)
+      .op("check", &AwardToast::check);
+}
+
+void AwardToast::start() {
+  if (GameObject* root = Root.get()) root->setActive(false);
+}
+
+bool AwardToast::held() const {
+  const GameManager* gm = GameManager::Instance;
+  return gm && gm->panelUp();
+}
+
+void AwardToast::update() {
+  // Over a level's panel (the task, the success card, a pause) the toast waits,
+  // and so do the awards it has not told yet: the next moment of play tells them.
+  if (held()) {
+    if (GameObject* root = Root.get(); root && root->activeSelf()) root->setActive(false);
+    return;
+  }
+  if (GameObject* root = Root.get(); root && !showing_.empty() && !root->activeSelf()) root->setActive(true);
+  const float dt = world().time().unscaledDeltaTime;
+  if (left_ > 0.0f) {
+    left_ -= dt;
+    if (left_ <= 0.0f) next();
+  }
+  wait_ -= dt;
+  if (wait_ > 0.0f) return;
+  wait_ = Every;
+  check();
+}
+
+void AwardToast::check() {
+  const auto fresh = awards::settle(prefsOf(world()));
+  // Many at once (a store from before the achievements, a big win): one line for them all, not a long queue.
+  if (fresh.size() >= 3) {
+    queue_.push_back(std::to_string(fresh.size()) + " achievements earned");
+  } else {
+    for (const awards::Award* a : fresh) queue_.push_back("Achievement: " + a->title);
+  }
+  if (showing_.empty()) next();
+}
+
+void AwardToast::next() {
+  showing_.clear();
+  left_ = 0.0f;
+  if (!queue_.empty()) {
+    showing_ = queue_.front();
+    queue_.pop_front();
+    left_ = Seconds;
+  }
+  if (Text* t = Title.get()) t->text = showing_;
+  if (GameObject* root = Root.get()) root->setActive(!showing_.empty());
+}
+
+}  // namespace bt
