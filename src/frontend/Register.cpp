@@ -7,6 +7,7 @@
 #include "frontend/LevelSelection.h"
 #include "frontend/MainMenu.h"
 #include "frontend/MenuHelpers.h"
+#include "frontend/OptionsSettings.h"
 #include "frontend/RotateCamera.h"
 #include "frontend/WatchVideo.h"
 
@@ -26,5 +27,6 @@ void registerFrontendComponents(TypeRegistry& types) {
   types.add<RotateCamera>("RotateCamera");
   types.add<SceneButton>("SceneButton");
   types.add<PanelSwitch>("PanelSwitch");
+  types.add<OptionsPage>("OptionsPage");
 }
 }  // namespace bt

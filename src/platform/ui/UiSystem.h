@@ -60,6 +60,11 @@ class UiSystem {
   // Pixels a pointer may travel between down and up and still be a click in place.
   static constexpr float kClickSlop = 12.0f;
 
+  // The player's text size: every screen-space text is drawn this many times its font size
+  // (1, 1.25 or 1.5). Panels are laid out for the largest, so their rects hold it.
+  void setTextScale(float scale) { textScale_ = scale > 0.0f ? scale : 1.0f; }
+  [[nodiscard]] float textScale() const { return textScale_; }
+
   // Hooks the key and pad navigation into the world's frame end. The world
   // may be freed first: the destructor does not touch it.
   explicit UiSystem(World& world);
@@ -160,6 +165,7 @@ class UiSystem {
   Ref<GameObject> ring_;
   bool focusVisible_ = false;
   int stickDir_ = -1;  // the left stick's held direction, for edges
+  float textScale_ = 1.0f;
 };
 
 // The first of the element or its parents that handles pointers.
