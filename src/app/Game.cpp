@@ -111,6 +111,13 @@ bool Game::setUp() {
   world_->setService<IAudioDevice>(audio_.get());
   ui_ = std::make_unique<UiSystem>(*world_);
   world_->setService<UiSystem>(ui_.get());
+  ui_->setTextMeasure([r = renderer_.get()](const std::string& s, float pixels, bool bold, float wrap) {
+    TextStyle style;
+    style.pixelSize = pixels;
+    style.bold = bold;
+    style.wrapWidth = wrap;
+    return r->measureText(s, style);
+  });
   view_ = std::make_unique<SceneRenderer>(*world_, *renderer_, assetDir_);
   world_->setService<SceneRenderer>(view_.get());
   addWorldDrawing(*view_);

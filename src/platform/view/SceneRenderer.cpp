@@ -185,7 +185,7 @@ void SceneRenderer::addUi(RenderFrame& frame) {
       UiText cmd;
       cmd.rect = toUi(r);
       cmd.text = text->text;
-      cmd.pixelSize = text->fontSize * rt->pixelScale() * ui->textScale();
+      cmd.pixelSize = ui->textPixelSize(*text);
       cmd.color = colour;
       cmd.alignH = text->alignment == 0 ? TextAlignH::Left : text->alignment == 2 ? TextAlignH::Right : TextAlignH::Center;
       cmd.alignV = text->vAlignment == 0 ? TextAlignV::Top : text->vAlignment == 2 ? TextAlignV::Bottom : TextAlignV::Middle;
