@@ -1,6 +1,8 @@
 #include "frontend/OptionsSettings.h"
 
 #include <algorithm>
+#include <optional>
+#include <utility>
 
 #include "frontend/Common.h"
 #include "level/PrefKeys.h"
@@ -234,6 +236,7 @@ void OptionsPage::left_handed_handle() {
 void OptionsPage::remap(int action) {
   if (action < 0 || action >= static_cast<int>(input::kActionCount)) return;
   awaiting_ = static_cast<input::Action>(action);
+  justAsked_ = true;
   if (CanvasGroup* g = ControlsGroup.get()) g->interactable = false;
   restFrames_ = 0;
   if (Text* t = ControlsNote.get()) {
@@ -288,9 +291,10 @@ void OptionsPage::update() {
       result = input::bindPad(b, awaiting_, static_cast<GamepadButton>(i));
     }
   }
-  const bool cancelled = anyOf(in->mouse.pressedNow) ||
-                         std::any_of(in->touches.begin(), in->touches.end(),
-                                     [](const Touch& t) { return t.phase == TouchPhase::Began; });
+  const bool pointer = anyOf(in->mouse.pressedNow) ||
+                       std::any_of(in->touches.begin(), in->touches.end(),
+                                   [](const Touch& t) { return t.phase == TouchPhase::Began; });
+  const bool cancelled = pointer && !std::exchange(justAsked_, false);
   if (!result && !cancelled) return;
   const input::Action was = awaiting_;
   awaiting_ = input::Action::Count;  // the rows rest until the press is over (see above)

@@ -92,6 +92,7 @@ class OptionsPage : public Component {
   void stopWaiting();
   input::Action awaiting_ = input::Action::Count;
   int restFrames_ = 0;  // the rows stay at rest while the key that was taken is let go
+  bool justAsked_ = false;  // the click that asked is no pointer press to cancel by
 };
 
 }  // namespace bt

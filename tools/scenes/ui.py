@@ -260,11 +260,12 @@ def options_cards():
         rows.append(b)
     note = obj("ControlsNote", [rect((0.5, 0), pivot=(0.5, 0), pos=(0, 90), size=(OPTIONS_WIDTH - 100, 58)),
                                 text("Press a row, then its new key or pad button", 28, INK)], id="controlsNote")
-    controls = [note, obj("ControlsRows", [fill_rect(), {"type": "CanvasGroup"}], rows, id="controlsRows"),
-                button("ResetControls", "Reset", op("reset_controls"), bottom, (-step / 2, SETTINGS_BOTTOM_Y),
-                       SETTINGS_BUTTON, BARK, id="resetControls"),
-                button("ControlsBack", "Back", op("show_options"), bottom, (step / 2, SETTINGS_BOTTOM_Y),
-                       SETTINGS_BUTTON, LEAF, id="controlsBack")]
+    # While a row waits for its key every button rests, or the Enter or Space taken would press one.
+    rows += [button("ResetControls", "Reset", op("reset_controls"), bottom, (-step / 2, SETTINGS_BOTTOM_Y),
+                    SETTINGS_BUTTON, BARK, id="resetControls"),
+             button("ControlsBack", "Back", op("show_options"), bottom, (step / 2, SETTINGS_BOTTOM_Y),
+                    SETTINGS_BUTTON, LEAF, id="controlsBack")]
+    controls = [note, obj("ControlsRows", [fill_rect(), {"type": "CanvasGroup"}], rows, id="controlsRows")]
     return [card("OptionsCard", "optionsCard", "Options", options), card("ControlsCard", "controlsCard", "Controls",
                                                                        controls)]
 
