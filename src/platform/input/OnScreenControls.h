@@ -100,7 +100,6 @@ class Joystick : public OnScreenControl {
   [[nodiscard]] Vec2 centre() const;
   // The base's resting place moved (the layout changed); a base under a thumb stays there till it lifts.
   void restAt(Vec2 anchoredPosition);
-  [[nodiscard]] Vec2 restingPlace() const { return baseRest_; }
 
   void contributeAxes(std::map<std::string, float, std::less<>>& axes) override;
   void contributeButtons(std::set<std::string, std::less<>>&, std::set<std::string, std::less<>>&) override {}

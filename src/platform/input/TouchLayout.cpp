@@ -31,7 +31,7 @@ void TouchLayout::start() {
     stickPlaced_.radius = j->radius;
     if (RectTransform* b = j->base.get()) {
       stickPlaced_.baseSize = b->sizeDelta;
-      stickPlaced_.base = {b->anchorMin, b->anchorMax, b->pivot, j->restingPlace()};
+      stickPlaced_.base = {b->anchorMin, b->anchorMax, b->pivot, b->anchoredPosition};  // as the scene placed it
       if (Image* img = imageOf(b)) stickPlaced_.baseAlpha = img->color.a;
     }
     if (RectTransform* k = j->knob.get()) {
