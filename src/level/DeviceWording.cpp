@@ -5,15 +5,15 @@
 
 namespace bt {
 
-const std::string& wordFor(const World& world, const std::string& keys, const std::string& pad,
-                           const std::string& touch) {
+std::string wordFor(const World& world, const std::string& keys, const std::string& pad, const std::string& touch) {
   const auto* kit = world.service<InputKit>();
-  switch (kit ? kit->lastDevice() : InputDevice::KeyboardMouse) {
-    case InputDevice::Gamepad: return pad;
+  if (!kit) return keys;
+  switch (kit->lastDevice()) {
+    case InputDevice::Gamepad: return input::rebound(pad, kit->settings().bindings, true);
     case InputDevice::Touch: return touch;
     case InputDevice::KeyboardMouse: break;
   }
-  return keys;
+  return input::rebound(keys, kit->settings().bindings, false);
 }
 
 void DeviceWording::reflect(Reflector<DeviceWording>& r) {

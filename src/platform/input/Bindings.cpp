@@ -1,6 +1,8 @@
 #include "platform/input/Bindings.h"
 
 #include <algorithm>
+#include <cctype>
+#include <vector>
 
 namespace bt::input {
 
@@ -117,6 +119,42 @@ Bindings fromStored(const StoredBindings& s) {
   b.keys = readSlots(s.keys, defaults.keys, fixedKey);
   b.pads = readSlots(s.pads, defaults.pads, fixedPad);
   return b;
+}
+
+std::string rebound(std::string_view text, const Bindings& b, bool pad) {
+  const Bindings defaults = Bindings::defaults();
+  struct Swap {
+    std::string_view from, to;
+  };
+  std::vector<Swap> swaps;
+  for (std::size_t i = 0; i < kActionCount; ++i) {
+    if (pad && b.pads[i] != defaults.pads[i]) swaps.push_back({padName(defaults.pads[i]), padName(b.pads[i])});
+    if (!pad && b.keys[i] != defaults.keys[i]) swaps.push_back({keyName(defaults.keys[i]), keyName(b.keys[i])});
+  }
+  if (swaps.empty()) return std::string(text);
+  std::sort(swaps.begin(), swaps.end(), [](const Swap& a, const Swap& c) { return a.from.size() > c.from.size(); });
+  auto wordChar = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; };
+  std::string out;
+  for (std::size_t i = 0; i < text.size();) {
+    const bool starts = i == 0 || !wordChar(text[i - 1]);
+    const Swap* hit = nullptr;
+    if (starts) {
+      for (const Swap& sw : swaps) {
+        const std::size_t end = i + sw.from.size();
+        if (text.substr(i, sw.from.size()) == sw.from && (end == text.size() || !wordChar(text[end]))) {
+          hit = &sw;
+          break;
+        }
+      }
+    }
+    if (hit) {
+      out += hit->to;
+      i += hit->from.size();
+    } else {
+      out += text[i++];
+    }
+  }
+  return out;
 }
 
 StoredBindings toStored(const Bindings& b) {

@@ -47,6 +47,11 @@ struct BindResult {
 BindResult bindKey(Bindings& b, Action a, Key key);
 BindResult bindPad(Bindings& b, Action a, GamepadButton button);
 
+// A text that names the default controls ("Press E to eat", "Space jumps, Left Shift sprints",
+// "A jumps") with the player's own in their place: each whole-word name of a default key (or,
+// with `pad`, pad button) whose action is bound elsewhere now, in one pass, so a swap reads right.
+std::string rebound(std::string_view text, const Bindings& b, bool pad);
+
 // As stored: one number per action for its key and one for its pad button; a
 // number that is absent, out of range or clashing with another choice falls back
 // to that action's default, so a damaged store never leaves an action unreachable.

@@ -90,6 +90,31 @@ TEST(BindingsTest, StoredChoicesReadBackAndDamageFallsBackToTheDefaults) {
   }
 }
 
+// The words that teach the controls name the player's own, whole words only and in one pass.
+TEST(BindingsTest, TeachingWordsNameTheChosenControls) {
+  Bindings swapped = Bindings::defaults();
+  ASSERT_TRUE(bindKey(swapped, Action::Jump, Key::K).bound);
+  ASSERT_TRUE(bindKey(swapped, Action::Eat, Key::Space).bound);  // Space moved from Jump to Eat
+  ASSERT_TRUE(bindKey(swapped, Action::Jump, Key::E).bound);     // and E from Eat to Jump
+  ASSERT_TRUE(bindKey(swapped, Action::Sprint, Key::Q).bound);
+  ASSERT_TRUE(bindPad(swapped, Action::Jump, GamepadButton::LeftShoulder).bound);
+  struct Case {
+    const char* text;
+    bool pad;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"Press E to eat", false, "Press Space to eat"},
+      {"Space jumps, Left Shift sprints, E eats", false, "E jumps, Q sprints, Space eats"},
+      {"Walk with W A S D or the arrow keys", false, "Walk with W A S D or the arrow keys"},
+      {"Eat Easter eggs with E.", false, "Eat Easter eggs with Space."},  // E inside a word stays
+      {"A jumps and Y eats", true, "Left shoulder jumps and Y eats"},
+      {"Press E to eat", true, "Press E to eat"},  // a pad's words leave the keys alone
+  };
+  for (const Case& c : cases) EXPECT_EQ(rebound(c.text, swapped, c.pad), c.expected) << c.text;
+  EXPECT_EQ(rebound("Space jumps", Bindings::defaults(), false), "Space jumps");
+}
+
 // The kit reads the chosen keys: the new key drives the action and the old one no longer does.
 TEST(BindingsTest, TheKitDrivesActionsFromTheChosenKeys) {
   TypeRegistry types;
