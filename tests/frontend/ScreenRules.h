@@ -299,14 +299,14 @@ inline std::vector<std::string> textFaults(const Context& cx, UiSystem& ui, cons
   return out;
 }
 
-// Texts of the pages made for every text size (a card marked so in its name: the options and controls
-// cards) that had to fall back to a smaller size to fit.
+// Texts of the settings card and its options and controls pages that the largest text size left at
+// their own size: each must grow at least to the middle size where the card has no room for more.
 inline std::vector<std::string> textSizeFaults(const Context& cx, UiSystem& ui, const GameObject* root, float scale) {
   std::vector<std::string> out;
   auto onSizedCard = [](const GameObject& o) {
     for (const Transform* t = &o.transform(); t; t = t->parent()) {
       const std::string& n = t->gameObject().name();
-      if (n == "OptionsCard" || n == "ControlsCard") return true;
+      if (n == "OptionsCard" || n == "ControlsCard" || n == "SettingCanvasCard" || n == "SettingBoxCard") return true;
     }
     return false;
   };
@@ -315,10 +315,11 @@ inline std::vector<std::string> textSizeFaults(const Context& cx, UiSystem& ui, 
     if (!t || t->text.empty() || !item.canvas->enabled() || !isUnder(t->gameObject(), root)) continue;
     if (!onSizedCard(t->gameObject())) continue;
     auto* rt = t->gameObject().getComponent<RectTransform>();
-    const float full = t->fontSize * rt->pixelScale() * scale;
+    const float own = t->fontSize * rt->pixelScale();
+    const float least = own * std::min(scale, 1.25f);
     const float drawn = ui.textPixelSize(*t);
-    if (drawn < full - 0.01f) {
-      out.push_back(cx.where + ": \"" + t->text + "\" is drawn at " + num(drawn) + " px, not the full " + num(full));
+    if (drawn < least - 0.01f) {
+      out.push_back(cx.where + ": \"" + t->text + "\" is drawn at " + num(drawn) + " px, under " + num(least));
     }
   }
   return out;

@@ -106,16 +106,15 @@ LOOK_TEXTS = {"LookText": "lookText", "InvertText": "invertText", "StickText": "
 LOOK_ROWS_BELOW = 2 * (TOUCH + GAP)
 # The settings card, the same in the menu and in a level: from the top, the title, the music and sound switches,
 # the look rows, and the bottom row (y from the card's centre).
-SETTINGS_WIDTH = 720
+SETTINGS_WIDTH = 3 * 250 + 2 * GAP + 100  # three bottom buttons (SETTINGS_BUTTON) side by side
 SETTINGS_HEIGHT = 640  # at 0.6 px a unit, whole on a phone held sideways (390 px tall)
 SETTINGS_SWITCH_Y = -178
 SETTINGS_SWITCH = 96
 SETTINGS_LOOK_Y = -32
-SETTINGS_ROW_WIDTH = 600
+SETTINGS_ROW_WIDTH = 780
 # The bottom row: a scene's own extra button on the left, the confirming OK on the right.
 SETTINGS_BOTTOM_Y = -64
 SETTINGS_BUTTON = (250, TOUCH)
-SETTINGS_BUTTON_X = 140
 
 
 def look_rows(target, component, y, width=SETTINGS_ROW_WIDTH):
@@ -153,7 +152,7 @@ def audio_switch(name, id, on_icon, off_icon, bindings, x, caption, y=-138, size
     icon = size * 0.64
     mark = obj(name + "On", [rect(size=(size, size)), image(LEAF, "button_round", raycast=False)],
                [obj(name + "OnIcon", [rect(size=(icon, icon)), image(WHITE, on_icon, raycast=False)])])
-    label = obj(name + "Caption", [rect((0.5, 1), pos=(0, 24), size=(200, 36)), text(caption, 28, INK, bold=True)])
+    label = obj(name + "Caption", [rect((0.5, 1), pos=(0, 26), size=(200, 52)), text(caption, 28, INK, bold=True)])
     switch = obj(name, [rect(pos=(x, y), size=(size, size)), image([1, 1, 1, 0]),
                         {"type": "Button", "fields": {"onClick": bindings}}], [mark, label], id=id)
     return [off, switch]
@@ -172,20 +171,16 @@ def settings_panel(name, id, target, component, ok_name, ok_id, ok_bindings, ext
                 + audio_switch("SoundButton", "soundButton", "icon_sound_on", "icon_sound_off", op("Sound_handle"),
                                110, "Sound", y=SETTINGS_SWITCH_Y, size=SETTINGS_SWITCH)
                 + look_rows(target, component, SETTINGS_LOOK_Y))
+    # Three places along the bottom, the same on every card: the scene's own button, Options, OK.
+    step = SETTINGS_BUTTON[0] + GAP
     width = SETTINGS_WIDTH
-    more_x = -SETTINGS_BUTTON_X
-    ok_x = SETTINGS_BUTTON_X
     if extra:
-        # Three along the bottom: the card widens to keep each as wide as before.
-        step = SETTINGS_BUTTON[0] + GAP
-        width = 3 * SETTINGS_BUTTON[0] + 2 * GAP + 100
         extra_name, extra_label, extra_bindings, extra_color = extra
         children.append(button(extra_name, extra_label, extra_bindings, (0.5, 1), (-step, SETTINGS_BOTTOM_Y),
                                SETTINGS_BUTTON, extra_color))
-        more_x, ok_x = 0, step
     children.append(button("OptionsButton", "Options", [binding(OPTIONS_PAGE, "OptionsPage", "show_options")],
-                           (0.5, 1), (more_x, SETTINGS_BOTTOM_Y), SETTINGS_BUTTON, BARK, id="optionsButton"))
-    children.append(button(ok_name, "OK", ok_bindings, (0.5, 1), (ok_x, SETTINGS_BOTTOM_Y),
+                           (0.5, 1), (0, SETTINGS_BOTTOM_Y), SETTINGS_BUTTON, BARK, id="optionsButton"))
+    children.append(button(ok_name, "OK", ok_bindings, (0.5, 1), (step, SETTINGS_BOTTOM_Y),
                            SETTINGS_BUTTON, LEAF, id=ok_id))
     root = panel(name, id, "Settings", children, width=width, height=SETTINGS_HEIGHT,
                  default=[ok_id, "optionsBack", "controlsBack"])
@@ -195,10 +190,10 @@ def settings_panel(name, id, target, component, ok_name, ok_id, ok_bindings, ext
     return root
 
 
-# The options and controls cards: wide enough that every label keeps its words at the largest text size.
+# The options and controls cards, as wide as the settings card (wider would shrink beside a banner).
 OPTIONS_PAGE = "optionsPage"
-OPTIONS_WIDTH = 1100
-OPTIONS_HALF = (OPTIONS_WIDTH - 80 - GAP) / 2  # a column of two
+OPTIONS_WIDTH = SETTINGS_WIDTH
+OPTIONS_HALF = (OPTIONS_WIDTH - 32 - GAP) / 2  # a column of two
 OPTIONS_TOP = 120  # the first row's top, below the title
 ACTIONS = ["Forward", "Back", "Left", "Right", "Jump", "Sprint", "Bite", "Eat"]
 OPTIONS_FIELDS = {
@@ -227,7 +222,7 @@ def options_cards():
 
     def volume(prefix, label, col, text_id):
         x = column(col)
-        inner = OPTIONS_HALF - 2 * (TOUCH + GAP)
+        inner = OPTIONS_HALF - 2 * TOUCH - 8  # words only, so they may come near the buttons
         y = row_y(0)
         return [
             button(prefix + "Quieter", "-", op(prefix.lower() + "_quieter"), (0.5, 0),
