@@ -2,6 +2,7 @@
 
 #include "platform/core/World.h"
 #include "platform/input/InputKit.h"
+#include "platform/input/TouchLayout.h"
 
 namespace bt {
 
@@ -10,7 +11,7 @@ std::string wordFor(const World& world, const std::string& keys, const std::stri
   if (!kit) return keys;
   switch (kit->lastDevice()) {
     case InputDevice::Gamepad: return input::rebound(pad, kit->settings().bindings, true);
-    case InputDevice::Touch: return touch;
+    case InputDevice::Touch: return kit->settings().leftHanded ? leftHandedWords(touch) : touch;
     case InputDevice::KeyboardMouse: break;
   }
   return input::rebound(keys, kit->settings().bindings, false);

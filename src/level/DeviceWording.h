@@ -13,7 +13,8 @@ namespace bt {
 class World;
 
 // One of the three wordings for the device used last; keys when there is no input kit. The keys'
-// and the pad's words name the player's own controls where they were rebound.
+// and the pad's words name the player's own controls where they were rebound, and the touch words
+// trade left and right in the left-handed layout.
 std::string wordFor(const World& world, const std::string& keys, const std::string& pad,
                            const std::string& touch);
 

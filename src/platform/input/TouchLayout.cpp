@@ -1,5 +1,8 @@
 #include "platform/input/TouchLayout.h"
 
+#include <cctype>
+#include <utility>
+
 #include "platform/core/GameObject.h"
 #include "platform/core/World.h"
 #include "platform/ui/Graphics.h"
@@ -17,6 +20,29 @@ void mirror(RectTransform& rt, const Vec2& anchorMin, const Vec2& anchorMax, con
 
 Image* imageOf(RectTransform* rt) { return rt ? rt->gameObject().getComponent<Image>() : nullptr; }
 }  // namespace
+
+std::string leftHandedWords(std::string_view text) {
+  constexpr std::pair<std::string_view, std::string_view> kSwaps[] = {
+      {"right", "left"}, {"left", "right"}, {"Right", "Left"}, {"Left", "Right"}};
+  auto wordChar = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; };
+  std::string out;
+  for (std::size_t i = 0; i < text.size();) {
+    bool swapped = false;
+    if (i == 0 || !wordChar(text[i - 1])) {
+      for (const auto& [from, to] : kSwaps) {
+        const std::size_t end = i + from.size();
+        if (text.substr(i, from.size()) == from && (end == text.size() || !wordChar(text[end]))) {
+          out += to;
+          i = end;
+          swapped = true;
+          break;
+        }
+      }
+    }
+    if (!swapped) out += text[i++];
+  }
+  return out;
+}
 
 void TouchLayout::reflect(Reflector<TouchLayout>& r) {
   r.field("mirrored", &TouchLayout::mirrored).field("stick", &TouchLayout::stick);

@@ -5,6 +5,8 @@
 // left, the look pad with them). Follows the input kit's settings whenever they
 // change; what the scene placed is the right-handed layout at 100%.
 
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/core/Component.h"
@@ -13,6 +15,10 @@
 #include "platform/ui/RectTransform.h"
 
 namespace bt {
+
+// Words that place the thumb controls ("drag on the right to look"), for the left-handed layout:
+// every whole "right" and "left" (and their capitals) trade places.
+std::string leftHandedWords(std::string_view text);
 
 class TouchLayout : public Component {
  public:

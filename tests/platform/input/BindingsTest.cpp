@@ -6,6 +6,7 @@
 #include "platform/input/Bindings.h"
 #include "platform/core/World.h"
 #include "platform/input/InputKit.h"
+#include "platform/input/TouchLayout.h"
 
 namespace bt::input {
 namespace {
@@ -113,6 +114,13 @@ TEST(BindingsTest, TeachingWordsNameTheChosenControls) {
   };
   for (const Case& c : cases) EXPECT_EQ(rebound(c.text, swapped, c.pad), c.expected) << c.text;
   EXPECT_EQ(rebound("Space jumps", Bindings::defaults(), false), "Space jumps");
+}
+
+TEST(BindingsTest, LeftHandedWordsTradeLeftAndRight) {
+  EXPECT_EQ(leftHandedWords("Walk with the stick, drag on the right to look."),
+            "Walk with the stick, drag on the left to look.");
+  EXPECT_EQ(leftHandedWords("Right: the buttons; left: the stick"), "Left: the buttons; right: the stick");
+  EXPECT_EQ(leftHandedWords("bright leftovers"), "bright leftovers");  // whole words only
 }
 
 // The kit reads the chosen keys: the new key drives the action and the old one no longer does.
