@@ -153,13 +153,18 @@ void SdlAudioDevice::setMasterMute(bool muted) {
   Mix_MasterVolume(muted ? 0 : MIX_MAX_VOLUME);
 }
 
+// The app hands the volumes over every frame; the mixer is only told of a change.
 void SdlAudioDevice::setMusicVolume(float volume) {
-  musicVolume_ = std::clamp(volume, 0.0f, 1.0f);
+  volume = std::clamp(volume, 0.0f, 1.0f);
+  if (volume == musicVolume_) return;
+  musicVolume_ = volume;
   Mix_Volume(kMusicChannel, mixVolume(musicClipVolume_ * musicVolume_));
 }
 
 void SdlAudioDevice::setEffectsVolume(float volume) {
-  effectsVolume_ = std::clamp(volume, 0.0f, 1.0f);
+  volume = std::clamp(volume, 0.0f, 1.0f);
+  if (volume == effectsVolume_) return;
+  effectsVolume_ = volume;
   for (std::size_t ch = 1; ch < channelClipVolume_.size(); ++ch) {
     Mix_Volume(int(ch), mixVolume(channelClipVolume_[ch] * effectsVolume_));
   }
