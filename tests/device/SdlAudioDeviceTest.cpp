@@ -203,3 +203,42 @@ INSTANTIATE_TEST_SUITE_P(Cases, DeviceSdlAudioVolumeTest,
 
 }  // namespace
 }  // namespace bt
+
+namespace bt {
+namespace {
+
+// A sound already playing follows the effects volume at once: loud before the change, silent after.
+TEST(DeviceSdlAudioVolumeChangeTest, APlayingSoundFollowsTheEffectsVolume) {
+  const test::TempDir dir("bt-audio");
+  const std::string out = (dir / "played.raw").string();
+  setenv("SDL_AUDIODRIVER", "disk", 1);
+  setenv("SDL_DISKAUDIOFILE", out.c_str(), 1);
+  SdlAudioSettings settings;
+  {
+    auto audio = SdlAudioDevice::create(settings);
+    ASSERT_NE(audio, nullptr);
+    if (audio->driver() != "disk") GTEST_SKIP() << "no disk audio driver in this SDL";
+    audio->playOneShot(audio->loadClip(writeSine(dir, "long.wav", 3.0f)), 1.0f);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    audio->setEffectsVolume(0.0f);
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  }
+  std::ifstream in(out, std::ios::binary);
+  std::vector<char> data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::size_t perSecond = std::size_t(settings.frequency) * std::size_t(settings.channels) * 2;
+  ASSERT_GT(data.size(), perSecond / 2);
+  auto peak = [&](std::size_t from, std::size_t to) {
+    int p = 0;
+    for (std::size_t i = from & ~std::size_t(1); i + 1 < to && i + 1 < data.size(); i += 2) {
+      std::int16_t v;
+      std::memcpy(&v, &data[i], 2);
+      p = std::max(p, std::abs(static_cast<int>(v)));
+    }
+    return p;
+  };
+  EXPECT_GT(peak(0, perSecond / 5), 5000) << "the first fifth of a second";
+  EXPECT_EQ(peak(data.size() - perSecond / 5, data.size()), 0) << "the last fifth of a second";
+}
+
+}  // namespace
+}  // namespace bt
