@@ -32,6 +32,7 @@
 #include "level/GameManager.h"
 #include "level/Objectives.h"
 #include "level/PrefKeys.h"
+#include "frontend/OptionsSettings.h"
 
 namespace bt {
 
@@ -112,6 +113,13 @@ bool Game::setUp() {
   world_->setService<IAudioDevice>(audio_.get());
   ui_ = std::make_unique<UiSystem>(*world_);
   world_->setService<UiSystem>(ui_.get());
+  ui_->setTextMeasure([r = renderer_.get()](const std::string& s, float pixels, bool bold, float wrap) {
+    TextStyle style;
+    style.pixelSize = pixels;
+    style.bold = bold;
+    style.wrapWidth = wrap;
+    return r->measureText(s, style);
+  });
   view_ = std::make_unique<SceneRenderer>(*world_, *renderer_, assetDir_);
   world_->setService<SceneRenderer>(view_.get());
   addWorldDrawing(*view_);
@@ -178,12 +186,19 @@ int Game::runHeadless() {
 }
 
 void Game::applyLookSettings() {
+  audio_->setMusicVolume(float(options::volume(*prefs_, keys::MusicVolume)) / 100.0f);
+  audio_->setEffectsVolume(float(options::volume(*prefs_, keys::EffectsVolume)) / 100.0f);
+  ui_->setTextScale(float(options::textSize(*prefs_)) / 100.0f);
   auto* kit = world_->service<InputKit>();
   if (!kit) return;
   const int percent = prefs_->getInt(keys::LookSensitivity);
   kit->settings().lookScale = float(percent <= 0 ? 100 : std::clamp(percent, 25, 300)) / 100.0f;
   kit->settings().invertLook = prefs_->getInt(keys::InvertLook) == 1;
   kit->settings().fixedStick = prefs_->getInt(keys::FixedStick) == 1;
+  kit->settings().bindings = options::bindings(*prefs_);
+  kit->settings().stickScale = float(options::stickSize(*prefs_)) / 100.0f;
+  kit->settings().stickOpacity = float(options::stickOpacity(*prefs_)) / 100.0f;
+  kit->settings().leftHanded = options::flag(*prefs_, keys::LeftHanded);
 }
 
 void Game::updatePointerCapture(bool blocked) {

@@ -76,6 +76,7 @@ std::unique_ptr<SdlAudioDevice> SdlAudioDevice::create(const SdlAudioSettings& s
   const char* driver = SDL_GetCurrentAudioDriver();
   dev->driver_ = driver ? driver : "";
   const int channels = Mix_AllocateChannels(std::max(settings.mixChannels, 2));
+  dev->channelClipVolume_.assign(std::size_t(channels), 1.0f);
   Mix_ReserveChannels(1);  // channel 0 only ever plays music
   Mix_GroupChannels(1, channels - 1, kEffectsGroup);
   log::info("audio: SDL_mixer on the " + dev->driver_ + " driver");
@@ -128,14 +129,18 @@ void SdlAudioDevice::playOneShot(ClipId clip, float volume) {
       ch = Mix_PlayChannel(oldest, c, 0);
     }
   }
-  if (ch >= 0) Mix_Volume(ch, mixVolume(volume));
+  if (ch >= 0) {
+    if (std::size_t(ch) < channelClipVolume_.size()) channelClipVolume_[std::size_t(ch)] = volume;
+    Mix_Volume(ch, mixVolume(volume * effectsVolume_));
+  }
 }
 
 void SdlAudioDevice::playMusic(ClipId clip, bool loop, float volume) {
   Mix_Chunk* c = chunk(clip);
   if (!c) return;
   Mix_HaltChannel(kMusicChannel);
-  Mix_Volume(kMusicChannel, mixVolume(volume));
+  musicClipVolume_ = volume;
+  Mix_Volume(kMusicChannel, mixVolume(volume * musicVolume_));
   if (Mix_PlayChannel(kMusicChannel, c, loop ? -1 : 0) < 0) {
     log::warning(std::string("audio: music didn't start: ") + Mix_GetError());
   }
@@ -146,6 +151,23 @@ void SdlAudioDevice::stopMusic() { Mix_HaltChannel(kMusicChannel); }
 void SdlAudioDevice::setMasterMute(bool muted) {
   muted_ = muted;
   Mix_MasterVolume(muted ? 0 : MIX_MAX_VOLUME);
+}
+
+// The app hands the volumes over every frame; the mixer is only told of a change.
+void SdlAudioDevice::setMusicVolume(float volume) {
+  volume = std::clamp(volume, 0.0f, 1.0f);
+  if (volume == musicVolume_) return;
+  musicVolume_ = volume;
+  Mix_Volume(kMusicChannel, mixVolume(musicClipVolume_ * musicVolume_));
+}
+
+void SdlAudioDevice::setEffectsVolume(float volume) {
+  volume = std::clamp(volume, 0.0f, 1.0f);
+  if (volume == effectsVolume_) return;
+  effectsVolume_ = volume;
+  for (std::size_t ch = 1; ch < channelClipVolume_.size(); ++ch) {
+    Mix_Volume(int(ch), mixVolume(channelClipVolume_[ch] * effectsVolume_));
+  }
 }
 
 int SdlAudioDevice::playingChannels() const { return Mix_Playing(-1); }

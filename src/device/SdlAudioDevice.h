@@ -38,6 +38,8 @@ class SdlAudioDevice final : public IAudioDevice {
   void stopMusic() override;
   void setMasterMute(bool muted) override;
   [[nodiscard]] bool masterMuted() const override { return muted_; }
+  void setMusicVolume(float volume) override;
+  void setEffectsVolume(float volume) override;
 
   // The SDL audio driver in use ("pulseaudio", "alsa", "dummy", "disk", ...).
   [[nodiscard]] const std::string& driver() const { return driver_; }
@@ -54,6 +56,10 @@ class SdlAudioDevice final : public IAudioDevice {
   std::string driver_;
   bool fallback_ = false;
   bool muted_ = false;
+  float musicVolume_ = 1.0f;
+  float effectsVolume_ = 1.0f;
+  float musicClipVolume_ = 1.0f;
+  std::vector<float> channelClipVolume_;  // each mixer channel's last one-shot, as asked
 };
 
 }  // namespace bt

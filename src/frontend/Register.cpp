@@ -9,6 +9,7 @@
 #include "frontend/LevelSelection.h"
 #include "frontend/MainMenu.h"
 #include "frontend/MenuHelpers.h"
+#include "frontend/OptionsSettings.h"
 #include "frontend/RotateCamera.h"
 #include "frontend/WatchVideo.h"
 
@@ -30,5 +31,6 @@ void registerFrontendComponents(TypeRegistry& types) {
   types.add<PanelSwitch>("PanelSwitch");
   types.add<AwardsPage>("AwardsPage");
   types.add<JournalPage>("JournalPage");
+  types.add<OptionsPage>("OptionsPage");
 }
 }  // namespace bt

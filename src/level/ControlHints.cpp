@@ -42,8 +42,7 @@ void ControlHints::reflect(Reflector<ControlHints>& r) {
       .field("clearance", &ControlHints::clearance);
 }
 
-const std::string& ControlHints::pick(const std::string& keys, const std::string& pad,
-                                      const std::string& touch) const {
+std::string ControlHints::pick(const std::string& keys, const std::string& pad, const std::string& touch) const {
   return wordFor(world(), keys, pad, touch);
 }
 

@@ -53,7 +53,7 @@ class ControlHints : public Component {
   // The goals, the near enemies and the rabbit in canvas units (y down), those before the lens.
   std::vector<Vec2> keptClear(float canvasScale) const;
 
-  const std::string& pick(const std::string& keys, const std::string& pad, const std::string& touch) const;
+  std::string pick(const std::string& keys, const std::string& pad, const std::string& touch) const;
 
   // The box's place from the scene, taken on the first placement.
   struct Place {

@@ -2,18 +2,19 @@
 
 #include "platform/core/World.h"
 #include "platform/input/InputKit.h"
+#include "platform/input/TouchLayout.h"
 
 namespace bt {
 
-const std::string& wordFor(const World& world, const std::string& keys, const std::string& pad,
-                           const std::string& touch) {
+std::string wordFor(const World& world, const std::string& keys, const std::string& pad, const std::string& touch) {
   const auto* kit = world.service<InputKit>();
-  switch (kit ? kit->lastDevice() : InputDevice::KeyboardMouse) {
-    case InputDevice::Gamepad: return pad;
-    case InputDevice::Touch: return touch;
+  if (!kit) return keys;
+  switch (kit->lastDevice()) {
+    case InputDevice::Gamepad: return input::rebound(pad, kit->settings().bindings, true);
+    case InputDevice::Touch: return kit->settings().leftHanded ? leftHandedWords(touch) : touch;
     case InputDevice::KeyboardMouse: break;
   }
-  return keys;
+  return input::rebound(keys, kit->settings().bindings, false);
 }
 
 void DeviceWording::reflect(Reflector<DeviceWording>& r) {

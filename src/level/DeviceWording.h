@@ -12,8 +12,10 @@ namespace bt {
 
 class World;
 
-// One of the three wordings for the device used last; keys when there is no input kit.
-const std::string& wordFor(const World& world, const std::string& keys, const std::string& pad,
+// One of the three wordings for the device used last; keys when there is no input kit. The keys'
+// and the pad's words name the player's own controls where they were rebound, and the touch words
+// trade left and right in the left-handed layout.
+std::string wordFor(const World& world, const std::string& keys, const std::string& pad,
                            const std::string& touch);
 
 // Keeps a text element worded for the device used last, switching as soon as

@@ -39,9 +39,23 @@ inline constexpr const char* LostLevel = "lost_level";
 inline constexpr const char* SkinKeys[] = {"duck1", "duck2", "duck3", "duck4", "duck5"};
 // Controls, volumes, text size and the touch layout.
 // (keys of this kind go here)
-//
-//
-//
+// Each gameplay action's key and pad button, in the order of input::Action: the
+// control's number plus one, absent (0) for the default.
+inline constexpr const char* KeyBindings[] = {"key_forward", "key_back", "key_left", "key_right",
+                                              "key_jump",    "key_sprint", "key_bite", "key_eat"};
+inline constexpr const char* PadBindings[] = {"pad_forward", "pad_back", "pad_left", "pad_right",
+                                              "pad_jump",    "pad_sprint", "pad_bite", "pad_eat"};
+// Music and effects volumes in percent plus one: absent (0) reads as 100%, 1 as silence.
+// The "music" and "sound" switches still turn them off whatever these say.
+inline constexpr const char* MusicVolume = "music_volume";
+inline constexpr const char* EffectsVolume = "effects_volume";
+// The text size in percent: 100, 125 or 150 (absent reads as 100).
+inline constexpr const char* TextSize = "text_size";
+// The touch stick's size and opacity in percent (absent reads as 100), and 1 for the
+// left-handed layout: the stick on the right, the buttons on the left.
+inline constexpr const char* StickSize = "stick_size";
+inline constexpr const char* StickOpacity = "stick_opacity";
+inline constexpr const char* LeftHanded = "left_handed";
 
 // Captions and less motion.
 // (keys of this kind go here)

@@ -7,6 +7,7 @@
 #include "platform/core/GameObject.h"
 #include "platform/core/World.h"
 #include "platform/ui/Canvas.h"
+#include "platform/ui/UiSystem.h"
 
 namespace bt {
 
@@ -73,7 +74,10 @@ void ActionPrompt::place() {
                             : wordFor(world(), eatKeys, eatPad, eatTouch);
     const auto characters = std::count_if(words->text.begin(), words->text.end(),
                                           [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; });
-    rt->sizeDelta.x = float(characters) * words->fontSize * charWidth + 2.0f * padding;
+    // Wide enough for the words at the player's text size too.
+    const auto* ui = world().service<UiSystem>();
+    const float scale = ui ? ui->textScale() : 1.0f;
+    rt->sizeDelta.x = float(characters) * words->fontSize * scale * charWidth + 2.0f * padding;
   }
   const auto* screen = world().service<ScreenInfo>();
   const Vec2 pixels = screen ? screen->size : Vec2(1280.0f, 720.0f);

@@ -32,7 +32,7 @@ void PlayerInputControllerC::update() {
   if (sprint) {
     if (input->GetButtonUp(input::kSprint)) {
       endSprint();
-    } else if (v < 0.02f || input->GetButtonDown(input::kFire1) || input->GetKeyUp(Key::LeftShift)) {
+    } else if (v < 0.02f || input->GetButtonDown(input::kFire1) || input->GetKeyUp(input->settings().bindings.key(input::Action::Sprint))) {
       endSprint();
     }
   }

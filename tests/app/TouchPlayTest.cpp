@@ -5,6 +5,7 @@
 
 #include "app/Trace.h"
 #include "frontend/AudioSettings.h"
+#include "frontend/OptionsSettings.h"
 #include "level/PrefKeys.h"
 
 namespace bt {
@@ -198,6 +199,104 @@ TEST_F(TouchPlay, TheStickComesUnderTheThumbAndAHeldThumbKeepsIt) {
     EXPECT_FALSE(stick()->isHeld());
     EXPECT_EQ(stick()->value(), glm::vec2(0.0f));
   }));
+  play(std::move(s));
+}
+
+// Each choice of the options page is stored by one tap and reads back as the app hands it on.
+TEST_F(TouchPlay, TheOptionsPageStoresEachChoiceOnce) {
+  std::vector<Step> s = takeControlByTouch();
+  append(s, tapAt(button("SettingsButton")));
+  s.push_back(waitUntil([this] { return shown(gm()->SettingBox); }));
+  s.push_back(waitFrames(3));
+  append(s, tapAt(button("OptionsButton")));
+  s.push_back(waitFrames(3));
+  struct Tap {
+    const char* button;
+    std::function<int(PrefStore&)> read;
+    int expected;
+  };
+  auto volume = [](const char* key) { return [key](PrefStore& p) { return options::volume(p, key); }; };
+  auto flag = [](const char* key) { return [key](PrefStore& p) { return int(options::flag(p, key)); }; };
+  const Tap taps[] = {
+      {"MusicQuieter", volume(keys::MusicVolume), 90},
+      {"MusicQuieter", volume(keys::MusicVolume), 80},
+      {"EffectsQuieter", volume(keys::EffectsVolume), 90},
+      {"EffectsLouder", volume(keys::EffectsVolume), 100},
+      {"EffectsLouder", volume(keys::EffectsVolume), 100},  // no louder than full
+      {"TextSize", options::textSize, 125},
+      {"TextSize", options::textSize, 150},
+      {"Captions", flag(keys::Captions), 1},
+      {"ReduceMotion", flag(keys::ReduceMotion), 1},
+      {"StickSize", options::stickSize, 125},
+      {"StickOpacity", options::stickOpacity, 25},  // from full it goes round to the faintest
+      {"LeftHanded", flag(keys::LeftHanded), 1},
+      {"TextSize", options::textSize, 100},
+  };
+  for (const Tap& t : taps) {
+    append(s, tapAt(button(t.button)));
+    s.push_back(act([&] {
+      EXPECT_EQ(t.read(*game->world().service<PrefStore>()), t.expected) << "after a tap on " << t.button;
+    }));
+  }
+  s.push_back(act([&] {
+    const auto& kit = game->world().service<InputKit>()->settings();
+    EXPECT_FLOAT_EQ(kit.stickScale, 1.25f);
+    EXPECT_FLOAT_EQ(kit.stickOpacity, 0.25f);
+    EXPECT_TRUE(kit.leftHanded);
+  }));
+  // Back on the first page, the way it came.
+  append(s, tapAt(button("OptionsBack")));
+  s.push_back(act([&] { EXPECT_NE(named("ConfirmSetting"), nullptr); }));
+  play(std::move(s));
+}
+
+// Left-handed, the stick takes a thumb on the lower right and the buttons sit on the left, judged on the
+// screen: a thumb pushed right there moves the rabbit right, and a bigger stick draws a bigger ring.
+TEST_F(TouchPlay, LeftHandedPutsTheStickOnTheRightAndTheButtonsOnTheLeft) {
+  open("MainScene", {{"Level", 0}, {keys::LeftHanded, 1}, {keys::StickSize, 150}});
+  std::vector<Step> s = takeControlByTouch();
+  auto stick = [this] { return game->world().findObjectOfType<Joystick>(); };
+  const float half = 640.0f;  // of the 1280-pixel screen
+  s.push_back(act([&] {
+    int found = 0;
+    for (const char* name : {"JumpButton", "SprintButton", "AttackButton", "EatButton"}) {
+      for (TouchButton* b : game->world().findObjectsOfType<TouchButton>()) {
+        if (b->gameObject().name() != name) continue;
+        ++found;
+        EXPECT_LT(centreOf(b->gameObject()).x, half) << name << " must be on the left";
+      }
+    }
+    EXPECT_EQ(found, 4);
+    const Rect ring = stick()->base.get()->screenRect();
+    EXPECT_GT(ring.x, half) << "the stick's ring rests on the right";
+    EXPECT_LE(ring.x + ring.w, 1280.0f) << "and stays whole on the screen";
+    const float scale = stick()->base.get()->pixelScale();
+    EXPECT_NEAR(ring.w, 230.0f * 1.5f * scale, 1.0f);
+  }));
+  const glm::vec2 landing{1000.0f, 560.0f};
+  s.push_back(act([&] { touch(SDL_FINGERDOWN, 31, landing); }));
+  s.push_back(waitFrames(2));
+  s.push_back(act([&] {
+    EXPECT_TRUE(stick()->isHeld()) << "a thumb on the lower right takes the stick";
+    EXPECT_LT(glm::distance(stick()->centre(), landing), 2.0f);
+  }));
+  append(s, hold(
+                [&](bool down) {
+                  if (down) touch(SDL_FINGERMOTION, 31, landing + glm::vec2(120.0f, 0.0f));
+                },
+                0.5,
+                [](OnScreen a, OnScreen b) {
+                  EXPECT_GT(b.px.x - a.px.x, kMoved) << "the stick pushed right must move the rabbit right";
+                }));
+  s.push_back(act([&] { touch(SDL_FINGERUP, 31, landing + glm::vec2(120.0f, 0.0f)); }));
+  s.push_back(waitFrames(3));
+  // On the lower left a thumb no longer finds the stick.
+  const glm::vec2 left{300.0f, 450.0f};
+  s.push_back(act([&] { touch(SDL_FINGERDOWN, 32, left); }));
+  s.push_back(waitFrames(2));
+  s.push_back(act([&] { EXPECT_FALSE(stick()->isHeld()); }));
+  s.push_back(act([&] { touch(SDL_FINGERUP, 32, left); }));
+  s.push_back(waitFrames(3));
   play(std::move(s));
 }
 

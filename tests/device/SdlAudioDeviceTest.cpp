@@ -7,6 +7,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <thread>
 #include <vector>
 
@@ -127,6 +128,117 @@ TEST_P(DeviceSdlAudioDiskTest, OutputCarriesTheSoundUnlessMuted) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, DeviceSdlAudioDiskTest, ::testing::Bool(),
                          [](const auto& info) { return info.param ? "muted" : "audible"; });
+
+}  // namespace
+}  // namespace bt
+
+namespace bt {
+namespace {
+
+// The player's volumes scale what reaches the speaker, music and effects each on their own.
+struct VolumeCase {
+  const char* name;
+  float music;
+  float effects;
+  bool playMusic;     // else a one-shot
+  float expectedPeak;  // of the same sound at full volume
+};
+void PrintTo(const VolumeCase& c, std::ostream* os) { *os << c.name; }
+
+class DeviceSdlAudioVolumeTest : public ::testing::TestWithParam<VolumeCase> {};
+
+// The loudest sample the disk driver wrote while `play` sounded for a moment.
+int peakPlayed(const std::function<void(SdlAudioDevice&, ClipId)>& play, bool& skipped) {
+  const test::TempDir dir("bt-audio");
+  const std::string out = (dir / "played.raw").string();
+  setenv("SDL_AUDIODRIVER", "disk", 1);
+  setenv("SDL_DISKAUDIOFILE", out.c_str(), 1);
+  {
+    auto audio = SdlAudioDevice::create();
+    if (!audio || audio->driver() != "disk") {
+      skipped = true;
+      return 0;
+    }
+    play(*audio, audio->loadClip(writeSine(dir, "tone.wav", 0.3f)));
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+  }
+  std::ifstream in(out, std::ios::binary);
+  std::vector<char> data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  int peak = 0;
+  for (std::size_t i = 0; i + 1 < data.size(); i += 2) {
+    std::int16_t v;
+    std::memcpy(&v, &data[i], 2);
+    peak = std::max(peak, std::abs(static_cast<int>(v)));
+  }
+  return peak;
+}
+
+TEST_P(DeviceSdlAudioVolumeTest, TheVolumeScalesItsOwnSoundsAlone) {
+  const VolumeCase c = GetParam();
+  auto playing = [&](float music, float effects) {
+    return [=](SdlAudioDevice& audio, ClipId clip) {
+      audio.setMusicVolume(music);
+      audio.setEffectsVolume(effects);
+      if (c.playMusic) audio.playMusic(clip, true, 0.8f);
+      else audio.playOneShot(clip, 0.8f);
+    };
+  };
+  bool skipped = false;
+  const int full = peakPlayed(playing(1.0f, 1.0f), skipped);
+  const int peak = peakPlayed(playing(c.music, c.effects), skipped);
+  if (skipped) GTEST_SKIP() << "no disk audio driver in this SDL";
+  ASSERT_GT(full, 5000);
+  if (c.expectedPeak == 0.0f) EXPECT_EQ(peak, 0);
+  else EXPECT_NEAR(float(peak) / float(full), c.expectedPeak, 0.03f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, DeviceSdlAudioVolumeTest,
+                         ::testing::Values(VolumeCase{"MusicHalf", 0.5f, 1.0f, true, 0.5f},
+                                           VolumeCase{"MusicSilent", 0.0f, 1.0f, true, 0.0f},
+                                           VolumeCase{"MusicUnderSilentEffects", 1.0f, 0.0f, true, 1.0f},
+                                           VolumeCase{"EffectsHalf", 1.0f, 0.5f, false, 0.5f},
+                                           VolumeCase{"EffectsSilent", 1.0f, 0.0f, false, 0.0f},
+                                           VolumeCase{"EffectsUnderSilentMusic", 0.0f, 1.0f, false, 1.0f}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace bt
+
+namespace bt {
+namespace {
+
+// A sound already playing follows the effects volume at once: loud before the change, silent after.
+TEST(DeviceSdlAudioVolumeChangeTest, APlayingSoundFollowsTheEffectsVolume) {
+  const test::TempDir dir("bt-audio");
+  const std::string out = (dir / "played.raw").string();
+  setenv("SDL_AUDIODRIVER", "disk", 1);
+  setenv("SDL_DISKAUDIOFILE", out.c_str(), 1);
+  SdlAudioSettings settings;
+  {
+    auto audio = SdlAudioDevice::create(settings);
+    ASSERT_NE(audio, nullptr);
+    if (audio->driver() != "disk") GTEST_SKIP() << "no disk audio driver in this SDL";
+    audio->playOneShot(audio->loadClip(writeSine(dir, "long.wav", 3.0f)), 1.0f);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    audio->setEffectsVolume(0.0f);
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  }
+  std::ifstream in(out, std::ios::binary);
+  std::vector<char> data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::size_t perSecond = std::size_t(settings.frequency) * std::size_t(settings.channels) * 2;
+  ASSERT_GT(data.size(), perSecond / 2);
+  auto peak = [&](std::size_t from, std::size_t to) {
+    int p = 0;
+    for (std::size_t i = from & ~std::size_t(1); i + 1 < to && i + 1 < data.size(); i += 2) {
+      std::int16_t v;
+      std::memcpy(&v, &data[i], 2);
+      p = std::max(p, std::abs(static_cast<int>(v)));
+    }
+    return p;
+  };
+  EXPECT_GT(peak(0, perSecond / 5), 5000) << "the first fifth of a second";
+  EXPECT_EQ(peak(data.size() - perSecond / 5, data.size()), 0) << "the last fifth of a second";
+}
 
 }  // namespace
 }  // namespace bt

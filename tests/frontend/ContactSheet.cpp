@@ -2,12 +2,15 @@
 // with the real renderer (run it with SDL_VIDEODRIVER=offscreen), then tiles
 // the pictures into one captioned sheet per size:
 //   bt_contact_sheet OUT_DIR     writes OUT_DIR/screens-WxH.png and OUT_DIR/README.md
+//   bt_contact_sheet --shot "SCREEN" WxH TEXT% OUT.png
+//                                one screen at one size and text size, full size
 // scripts/contact-sheet.sh builds and runs it.
 #include <algorithm>
 #include <array>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -180,12 +183,36 @@ int progressShots(const std::filesystem::path& out) {
 }  // namespace
 }  // namespace bt::test
 
+// One screen of the list, photographed at full size.
+int shotOne(const std::string& name, const std::string& size, int textSize, const std::string& out) {
+  using namespace bt;
+  using namespace bt::test;
+  int w = 0, h = 0;
+  if (std::sscanf(size.c_str(), "%dx%d", &w, &h) != 2 || w <= 0 || h <= 0) return 2;
+  for (const SceneScreens& s : allScreens()) {
+    for (const Screen& sc : s.screens) {
+      if (name != sc.name) continue;
+      SceneScreens one = s;
+      one.screens = {sc};
+      const TempDir shots("bt-contact-shots");
+      std::vector<Shot> taken;
+      photograph(one, w, h, shots.path(), taken, [textSize](PrefStore& p) { p.setInt(keys::TextSize, textSize); });
+      if (taken.empty()) return 1;
+      std::filesystem::copy_file(taken.front().file, out, std::filesystem::copy_options::overwrite_existing);
+      return 0;
+    }
+  }
+  std::fprintf(stderr, "no screen named \"%s\"\n", name.c_str());
+  return 2;
+}
+
 int main(int argc, char** argv) {
   using namespace bt;
   using namespace bt::test;
   if (argc == 3 && std::string(argv[1]) == "--progress") return progressShots(argv[2]);
+  if (argc == 6 && std::string(argv[1]) == "--shot") return shotOne(argv[2], argv[3], std::atoi(argv[4]), argv[5]);
   if (argc != 2) {
-    std::fprintf(stderr, "usage: %s OUT_DIR | --progress OUT_DIR\n", argv[0]);
+    std::fprintf(stderr, "usage: %s OUT_DIR | --progress OUT_DIR | --shot SCREEN WxH TEXT%% OUT.png\n", argv[0]);
     return 2;
   }
   const std::filesystem::path out = argv[1];

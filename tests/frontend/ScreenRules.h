@@ -257,7 +257,7 @@ inline std::vector<std::string> textFaults(const Context& cx, UiSystem& ui, cons
     auto* rt = t->gameObject().getComponent<RectTransform>();
     if (!rt) continue;
     const Rect r = rt->screenRect();
-    const float px = t->fontSize * rt->pixelScale();
+    const float px = ui.textPixelSize(*t);
     const std::string who = cx.where + ": \"" + t->text.substr(0, 40) + "\" (" + t->gameObject().name() + ")";
     if (smallest && px < kMinTextPixels - 0.01f) out.push_back(who + " is " + num(px) + " px tall, under " + num(kMinTextPixels));
     const Rect box = laidOut(*t, r, *cx.fonts, px);
@@ -294,6 +294,32 @@ inline std::vector<std::string> textFaults(const Context& cx, UiSystem& ui, cons
                     (outlined ? "with an outline of contrast " + num(withOutline) : std::string("without an outline")));
     } else if (!overScene && worst < kMinContrast && withOutline < kMinContrast) {
       out.push_back(who + " has contrast " + num(worst) + ":1 against what is under it");
+    }
+  }
+  return out;
+}
+
+// Texts of the settings card and its options and controls pages that the largest text size left at
+// their own size: each must grow at least to the middle size where the card has no room for more.
+inline std::vector<std::string> textSizeFaults(const Context& cx, UiSystem& ui, const GameObject* root, float scale) {
+  std::vector<std::string> out;
+  auto onSizedCard = [](const GameObject& o) {
+    for (const Transform* t = &o.transform(); t; t = t->parent()) {
+      const std::string& n = t->gameObject().name();
+      if (n == "OptionsCard" || n == "ControlsCard" || n == "SettingCanvasCard" || n == "SettingBoxCard") return true;
+    }
+    return false;
+  };
+  for (const auto& item : ui.drawList()) {
+    auto* t = dynamic_cast<Text*>(item.graphic);
+    if (!t || t->text.empty() || !item.canvas->enabled() || !isUnder(t->gameObject(), root)) continue;
+    if (!onSizedCard(t->gameObject())) continue;
+    auto* rt = t->gameObject().getComponent<RectTransform>();
+    const float own = t->fontSize * rt->pixelScale();
+    const float least = own * std::min(scale, 1.25f);
+    const float drawn = ui.textPixelSize(*t);
+    if (drawn < least - 0.01f) {
+      out.push_back(cx.where + ": \"" + t->text + "\" is drawn at " + num(drawn) + " px, under " + num(least));
     }
   }
   return out;

@@ -12,6 +12,13 @@ namespace bt::test {
 namespace {
 
 const Vec2 kSizes[] = {{640, 360}, {844, 390}, {1280, 720}, {1920, 1080}};
+// Each size at the usual text size, and the smallest screens again at the largest.
+struct Judged {
+  Vec2 size;
+  float text;
+};
+const Judged kJudged[] = {{kSizes[0], 1.0f}, {kSizes[1], 1.0f}, {kSizes[2], 1.0f}, {kSizes[3], 1.0f},
+                          {kSizes[0], 1.5f}, {kSizes[1], 1.5f}};
 
 std::string sizeName(Vec2 v) { return std::to_string(int(v.x)) + "x" + std::to_string(int(v.y)); }
 
@@ -23,6 +30,13 @@ TEST_P(ScreenRules, TextsFitAreBigAndClearControlsApartMarksOnTheMap) {
   const SceneScreens& s = GetParam();
   FontLibrary fonts;
   rules::SpritePixels sprites(testAssets());
+  ui->setTextMeasure([&fonts](const std::string& text, float pixels, bool bold, float wrap) {
+    TextStyle style;
+    style.pixelSize = pixels;
+    style.bold = bold;
+    style.wrapWidth = wrap;
+    return fonts.measure(text, style);
+  });
   prepareScreens(prefs, s);
   ASSERT_TRUE(world->loadSceneNow(s.scene));
   ScreenWalk walk(s);
@@ -33,10 +47,13 @@ TEST_P(ScreenRules, TextsFitAreBigAndClearControlsApartMarksOnTheMap) {
     if (ready >= 0) {
       const Screen& sc = s.screens[std::size_t(ready)];
       GameObject* root = walk.panel(*world);
-      for (const Vec2 size : kSizes) {
+      for (const Judged& j : kJudged) {
+        const Vec2 size = j.size;
         screen.size = size;
+        ui->setTextScale(j.text);
         world->step(1.0 / 60.0);  // the panels' fit follows the size at the frame's end
-        const rules::Context cx{std::string(sc.name) + " at " + sizeName(size), size, &fonts, &sprites};
+        const std::string text = j.text == 1.0f ? "" : ", text " + std::to_string(int(j.text * 100)) + "%";
+        const rules::Context cx{std::string(sc.name) + " at " + sizeName(size) + text, size, &fonts, &sprites};
         std::vector<std::string> faults = rules::textFaults(cx, *ui, root);
         for (auto& f : rules::overlapFaults(cx, *ui)) faults.push_back(std::move(f));
         for (auto& f : rules::cutFaults(cx, *ui, root)) faults.push_back(std::move(f));
@@ -45,8 +62,12 @@ TEST_P(ScreenRules, TextsFitAreBigAndClearControlsApartMarksOnTheMap) {
             for (auto& f : rules::minimapFaults(cx, *o)) faults.push_back(std::move(f));
           }
         }
+        if (j.text > 1.0f) {
+          for (auto& f : rules::textSizeFaults(cx, *ui, root, j.text)) faults.push_back(std::move(f));
+        }
         for (const std::string& f : faults) ADD_FAILURE() << f;
       }
+      ui->setTextScale(1.0f);
       continue;
     }
     world->step(1.0 / 60.0);

@@ -132,6 +132,8 @@ const SceneCase kScenes[] = {
      {{"MainCanvas", false, "PrivacyButton"},  // shown to those who must be offered the consent form
       {"ExitCanvas"},
       {"SettingCanvas", true},
+      {"SettingCanvas", true, "OptionsCard", "SettingCanvasCard"},
+      {"SettingCanvas", true, "ControlsCard", "SettingCanvasCard"},
       {"NotAvailablePopup"},
       {"RewardsPanel"},
       {"RewardCollectedPanel"},
@@ -145,6 +147,8 @@ const SceneCase kScenes[] = {
      {{"InfoBox"},
       {"PauseBox", true},
       {"SettingBox", true},
+      {"SettingBox", true, "OptionsCard", "SettingBoxCard"},
+      {"SettingBox", true, "ControlsCard", "SettingBoxCard"},
       {"SuccessBox", true},
       {"FailedBox"},
       {"SkipBox"},

@@ -686,6 +686,15 @@ def action_prompt():
 FINGER_ONLY = {"type": "FingerOnly"}
 
 
+def touch_layout():
+    """The player's touch layout over the thumb controls: left-handed mirrors them all (the stick's area and
+    ring to the right, the buttons and the orange action button to the left, the look pad with them)."""
+    return {"type": "TouchLayout", "fields": {
+        "mirrored": ["joystick", "jumpButton", "sprintButton", "attackButton", "eatButton", "actionButton",
+                     "trackPad"],
+        "stick": "joystick"}}
+
+
 def hud():
     """The in-game buttons canvas (ButonsCanvas) and the controls beside it."""
     buttons = obj("GameButtons", [{"type": "Canvas", "fields": {"sortingOrder": 2}}], [
@@ -703,9 +712,9 @@ def hud():
                     (-60 - 2 * ROW_STEP, HUD_ROW + TOUCH / 2), size=TOUCH, id="skipButton", active=False,
                     extra=[FINGER_ONLY]),
         icon_button("AttackButton", "icon_attack", None, (1, 1), (-90, -230), size=104,
-                    extra=[{"type": "TouchButton", "fields": {"buttonName": "Fire1"}}]),
+                    extra=[{"type": "TouchButton", "fields": {"buttonName": "Fire1"}}], id="attackButton"),
         icon_button("EatButton", "icon_eat", None, (1, 1), (-220, -130), size=96,
-                    extra=[{"type": "TouchButton", "fields": {"buttonName": "Eating"}}]),
+                    extra=[{"type": "TouchButton", "fields": {"buttonName": "Eating"}}], id="eatButton"),
         action_prompt(),
         # At the right edge, between the pause row and the bite button: offered food lies within a few metres
         # of the rabbit, which the camera keeps in the middle, so it shows low or near the middle but never
@@ -732,11 +741,11 @@ def hud():
                        extra=[{"type": "TouchButton", "fields": {"buttonName": "Jump"}}], id="jumpButton")
     sprint = icon_button("SprintButton", "icon_sprint", None, (1, 1), (-230, -260), size=96,
                          extra=[{"type": "TouchButton", "fields": {"buttonName": "Sprint"}}], id="sprintButton")
-    controls = obj("Controls", [{"type": "Canvas", "fields": {"sortingOrder": 3}}], [joystick, jump, sprint],
-                   id="controlsCanvas")
+    controls = obj("Controls", [{"type": "Canvas", "fields": {"sortingOrder": 3}}, touch_layout()],
+                   [joystick, jump, sprint], id="controlsCanvas")
     look = obj("LookCanvas", [{"type": "Canvas", "fields": {"sortingOrder": 1}}], [
         obj("TrackPad", [rect((0.35, 0), (1, 1), size=(0, 0)), image([1, 1, 1, 0]),
-                         {"type": "TouchPad", "fields": {"sensitivity": 0.12}}])], id="rccCanvas")
+                         {"type": "TouchPad", "fields": {"sensitivity": 0.12}}], id="trackPad")], id="rccCanvas")
     minimap = obj("MiniMap", [rect((0, 0), pivot=(0, 0), pos=(-240, 20), size=(200, 200)),
                               image([0.2, 0.32, 0.18, 1], "panel", sliced=True, raycast=False),
                               {"type": "Animator", "fields": {

@@ -106,16 +106,15 @@ LOOK_TEXTS = {"LookText": "lookText", "InvertText": "invertText", "StickText": "
 LOOK_ROWS_BELOW = 2 * (TOUCH + GAP)
 # The settings card, the same in the menu and in a level: from the top, the title, the music and sound switches,
 # the look rows, and the bottom row (y from the card's centre).
-SETTINGS_WIDTH = 720
+SETTINGS_WIDTH = 3 * 250 + 2 * GAP + 100  # three bottom buttons (SETTINGS_BUTTON) side by side
 SETTINGS_HEIGHT = 640  # at 0.6 px a unit, whole on a phone held sideways (390 px tall)
 SETTINGS_SWITCH_Y = -178
 SETTINGS_SWITCH = 96
 SETTINGS_LOOK_Y = -32
-SETTINGS_ROW_WIDTH = 600
+SETTINGS_ROW_WIDTH = 780
 # The bottom row: a scene's own extra button on the left, the confirming OK on the right.
 SETTINGS_BOTTOM_Y = -64
 SETTINGS_BUTTON = (250, TOUCH)
-SETTINGS_BUTTON_X = 140
 
 
 def look_rows(target, component, y, width=SETTINGS_ROW_WIDTH):
@@ -153,7 +152,7 @@ def audio_switch(name, id, on_icon, off_icon, bindings, x, caption, y=-138, size
     icon = size * 0.64
     mark = obj(name + "On", [rect(size=(size, size)), image(LEAF, "button_round", raycast=False)],
                [obj(name + "OnIcon", [rect(size=(icon, icon)), image(WHITE, on_icon, raycast=False)])])
-    label = obj(name + "Caption", [rect((0.5, 1), pos=(0, 24), size=(200, 36)), text(caption, 28, INK, bold=True)])
+    label = obj(name + "Caption", [rect((0.5, 1), pos=(0, 26), size=(200, 52)), text(caption, 28, INK, bold=True)])
     switch = obj(name, [rect(pos=(x, y), size=(size, size)), image([1, 1, 1, 0]),
                         {"type": "Button", "fields": {"onClick": bindings}}], [mark, label], id=id)
     return [off, switch]
@@ -161,7 +160,8 @@ def audio_switch(name, id, on_icon, off_icon, bindings, x, caption, y=-138, size
 
 def settings_panel(name, id, target, component, ok_name, ok_id, ok_bindings, extra=None):
     """The settings card of the menu and of a level, one layout: the music and sound switches, the look rows,
-    and along the bottom the scene's `extra` button (left, optional) and OK (right). `target`/`component`:
+    and along the bottom the scene's `extra` button (left, optional), the way to the options page and OK
+    (right). Beside the card, hidden, the options and controls cards (see options_cards). `target`/`component`:
     the settings component the switches drive; the names and ids are each scene's own, which tests and the
     bot press."""
     def op(what):
@@ -171,13 +171,106 @@ def settings_panel(name, id, target, component, ok_name, ok_id, ok_bindings, ext
                 + audio_switch("SoundButton", "soundButton", "icon_sound_on", "icon_sound_off", op("Sound_handle"),
                                110, "Sound", y=SETTINGS_SWITCH_Y, size=SETTINGS_SWITCH)
                 + look_rows(target, component, SETTINGS_LOOK_Y))
+    # Three places along the bottom, the same on every card: the scene's own button, Options, OK.
+    step = SETTINGS_BUTTON[0] + GAP
+    width = SETTINGS_WIDTH
     if extra:
         extra_name, extra_label, extra_bindings, extra_color = extra
-        children.append(button(extra_name, extra_label, extra_bindings, (0.5, 1),
-                               (-SETTINGS_BUTTON_X, SETTINGS_BOTTOM_Y), SETTINGS_BUTTON, extra_color))
-    children.append(button(ok_name, "OK", ok_bindings, (0.5, 1), (SETTINGS_BUTTON_X, SETTINGS_BOTTOM_Y),
+        children.append(button(extra_name, extra_label, extra_bindings, (0.5, 1), (-step, SETTINGS_BOTTOM_Y),
+                               SETTINGS_BUTTON, extra_color))
+    children.append(button("OptionsButton", "Options", [binding(OPTIONS_PAGE, "OptionsPage", "show_options")],
+                           (0.5, 1), (0, SETTINGS_BOTTOM_Y), SETTINGS_BUTTON, BARK, id="optionsButton"))
+    children.append(button(ok_name, "OK", ok_bindings, (0.5, 1), (step, SETTINGS_BOTTOM_Y),
                            SETTINGS_BUTTON, LEAF, id=ok_id))
-    return panel(name, id, "Settings", children, width=SETTINGS_WIDTH, height=SETTINGS_HEIGHT, default=[ok_id])
+    root = panel(name, id, "Settings", children, width=width, height=SETTINGS_HEIGHT,
+                 default=[ok_id, "optionsBack", "controlsBack"])
+    root["children"][0]["id"] = "settingsCard"
+    root["children"].extend(options_cards())
+    root["components"].append({"type": "OptionsPage", "id": OPTIONS_PAGE, "fields": OPTIONS_FIELDS})
+    return root
+
+
+# The options and controls cards, as wide as the settings card (wider would shrink beside a banner).
+OPTIONS_PAGE = "optionsPage"
+OPTIONS_WIDTH = SETTINGS_WIDTH
+OPTIONS_HALF = (OPTIONS_WIDTH - 32 - GAP) / 2  # a column of two
+OPTIONS_TOP = 120  # the first row's top, below the title
+ACTIONS = ["Forward", "Back", "Left", "Right", "Jump", "Sprint", "Bite", "Eat"]
+OPTIONS_FIELDS = {
+    "SettingsCard": "settingsCard", "OptionsCard": "optionsCard", "ControlsCard": "controlsCard",
+    "MusicVolumeText": "musicVolumeText", "EffectsVolumeText": "effectsVolumeText", "TextSizeText": "textSizeText",
+    "CaptionsText": "captionsText", "ReduceMotionText": "reduceMotionText", "StickSizeText": "stickSizeText",
+    "StickOpacityText": "stickOpacityText", "LeftHandedText": "leftHandedText", "ControlsNote": "controlsNote",
+    "BindingTexts": [f"binding{a}Text" for a in ACTIONS], "ControlsGroup": "controlsRows",
+}
+
+
+def options_cards():
+    def op(what, arg=None):
+        return [binding(OPTIONS_PAGE, "OptionsPage", what, arg)]
+
+    def column(i):
+        return (-1 if i == 0 else 1) * (OPTIONS_HALF + GAP) / 2
+
+    def row_y(r):  # a row's centre, from the card's top
+        return OPTIONS_TOP + r * (TOUCH + GAP) + TOUCH / 2
+
+    def switch(name, label, what, col, r, text_id, color=BARK):
+        b = button(name, label, op(what), (0.5, 0), (column(col), row_y(r)), (OPTIONS_HALF, TOUCH), color, font=28)
+        b["children"][0]["id"] = text_id
+        return b
+
+    def volume(prefix, label, col, text_id):
+        x = column(col)
+        inner = OPTIONS_HALF - 2 * TOUCH - 8  # words only, so they may come near the buttons
+        y = row_y(0)
+        return [
+            button(prefix + "Quieter", "-", op(prefix.lower() + "_quieter"), (0.5, 0),
+                   (x - (OPTIONS_HALF - TOUCH) / 2, y), (TOUCH, TOUCH), font=40),
+            obj(prefix + "Volume", [rect((0.5, 0), pos=(x, y), size=(inner, 64)), text(label, 28, INK, bold=True)],
+                id=text_id),
+            button(prefix + "Louder", "+", op(prefix.lower() + "_louder"), (0.5, 0),
+                   (x + (OPTIONS_HALF - TOUCH) / 2, y), (TOUCH, TOUCH), font=40),
+        ]
+
+    bottom = (0.5, 1)
+    step = SETTINGS_BUTTON[0] + GAP
+    options = (volume("Music", "Music 100%", 0, "musicVolumeText")
+               + volume("Effects", "Effects 100%", 1, "effectsVolumeText")
+               + [switch("TextSize", "Text size 100%", "text_size_handle", 0, 1, "textSizeText"),
+                  switch("Captions", "Captions: Off", "captions_handle", 1, 1, "captionsText"),
+                  switch("ReduceMotion", "Reduce motion: Off", "reduce_motion_handle", 0, 2, "reduceMotionText"),
+                  switch("LeftHanded", "Left-handed: Off", "left_handed_handle", 1, 2, "leftHandedText"),
+                  switch("StickSize", "Stick size 100%", "stick_size_handle", 0, 3, "stickSizeText"),
+                  switch("StickOpacity", "Stick opacity 100%", "stick_opacity_handle", 1, 3, "stickOpacityText"),
+                  button("ControlsButton", "Controls", op("show_controls"), bottom, (-step / 2, SETTINGS_BOTTOM_Y),
+                         SETTINGS_BUTTON, BARK, id="controlsButton"),
+                  button("OptionsBack", "Back", op("show_settings"), bottom, (step / 2, SETTINGS_BOTTOM_Y),
+                         SETTINGS_BUTTON, LEAF, id="optionsBack")])
+    rows = []
+    for i, action in enumerate(ACTIONS):
+        b = button("Bind" + action, action, op("remap", i), (0.5, 0), (column(i % 2), row_y(i // 2) + 32),
+                   (OPTIONS_HALF, TOUCH), BARK, font=28)
+        b["children"][0]["id"] = f"binding{action}Text"
+        rows.append(b)
+    note = obj("ControlsNote", [rect((0.5, 0), pivot=(0.5, 0), pos=(0, 90), size=(OPTIONS_WIDTH - 100, 58)),
+                                text("Press a row, then its new key or pad button", 28, INK)], id="controlsNote")
+    # While a row waits for its key every button rests, or the Enter or Space taken would press one.
+    rows += [button("ResetControls", "Reset", op("reset_controls"), bottom, (-step / 2, SETTINGS_BOTTOM_Y),
+                    SETTINGS_BUTTON, BARK, id="resetControls"),
+             button("ControlsBack", "Back", op("show_options"), bottom, (step / 2, SETTINGS_BOTTOM_Y),
+                    SETTINGS_BUTTON, LEAF, id="controlsBack")]
+    controls = [note, obj("ControlsRows", [fill_rect(), {"type": "CanvasGroup"}], rows, id="controlsRows")]
+    return [card("OptionsCard", "optionsCard", "Options", options), card("ControlsCard", "controlsCard", "Controls",
+                                                                       controls)]
+
+
+def card(name, id, title, children, width=OPTIONS_WIDTH, height=SETTINGS_HEIGHT):
+    """A cream card with its brown title, hidden until its page opens."""
+    heading = obj(name + "Title", [rect((0.5, 0), pivot=(0.5, 0), pos=(0, 26), size=(width - 80, 64)),
+                                   text(title, 40, BARK, bold=True)])
+    return obj(name, [rect(size=(width, height)), image(CREAM, "panel", sliced=True)], [heading] + list(children),
+               id=id, active=False)
 
 
 LOGO_RIBBON = ((0.137, 0.352), (0.785, 0.664))  # the blank ribbon on the logo art (gen_ui.py logo), 0..1 of the image

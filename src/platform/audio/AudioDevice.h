@@ -30,6 +30,10 @@ class IAudioDevice {
   virtual void stopMusic() = 0;
   virtual void setMasterMute(bool muted) = 0;
   [[nodiscard]] virtual bool masterMuted() const = 0;
+  // The player's volumes, 0..1, over every clip's own volume: the music track, and
+  // every one-shot (those playing already follow at once).
+  virtual void setMusicVolume(float volume) = 0;
+  virtual void setEffectsVolume(float volume) = 0;
 };
 
 }  // namespace bt

@@ -29,6 +29,10 @@ class NullAudioDevice final : public IAudioDevice {
   void stopMusic() override;
   void setMasterMute(bool muted) override { muted_ = muted; }
   [[nodiscard]] bool masterMuted() const override { return muted_; }
+  void setMusicVolume(float volume) override { musicVolume_ = volume; }
+  void setEffectsVolume(float volume) override { effectsVolume_ = volume; }
+  [[nodiscard]] float musicVolume() const { return musicVolume_; }
+  [[nodiscard]] float effectsVolume() const { return effectsVolume_; }
 
   [[nodiscard]] const std::vector<AudioEvent>& events() const { return events_; }
   // Path of the music playing now, empty when none.
@@ -47,6 +51,8 @@ class NullAudioDevice final : public IAudioDevice {
   std::uint64_t nextOrder_ = 0;
   std::string music_;
   bool muted_ = false;
+  float musicVolume_ = 1.0f;
+  float effectsVolume_ = 1.0f;
 };
 
 }  // namespace bt

@@ -20,6 +20,8 @@ enum class Key : std::uint8_t {
   Space, LeftShift, RightShift, LeftCtrl, Tab, Escape, Enter, Backspace,
   Num0, Num1, Num2, Num3, Num4, Num5, Num6, Num7, Num8, Num9,
   F1, F2, F3, F4, F5, F6, F7, F8, F9, F10, F11, F12,
+  // The rest of the letters and modifiers came with remapping; appended, as bindings store these numbers.
+  B, C, G, H, I, K, L, O, T, U, V, X, Y, Z, LeftAlt, RightCtrl,
   Count
 };
 

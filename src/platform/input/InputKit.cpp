@@ -170,9 +170,14 @@ void InputKit::mergeDevice(AxisMap& axes, NameSet& held, NameSet& pressed, std::
                            std::set<Key>& keysPressed, float dt) {
   const DeviceInput& d = device_;
   const auto& k = d.keys;
+  const input::Bindings& bound = settings_.bindings;
   auto key = [&](Key which) { return k.held(which); };
-  addAxis(axes, input::kHorizontal, float(key(Key::D) || key(Key::Right)) - float(key(Key::A) || key(Key::Left)));
-  addAxis(axes, input::kVertical, float(key(Key::W) || key(Key::Up)) - float(key(Key::S) || key(Key::Down)));
+  auto actionKey = [&](input::Action a) { return bound.key(a); };
+  using input::Action;
+  addAxis(axes, input::kHorizontal, float(key(actionKey(Action::Right)) || key(Key::Right)) -
+                                        float(key(actionKey(Action::Left)) || key(Key::Left)));
+  addAxis(axes, input::kVertical, float(key(actionKey(Action::Forward)) || key(Key::Up)) -
+                                      float(key(actionKey(Action::Back)) || key(Key::Down)));
 
   // A drag that starts on an on-screen control belongs to that control, not to the view.
   if (d.mouse.pressed(MouseButton::Left)) {
@@ -200,27 +205,33 @@ void InputKit::mergeDevice(AxisMap& axes, NameSet& held, NameSet& pressed, std::
                               d.mouse.pressed(MouseButton::Left) && !mouseDownOverUi_};
   // Shift then forward sprints as well as forward then Shift: on the keyboard
   // the sprint button is down while both are, and goes down with the later one.
-  const bool forwardHeld = k.held(Key::W) || k.held(Key::Up);
-  const bool forwardDown = k.pressed(Key::W) || k.pressed(Key::Up);
-  const bool shiftHeld = k.held(Key::LeftShift);
-  std::pair<bool, bool> sprintKey{shiftHeld && forwardHeld, (k.pressed(Key::LeftShift) && forwardHeld) ||
+  const Key forwardKey = actionKey(Action::Forward);
+  const Key sprintKeyBound = actionKey(Action::Sprint);
+  const bool forwardHeld = k.held(forwardKey) || k.held(Key::Up);
+  const bool forwardDown = k.pressed(forwardKey) || k.pressed(Key::Up);
+  const bool shiftHeld = k.held(sprintKeyBound);
+  std::pair<bool, bool> sprintKey{shiftHeld && forwardHeld, (k.pressed(sprintKeyBound) && forwardHeld) ||
                                                                 (forwardDown && shiftHeld)};
-  std::pair<bool, bool> jump = keyButton(Key::Space), sprint = sprintKey,
-                        fire = either(click, keyButton(Key::J)), eat = keyButton(Key::E);
+  std::pair<bool, bool> jump = keyButton(actionKey(Action::Jump)), sprint = sprintKey,
+                        fire = either(click, keyButton(actionKey(Action::Bite))),
+                        eat = keyButton(actionKey(Action::Eat));
   std::pair<bool, bool> escape = keyButton(Key::Escape);
 
   if (d.gamepadConnected) {
     const auto& g = d.gamepad;
     auto pad = [&](GamepadButton b) { return std::pair{g.held(b), g.pressed(b)}; };
     const float zone = settings_.gamepadDeadZone;
-    addAxis(axes, input::kHorizontal, deadZone(d.axis(GamepadAxis::LeftX), zone));
-    addAxis(axes, input::kVertical, deadZone(d.axis(GamepadAxis::LeftY), zone));
+    auto padHeld = [&](Action a) { return float(g.held(bound.pad(a))); };
+    addAxis(axes, input::kHorizontal,
+            deadZone(d.axis(GamepadAxis::LeftX), zone) + padHeld(Action::Right) - padHeld(Action::Left));
+    addAxis(axes, input::kVertical,
+            deadZone(d.axis(GamepadAxis::LeftY), zone) + padHeld(Action::Forward) - padHeld(Action::Back));
     addAxis(axes, input::kMouseX, deadZone(d.axis(GamepadAxis::RightX), zone) * settings_.gamepadLookSpeed * dt);
     addAxis(axes, input::kMouseY, deadZone(d.axis(GamepadAxis::RightY), zone) * settings_.gamepadLookSpeed * dt);
-    jump = either(jump, pad(GamepadButton::A));
-    sprint = either(sprint, either(pad(GamepadButton::B), pad(GamepadButton::LeftStick)));
-    fire = either(fire, either(pad(GamepadButton::X), pad(GamepadButton::RightShoulder)));
-    eat = either(eat, pad(GamepadButton::Y));
+    jump = either(jump, pad(bound.pad(Action::Jump)));
+    sprint = either(sprint, either(pad(bound.pad(Action::Sprint)), pad(GamepadButton::LeftStick)));
+    fire = either(fire, either(pad(bound.pad(Action::Bite)), pad(GamepadButton::RightShoulder)));
+    eat = either(eat, pad(bound.pad(Action::Eat)));
     escape = either(escape, pad(GamepadButton::Back));
   }
   button(input::kJump, jump.first, jump.second);

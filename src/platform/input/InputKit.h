@@ -32,6 +32,7 @@
 #include <vector>
 
 #include "platform/core/Math.h"
+#include "platform/input/Bindings.h"
 #include "platform/input/DeviceInput.h"
 
 namespace bt {
@@ -104,6 +105,12 @@ struct InputKitSettings {
   float lookScale = 1.0f;              // the player's look speed, on every device (not on the script)
   bool invertLook = false;             // up on the mouse or stick looks down
   bool fixedStick = false;             // the player's choice: no on-screen stick comes under the thumb
+  input::Bindings bindings = input::Bindings::defaults();  // the player's keys and pad buttons
+  // The touch layout the player chose (see TouchLayout): the stick's size and opacity, and
+  // the left-handed mirror image (the stick on the right, the buttons on the left).
+  float stickScale = 1.0f;
+  float stickOpacity = 1.0f;
+  bool leftHanded = false;
   // The device the game starts with, before anything is used: a touch screen's
   // builds start with Touch (the on-screen controls shown).
   InputDevice startDevice = InputDevice::KeyboardMouse;
@@ -135,6 +142,7 @@ class InputKit {
   void removeControl(InputControl* control);
 
   InputKitSettings& settings() { return settings_; }
+  [[nodiscard]] const InputKitSettings& settings() const { return settings_; }
 
   // The device used last, seen in the device snapshots (not the script): a key,
   // a mouse move, click or wheel is KeyboardMouse; a pad button or a stick past

@@ -105,6 +105,11 @@ void Joystick::start() {
   if (RectTransform* b = base.get()) baseRest_ = b->anchoredPosition;
 }
 
+void Joystick::restAt(Vec2 anchoredPosition) {
+  baseRest_ = anchoredPosition;
+  if (RectTransform* b = base.get(); b && !baseMoved_) b->anchoredPosition = baseRest_;
+}
+
 Vec2 Joystick::centre() const {
   if (const RectTransform* b = base.get()) return b->screenRect().center();
   const auto* rt = gameObject().getComponent<RectTransform>();

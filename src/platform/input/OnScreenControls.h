@@ -98,6 +98,8 @@ class Joystick : public OnScreenControl {
   [[nodiscard]] Vec2 value() const { return value_; }
   // Where the stick's centre is now, in screen pixels.
   [[nodiscard]] Vec2 centre() const;
+  // The base's resting place moved (the layout changed); a base under a thumb stays there till it lifts.
+  void restAt(Vec2 anchoredPosition);
 
   void contributeAxes(std::map<std::string, float, std::less<>>& axes) override;
   void contributeButtons(std::set<std::string, std::less<>>&, std::set<std::string, std::less<>>&) override {}

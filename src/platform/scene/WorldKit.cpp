@@ -4,6 +4,7 @@
 #include "platform/camera/FollowCamera.h"
 #include "platform/core/World.h"
 #include "platform/input/OnScreenControls.h"
+#include "platform/input/TouchLayout.h"
 #include "platform/scene/AudioSource.h"
 #include "platform/scene/MeshRenderer.h"
 #include "platform/scene/ParticleSystem.h"
@@ -15,6 +16,7 @@ void registerKitComponents(TypeRegistry& types) {
   types.add<TouchPad>("TouchPad");
   types.add<TouchButton>("TouchButton");
   types.add<FingerOnly>("FingerOnly");
+  types.add<TouchLayout>("TouchLayout");
   types.add<Camera>("Camera");
   types.add<FollowCamera>("FollowCamera");
   types.add<AudioSource>("AudioSource");

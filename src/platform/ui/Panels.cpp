@@ -430,3 +430,33 @@ void UiSystem::placeRing(Button* on) {
 }
 
 }  // namespace bt
+
+namespace bt {
+
+float UiSystem::textPixelSize(const Text& t) const {
+  auto* rt = t.gameObject().getComponent<RectTransform>();
+  const float base = t.fontSize * (rt ? rt->pixelScale() : 1.0f);
+  if (textScale_ <= 1.0f || !measure_ || !rt || t.text.empty()) return base * textScale_;
+  const Rect r = rt->screenRect();
+  const Vec2 box{r.w, r.h};
+  Fitted& f = fitted_[&t];
+  if (f.text == t.text && f.box == box && f.basePixels == base && f.scale == textScale_ && f.bold == t.bold &&
+      f.wrap == t.wrap) {
+    return f.pixels;
+  }
+  if (fitted_.size() > 4096) {  // texts come and go with scenes; their stale entries go now and then
+    fitted_.clear();
+    return textPixelSize(t);
+  }
+  f = {t.text, box, base, textScale_, t.bold, t.wrap, base};
+  // Only the three text sizes, so the fonts bake no sizes beyond those the player can choose.
+  for (float scale : {textScale_, 1.25f, 1.0f}) {
+    if (scale > textScale_) continue;
+    const Vec2 size = measure_(t.text, base * scale, t.bold, t.wrap ? r.w : 0.0f);
+    f.pixels = base * scale;
+    if (size.x <= r.w + 1.0f && size.y <= r.h + 1.0f) break;
+  }
+  return f.pixels;
+}
+
+}  // namespace bt

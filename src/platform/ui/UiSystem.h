@@ -30,9 +30,11 @@
 // Escape and pad Back are left to the game. Only pressed edges count: a held
 // key presses once.
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/core/Math.h"
@@ -59,6 +61,21 @@ class UiSystem {
  public:
   // Pixels a pointer may travel between down and up and still be a click in place.
   static constexpr float kClickSlop = 12.0f;
+
+  // The player's text size: screen-space texts are drawn this many times their font size
+  // (1, 1.25 or 1.5). A text whose rect can't hold it whole at that size takes the next
+  // size down that fits (never below its own font size), so no text is ever cut.
+  void setTextScale(float scale) { textScale_ = scale > 0.0f ? scale : 1.0f; }
+  [[nodiscard]] float textScale() const { return textScale_; }
+  // The laid-out size of a text in pixels (the renderer's fonts); without one every text
+  // takes the full text size.
+  using TextMeasure = std::function<Vec2(const std::string& text, float pixelSize, bool bold, float wrapWidth)>;
+  void setTextMeasure(TextMeasure measure) {
+    measure_ = std::move(measure);
+    fitted_.clear();
+  }
+  // The pixel size `t` is drawn at now: its font size on its canvas, times the text size that fits.
+  [[nodiscard]] float textPixelSize(const Text& t) const;
 
   // Hooks the key and pad navigation into the world's frame end. The world
   // may be freed first: the destructor does not touch it.
@@ -160,6 +177,17 @@ class UiSystem {
   Ref<GameObject> ring_;
   bool focusVisible_ = false;
   int stickDir_ = -1;  // the left stick's held direction, for edges
+  float textScale_ = 1.0f;
+  TextMeasure measure_;
+  struct Fitted {
+    std::string text;
+    Vec2 box{0.0f};
+    float basePixels = 0.0f;
+    float scale = 0.0f;
+    bool bold = false, wrap = false;
+    float pixels = 0.0f;
+  };
+  mutable std::unordered_map<const Text*, Fitted> fitted_;  // checked against its inputs on each use
 };
 
 // The first of the element or its parents that handles pointers.

@@ -185,7 +185,7 @@ void SceneRenderer::addUi(RenderFrame& frame) {
       UiText cmd;
       cmd.rect = toUi(r);
       cmd.text = text->text;
-      cmd.pixelSize = text->fontSize * rt->pixelScale();
+      cmd.pixelSize = ui->textPixelSize(*text);
       cmd.color = colour;
       cmd.alignH = text->alignment == 0 ? TextAlignH::Left : text->alignment == 2 ? TextAlignH::Right : TextAlignH::Center;
       cmd.alignV = text->vAlignment == 0 ? TextAlignV::Top : text->vAlignment == 2 ? TextAlignV::Bottom : TextAlignV::Middle;
@@ -257,8 +257,10 @@ void SceneRenderer::warmUp() {
   }
   // Text is baked per whole output pixel size, so each canvas scale counts.
   std::set<float> scales{1.0f};
+  const auto* ui = world_.service<UiSystem>();
+  const float textScale = ui ? ui->textScale() : 1.0f;
   for (Canvas* c : world_.findObjectsOfType<Canvas>(true)) {
-    if (!c->worldSpace) scales.insert(c->scaleFactor());
+    if (!c->worldSpace) scales.insert(c->scaleFactor() * textScale);
   }
   std::set<float> pixelSizes;
   for (float size : sceneTextSizes_) {

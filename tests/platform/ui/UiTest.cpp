@@ -120,3 +120,42 @@ TEST_F(UiFixture, BindingToAMissingOperationRejectsTheFile) {
 
 }  // namespace
 }  // namespace bt::test
+
+namespace bt::test {
+namespace {
+
+// The player's text size: a text grows to it when its rect holds it whole, else to the middle size, else
+// stays at its own. The measure here is a stand-in: 0.5 of the pixel size a character, one line.
+TEST_F(UiFixture, TextGrowsToTheChosenSizeOnlyAsFarAsItsRectHoldsIt) {
+  ASSERT_TRUE(world->loadSceneFromText(R"({"objects": [
+    {"name": "Canvas", "components": [ {"type": "Canvas"} ], "children": [
+      {"name": "Label", "components": [
+        {"type": "RectTransform", "fields": {"sizeDelta": [200, 60]}},
+        {"type": "Text", "fields": {"text": "", "fontSize": 20}} ]} ]} ]})", "text.json"));
+  UiSystem ui(*world);
+  ui.setTextMeasure([](const std::string& s, float px, bool, float) { return Vec2{0.5f * px * float(s.size()), px}; });
+  Text* label = world->findObjectOfType<Text>();
+  struct Case {
+    const char* text;  // 200 px wide: 20 chars at 20 px, 16 at 25, 13 at 30
+    float scale;
+    float drawn;
+  };
+  const Case cases[] = {
+      {"thirteen char", 1.5f, 30.0f},     {"sixteen chars ok", 1.5f, 25.0f}, {"exactly twenty chars", 1.5f, 20.0f},
+      {"far more than twenty characters", 1.5f, 20.0f},  // too long at any size: its own, never smaller
+      {"sixteen chars ok", 1.25f, 25.0f}, {"thirteen char", 1.0f, 20.0f},
+  };
+  for (const Case& c : cases) {
+    label->text = c.text;
+    ui.setTextScale(c.scale);
+    EXPECT_FLOAT_EQ(ui.textPixelSize(*label), c.drawn) << c.text << " at " << c.scale;
+  }
+  // The answer follows a change of the rect.
+  label->text = "sixteen chars ok";
+  ui.setTextScale(1.5f);
+  label->gameObject().getComponent<RectTransform>()->sizeDelta = {400, 60};
+  EXPECT_FLOAT_EQ(ui.textPixelSize(*label), 30.0f);
+}
+
+}  // namespace
+}  // namespace bt::test
