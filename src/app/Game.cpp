@@ -30,6 +30,8 @@
 #include "platform/world/LineOfSight.h"
 #include "level/GameManager.h"
 #include "level/PrefKeys.h"
+#include "player/FamilyMember.h"
+#include "player/PlayerHealthBehaviour.h"
 
 namespace bt {
 
@@ -212,6 +214,23 @@ bool playerVisible(const World& world, const Transform& player, const glm::mat4&
 }
 }  // namespace
 
+namespace {
+std::vector<TraceFamilyMember> traceFamily(const World& world) {
+  std::vector<TraceFamilyMember> out;
+  std::vector<FamilyMember*> members = world.findObjectsOfType<FamilyMember>();
+  std::stable_sort(members.begin(), members.end(),
+                   [](const FamilyMember* a, const FamilyMember* b) { return a->member() < b->member(); });
+  for (const FamilyMember* m : members) {
+    // Only once it has started does it know whom it stands for.
+    if (m->shownName().empty()) continue;
+    const auto* health = m->gameObject().getComponent<PlayerHealthBehaviour>();
+    out.push_back({m->shownName(), family::stageName(m->stage()), health ? health->health : 0.0f,
+                   health ? health->MaxHealth : 0.0f});
+  }
+  return out;
+}
+}  // namespace
+
 void Game::writeTrace(long frame, double seconds) {
   if (!trace_ || !trace_->due(frame, world_->currentScene())) return;
   TraceLine line;
@@ -247,6 +266,7 @@ void Game::writeTrace(long frame, double seconds) {
       line.ads.push_back({item.title, {item.rect.x, item.rect.y, item.rect.w, item.rect.h}});
     }
   }
+  line.family = traceFamily(*world_);
   trace_->write(frame, line);
 }
 

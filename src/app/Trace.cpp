@@ -47,6 +47,11 @@ std::string traceJson(const TraceLine& line) {
   j["ads"] = std::move(ads);
   j["touchControls"] = line.touchControls;
   j["playerVisible"] = line.playerVisible ? nlohmann::json(*line.playerVisible) : nlohmann::json(nullptr);
+  auto family = nlohmann::json::array();
+  for (const TraceFamilyMember& m : line.family) {
+    family.push_back({{"name", m.name}, {"stage", m.stage}, {"health", nlohmann::json::array({m.health, m.maxHealth})}});
+  }
+  j["family"] = std::move(family);
   return j.dump();
 }
 

@@ -26,6 +26,10 @@
 //   playerVisible   the camera sees the player's body centre (nothing of the
 //                   level, no canopy and no unfaded foliage in between, not
 //                   inside the body), or null without a player
+//   family          the rabbit's family in the level, the player first:
+//                   {"name", "stage", "health": [h, max]}; stage "grown" for
+//                   the grown-ups, else "born", "young" or "nearly grown";
+//                   empty outside the game scene
 // Keep it small and stable: tests and people read it.
 
 #include <array>
@@ -59,6 +63,13 @@ struct TraceControl {
   bool interactable = true;
 };
 
+struct TraceFamilyMember {
+  std::string name;
+  std::string stage;
+  float health = 0.0f;
+  float maxHealth = 0.0f;
+};
+
 struct TraceLine {
   double t = 0.0;
   std::string scene;
@@ -73,6 +84,7 @@ struct TraceLine {
   std::vector<TraceRect> ads;
   bool touchControls = false;
   std::optional<bool> playerVisible;
+  std::vector<TraceFamilyMember> family;
 };
 
 [[nodiscard]] std::string traceJson(const TraceLine& line);

@@ -165,8 +165,8 @@ bool inLevel(int levelId, Member m) {
 StageLook lookOf(Stage s) {
   switch (s) {
     case Stage::Born: return {1.0f, 1.0f, "rabbit_kid"};
-    case Stage::Young: return {1.2f, 1.1f, "rabbit_kid_young"};
-    case Stage::NearlyGrown: return {1.4f, 1.2f, "rabbit_kid_grown"};
+    case Stage::Young: return {1.2f, 1.15f, "rabbit_kid_young"};
+    case Stage::NearlyGrown: return {1.4f, 1.3f, "rabbit_kid_grown"};
     case Stage::Grown: return {1.0f, 1.0f, "rabbit"};
   }
   return {};

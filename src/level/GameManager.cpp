@@ -4,6 +4,7 @@
 
 #include "ads/AdvertManager.h"
 #include "level/CLProgress.h"
+#include "level/Family.h"
 #include "level/GameManagerParts.h"
 #include "level/PrefKeys.h"
 #include "platform/core/GameObject.h"
@@ -333,6 +334,9 @@ void GameManager::holdWinRewards() {
   PrefStore& prefs = prefsOf(world());
   if (ID == 14) prefs.holdInt(keys::ModeLock, 1);
   if (!skipped_) prefs.holdInt(keys::TotalMoney, addSaturated(T_Score, 200));  // a skip is bought with an ad
+  if (skipped_) return;
+  const family::WinCounts together = family::winWrites(prefs, ID);
+  for (int i = 0; i < together.count; ++i) prefs.holdInt(together.writes[i].key, together.writes[i].value);
 }
 
 void GameManager::setSuccessButtonsInteractable(bool on) {

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "level/Family.h"
+#include "level/GameManager.h"
 #include "level/PrefKeys.h"
 #include "platform/camera/FollowCamera.h"
 #include "platform/core/GameObject.h"
@@ -126,6 +128,7 @@ void AttackBehaviour::sweep() {
   for (const auto& c : bite.target->components()) {
     if (c->typeInfo() && c->typeInfo()->name == kEnemyHealthType) {
       c->callOperation(kEnemyDamageOp, attackDamage);
+      if (const GameManager* gm = GameManager::Instance) family::noteBite(prefsOf(world()), gm->ID);
       return;
     }
   }

@@ -128,6 +128,32 @@ def health_bar(id, y, width=0.8):
                id=id, active=False, position=[0, y, 0])
 
 
+def name_tag(id, y, width=0.8):
+    """The family member's name over its health bar: outlined, so it reads on leaves and sky."""
+    return obj("NameTag", [{"type": "Canvas", "fields": {"worldSpace": True, "worldSize": [width, width * 0.25]}},
+                           rect(size=(160, 40))],
+               [obj("Name", [fill_rect(), outlined(text("", 30, CREAM, bold=True))], id=id)],
+               position=[0, y, 0])
+
+
+# Each stage of the kids' growing up: the model with its proportions, the size against the newborn's and the
+# speed against the scene's (as the game's family table has them).
+KID_STAGES = {"born": ("rabbit_kid", 1.0, 1.0), "young": ("rabbit_kid_young", 1.2, 1.15),
+              "nearly grown": ("rabbit_kid_grown", 1.4, 1.3)}
+
+
+def kid_stage(level):
+    """The kids' stage in a story level: born in 6, young from 8, nearly grown from 10."""
+    return "nearly grown" if level >= 10 else "young" if level >= 8 else "born"
+
+
+def family_member(member, tag_id=None):
+    fields = {"Member": member}
+    if tag_id:
+        fields["NameTag"] = tag_id
+    return {"type": "FamilyMember", "fields": fields}
+
+
 # The top of the play view: the banner and the health bar on the first strip, the pause row and any line of
 # text (hints, free play's tally) on the second, all above the middle third of a phone held sideways.
 HUD_ROW = 120
@@ -289,11 +315,13 @@ def level9():
 
 # ---------------------------------------------------------------- family
 
-def kid(id, x, z, *, follow=True, min_dist=3, y=0.0, yaw=0.0):
-    """A kid of the family: the small rabbit, on the player's side ("Ally"), and enemies can hurt it."""
-    comps = [{"type": "Model", "fields": {"model": "rabbit_kid"}},
+def kid(id, x, z, level, *, member=2, follow=True, min_dist=3, y=0.0, yaw=0.0):
+    """A kid of the family: the small rabbit, on the player's side ("Ally"), and enemies can hurt it; grown as
+    far as the story has got in `level`."""
+    model, size, quicker = KID_STAGES[kid_stage(level)]
+    comps = [{"type": "Model", "fields": {"model": model}},
              {"type": "Animation", "fields": {"clip": "idle"}},
-             {"type": "MeshRenderer", "fields": {"model": "rabbit_kid", "material": "mate"}},
+             {"type": "MeshRenderer", "fields": {"model": model, "material": "mate"}},
              # In the scaled object's space, like the mate's: about 0.6 m tall.
              {"type": "CharacterController", "fields": {"radius": 0.14, "height": 0.28, "center": [0, 0.15, 0]}},
              {"type": "EnemyMove"},
@@ -304,12 +332,13 @@ def kid(id, x, z, *, follow=True, min_dist=3, y=0.0, yaw=0.0):
                                                           "HurtSound": "hurt",
                                                           "DeathBody": "prefabs/rabbit_dead.json",
                                                           "HealthBar": id + "BarFill", "HealthBarRoot": id + "Bar",
-                                                          "DeathMessage": "Your kid was killed"}}]
+                                                          "DeathMessage": "Your kid was killed"}},
+             family_member(member, id + "Name")]
     if follow:
-        comps.append({"type": "PlayerFollow", "fields": {"Player": "player", "mainModel": id, "MoveSpeed": 6,
-                                                         "MinDist": min_dist}})
-    return obj(f"Kid_{id}", comps, [health_bar(id + "Bar", 0.45, 0.6)], id=id, position=[x, y, z],
-               rotation=[0, yaw, 0], scale=PLAYER_SCALE, tag="Ally")
+        comps.append({"type": "PlayerFollow", "fields": {"Player": "player", "mainModel": id,
+                                                         "MoveSpeed": round(6 * quicker), "MinDist": min_dist}})
+    return obj(f"Kid_{id}", comps, [health_bar(id + "Bar", 0.45, 0.6), name_tag(id + "Name", 0.55, 0.6)], id=id,
+               position=[x, y, z], rotation=[0, yaw, 0], scale=PLAYER_SCALE * size, tag="Ally")
 
 
 def parent(name, material, x, z, yaw):
@@ -353,7 +382,7 @@ def family_kids(prefix, level, count=2):
     # Beside the level's spawn, away from the mate's place at (2, 0, 2) off it.
     (sx, sz), yaw = SPAWNS[level]
     spots = [(sx - 2.0, sz + 1.5), (sx + 1.5, sz - 2.0)]
-    return [kid(f"{prefix}kid{i}", x, z, min_dist=3 + i, yaw=yaw, y=ground(x, z) + 0.05)
+    return [kid(f"{prefix}kid{i}", x, z, level, member=2 + i, min_dist=3 + i, yaw=yaw, y=ground(x, z) + 0.05)
             for i, (x, z) in enumerate(spots[:count])]
 
 
@@ -374,8 +403,8 @@ def level6():
     # The kids wait in front of the burrow; three scorpions creep up on them from the farm, the arch and the
     # big tree.
     hx, hz = jw.HOME
-    kids = [kid("l6kid0", hx + 2.5, hz + 3.0, follow=False, y=0.4, yaw=40),
-            kid("l6kid1", hx + 0.5, hz + 3.5, follow=False, y=0.4, yaw=10)]
+    kids = [kid("l6kid0", hx + 2.5, hz + 3.0, 6, member=2, follow=False, y=0.4, yaw=40),
+            kid("l6kid1", hx + 0.5, hz + 3.5, 6, member=3, follow=False, y=0.4, yaw=10)]
     scorpions = [scorpion("l6scorpion0", -108, -88, speed=2, damage=4, wait=1.5, hunts="l6kid0", yaw=45, detect=120),
                  scorpion("l6scorpion1", 100, -62, speed=2, damage=4, wait=1.5, hunts="l6kid1", yaw=300, detect=120),
                  scorpion("l6scorpion2", -40, 118, speed=2, damage=4, wait=1.5, hunts="l6kid1", yaw=180, detect=120)]
@@ -532,9 +561,11 @@ def player():
             [obj("CarriedFood", [{"type": "Model", "fields": {"model": "carrot"}}], id="carried", active=False,
                  position=[0, 0.2, 0.32], rotation=[0, 90, 0])],
             id="playerModel", scale=PLAYER_SCALE),
-        obj("KidModel", [{"type": "Model", "fields": {"model": "rabbit_kid"}},
+        # The first kid, nearly grown, in the levels where the player steers it.
+        obj("KidModel", [{"type": "Model", "fields": {"model": KID_STAGES["nearly grown"][0]}},
                          {"type": "Animation", "fields": {"clip": "idle"}},
-                         {"type": "MeshRenderer", "fields": {"model": "rabbit_kid", "material": "duck"}}],
+                         {"type": "MeshRenderer", "fields": {"model": KID_STAGES["nearly grown"][0],
+                                                             "material": "duck"}}],
             [obj("KidCarriedFood", [{"type": "Model", "fields": {"model": "apple"}}], id="kidCarried", active=False,
                  position=[0, 0.09, 0.19], scale=0.5)],
             id="kidModel", active=False, scale=PLAYER_SCALE * 1.6),
@@ -564,6 +595,7 @@ def player():
                                                      "HurtSound": "hurt", "DeathBody": "prefabs/rabbit_dead.json"}},
         {"type": "AudioSource", "fields": {"playOnAwake": False}},
         {"type": "FallRecovery", "fields": {"GM": GM}},
+        family_member(0),
     ], [success_cam, indicator] + models + [
         # Where the bite's sweep starts.
         obj("Mouth", id="mouth", position=[0, 0.5, 0.4])], id="player", tag="Player",
@@ -589,8 +621,9 @@ def mate():
                                                                      "DeathBody": "prefabs/rabbit_dead.json",
                                                                      "HealthBar": "mateBarFill",
                                                                      "HealthBarRoot": "mateBar",
-                                                                     "DeathMessage": "Your mate was killed"}}],
-               [health_bar("mateBar", 0.7)], id="mate", active=False, position=[2, 0, 2], scale=PLAYER_SCALE * 0.92, tag="Ally")
+                                                                     "DeathMessage": "Your mate was killed"}},
+                        family_member(1, "mateName")],
+               [health_bar("mateBar", 0.7), name_tag("mateName", 0.8)], id="mate", active=False, position=[2, 0, 2], scale=PLAYER_SCALE * 0.92, tag="Ally")
 
 
 # ---------------------------------------------------------------- cameras and flights
