@@ -8,6 +8,7 @@
 #include "level/IntroCameras.h"
 #include "level/MapGround.h"
 #include "level/MapMarker.h"
+#include "level/NamingCard.h"
 
 namespace bt {
 void registerLevelComponents(TypeRegistry& types) {
@@ -20,5 +21,6 @@ void registerLevelComponents(TypeRegistry& types) {
   types.add<MapMarker>("MapMarker");
   types.add<ControlHints>("ControlHints");
   types.add<DeviceWording>("DeviceWording");
+  types.add<NamingCard>("NamingCard");
 }
 }  // namespace bt

@@ -15,7 +15,7 @@ sys.path.insert(0, os.path.dirname(__file__))
 import jungle_world as jw  # noqa: E402
 from ui import (BARK, CREAM, DIM, INK, LEAF, WHITE, binding, button, fill_rect, icon_button, image, obj,  # noqa: E402
                 panel, rect, text)
-from ui import GAP, LOOK_TEXTS, TOUCH, logo, panel_marker, settings_panel  # noqa: E402
+from ui import GAP, LOOK_TEXTS, TOUCH, logo, naming_card, panel_marker, settings_panel  # noqa: E402
 
 GM = "gm"
 PLAYER_SCALE = 2.0  # the rabbit model is half a metre; the game's distances want a metre
@@ -957,7 +957,8 @@ def panels(cut_records):
                                                                  "Bannerurl": ["com.pellwick.burrowtide"]}}]
     banner.update({"id": "bannerImage", "active": False})
     canvas = obj("Panels", [{"type": "Canvas", "fields": {"sortingOrder": 6}}],
-                 [hurt, info, pause, settings, success, failed, skip, mode, rate, video, banner, fade])
+                 [hurt, info, pause, settings, success, failed, skip, mode, rate, video,
+                  naming_card("NamingBox", "namingBox"), banner, fade])
     how_to = card("TutorialPanel", "tutorialPanel", "How to play", row(
         ("TutorialOK", "Got it", [gm_op("TutorialFun", 0)], {})), body=HOW_TO_PLAY["keys"], width=760,
         body_height=150, height=380)
@@ -988,6 +989,7 @@ def game_manager(cut_records):
             "OffObjectStartLevl": [],
             "Player": "player", "Mate": "mate", "Joystick": "joystick", "HealthBar": "healthBar",
             "MainCamera": "mainCam", "FirstCamCutScene": "introCam", "SuccessBox": "successBox",
+            "Naming": "namingBox",
             "FailedBox": "failedBox", "PauseBox": "pauseBox", "PauseSettings": "pauseSettings", "PauseSkip": "pauseSkip", "SettingBox": "settingBox", "ModeBox": "modeBox",
             "SkipBox": "skipBox", "SkipButton": "skipButton", "RateBox": "rateBox", "InfoBox": "infoBox", "TutorialPanel": "tutorialPanel",
             "MiniMap": "miniMap",

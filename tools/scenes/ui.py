@@ -94,9 +94,15 @@ def icon_button(name, icon, bindings, anchor, pos, size=96, color=(0.2, 0.3, 0.2
                id=id, active=active)
 
 
-def panel_marker(default=None):
-    """Marks a panel's root: the keys and the pad drive it. `default`: ids of its confirming buttons."""
-    return {"type": "UiPanel", "fields": {"defaultButtons": list(default)}} if default else {"type": "UiPanel"}
+def panel_marker(default=None, takes_text=False):
+    """Marks a panel's root: the keys and the pad drive it. `default`: ids of its confirming buttons.
+    `takes_text`: a text field is on it, so Space types and only Enter presses."""
+    fields = {}
+    if default:
+        fields["defaultButtons"] = list(default)
+    if takes_text:
+        fields["takesText"] = True
+    return {"type": "UiPanel", "fields": fields} if fields else {"type": "UiPanel"}
 
 
 # The settings component's fields for the look rows' texts (one settings panel per scene).
@@ -202,3 +208,65 @@ def panel(name, id, title, body_children, width=720, height=420, active=False, b
     card_children.extend(body_children)
     card = obj(name + "Card", [rect(size=(width, height)), image(CREAM, "panel", sliced=True)], card_children)
     return obj(name, [fill_rect(), image(DIM), panel_marker(default)], [card], id=id, active=active)
+
+
+# ---------------------------------------------------------------- the naming card
+
+NAMING_KEYS = ["QWERTYUIOP", "ASDFGHJKL", "ZXCVBNM"]
+NAMING_KEY = TOUCH  # a key of the letter grid, each way
+NAMING_WIDTH = 10 * NAMING_KEY + 9 * GAP + 80
+NAMING_HEIGHT = 620
+NAMING_COLUMN_SPACING = 480
+
+
+def naming_card(name, id):
+    """The card that asks for family names: two columns (label, the name's field, a random-name button), the
+    letter grid, and Space, Delete and OK along the bottom. The NamingCard component fills and moves them."""
+    target = lambda op, arg=None: binding(id, "NamingCard", op, arg)  # noqa: E731
+    field_w, random_w = 300, 150
+    columns = []
+    for i in range(2):
+        cid = f"{id}Column{i}"
+        x = (i - 0.5) * NAMING_COLUMN_SPACING
+        field = obj(f"NameField{i}", [rect((0, 0), pivot=(0, 0), pos=(0, 36), size=(field_w, NAMING_KEY)),
+                                      image([0.86, 0.8, 0.7, 1], "button_rounded", sliced=True),
+                                      {"type": "Button", "fields": {"onClick": [target("Select", i)]}}],
+                    [obj(f"NameFieldText{i}", [fill_rect(), text("", 32, INK, bold=True)], id=f"{id}Field{i}")],
+                    id=f"{id}FieldBack{i}")
+        random_button = button(f"NameRandom{i}", "Random", [target("Random", i)], (0, 0),
+                               (field_w + GAP + random_w / 2, 36 + NAMING_KEY / 2), size=(random_w, NAMING_KEY),
+                               color=BARK, font=26)
+        label = obj(f"NameLabel{i}", [rect((0, 0), pivot=(0, 0), pos=(0, 0), size=(field_w, 32)),
+                                      text("", 24, INK, align=0)], id=f"{id}Label{i}")
+        columns.append(obj(f"NameColumn{i}", [rect((0.5, 0), pivot=(0.5, 0), pos=(x, 90),
+                                                   size=(field_w + GAP + random_w, 36 + NAMING_KEY))],
+                           [label, field, random_button], id=cid))
+    keys = []
+    top = 90 + 36 + NAMING_KEY + 28
+    step = NAMING_KEY + GAP
+    for r, letters in enumerate(NAMING_KEYS):
+        for c, ch in enumerate(letters):
+            x = (c - (len(letters) - 1) / 2) * step
+            keys.append(button(f"Key{ch}", ch, [target("Letter", ord(ch))], (0.5, 0), (x, top + r * step + NAMING_KEY / 2),
+                               size=(NAMING_KEY, NAMING_KEY), color=[0.45, 0.55, 0.35, 1], font=30))
+    bottom_y = top + 3 * step + NAMING_KEY / 2
+    wide = 2 * NAMING_KEY + GAP
+    keys += [
+        button("KeySpace", "Space", [target("Letter", 32)], (0.5, 0), (-(wide + GAP + 110), bottom_y),
+               size=(wide + 60, NAMING_KEY), color=[0.45, 0.55, 0.35, 1], font=26),
+        button("KeyDelete", "Delete", [target("Backspace")], (0.5, 0), (30, bottom_y), size=(wide, NAMING_KEY),
+               color=BARK, font=26),
+        button("NamingOK", "OK", [target("Done")], (0.5, 0), (wide + GAP + 120, bottom_y), size=(wide + 40, NAMING_KEY),
+               id=id + "Ok"),
+    ]
+    title = obj(name + "Title", [rect((0.5, 0), pivot=(0.5, 0), pos=(0, 22), size=(NAMING_WIDTH - 80, 60)),
+                                 text("Name your family", 40, BARK, bold=True)], id=id + "Title")
+    card = obj(name + "Card", [rect(size=(NAMING_WIDTH, NAMING_HEIGHT)), image(CREAM, "panel", sliced=True)],
+               [title] + columns + keys)
+    return obj(name, [fill_rect(), image(DIM), panel_marker([id + "Ok"], takes_text=True),
+                      {"type": "NamingCard", "fields": {
+                          "Title": id + "Title", "Columns": [f"{id}Column{i}" for i in range(2)],
+                          "Labels": [f"{id}Label{i}" for i in range(2)], "Fields": [f"{id}Field{i}" for i in range(2)],
+                          "FieldBacks": [f"{id}FieldBack{i}" for i in range(2)],
+                          "ColumnSpacing": NAMING_COLUMN_SPACING}}],
+               [card], id=id, active=False)
