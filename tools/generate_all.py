@@ -8,6 +8,7 @@ import sys
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 import gen_models  # noqa: E402
+import gen_portraits  # noqa: E402
 import gen_sounds  # noqa: E402
 import gen_textures  # noqa: E402
 import gen_ui  # noqa: E402
@@ -17,6 +18,7 @@ def main():
     print("textures:", len(gen_textures.build()))
     print("models:", len(gen_models.build()))
     print("ui:", len(gen_ui.build()))
+    print("portraits:", len(gen_portraits.build()))
     print("sounds:", len(gen_sounds.build()))
 
 
