@@ -3,6 +3,7 @@
 #include "frontend/AudioSettings.h"
 #include "frontend/SuccessBanner.h"
 #include "frontend/DailyReward.h"
+#include "frontend/FamilyPage.h"
 #include "frontend/InAppPurchase.h"
 #include "frontend/LevelSelection.h"
 #include "frontend/MainMenu.h"
@@ -26,5 +27,6 @@ void registerFrontendComponents(TypeRegistry& types) {
   types.add<RotateCamera>("RotateCamera");
   types.add<SceneButton>("SceneButton");
   types.add<PanelSwitch>("PanelSwitch");
+  types.add<FamilyPage>("FamilyPage");
 }
 }  // namespace bt

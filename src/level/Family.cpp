@@ -129,6 +129,16 @@ Stage kidStage(PrefStore& prefs, int levelId) {
   return kidStageForLevel(prefs.getInt(keys::SavedLevel));
 }
 
+const char* stageLabel(Stage s) {
+  switch (s) {
+    case Stage::Grown: return "Grown up";
+    case Stage::Born: return "Just born";
+    case Stage::Young: return "Young";
+    case Stage::NearlyGrown: return "Nearly grown";
+  }
+  return "";
+}
+
 const char* stageName(Stage s) {
   switch (s) {
     case Stage::Grown: return "grown";
@@ -197,10 +207,8 @@ WinCounts winWrites(PrefStore& prefs, int levelId) {
 std::string deedsLine(PrefStore& prefs, Member m) {
   const int levels = levelsTogether(prefs, m);
   const int bites = enemiesBitten(prefs, m);
-  if (m == Member::Player) {
-    return "Levels won: " + std::to_string(levels) + "  Enemies bitten: " + std::to_string(bites);
-  }
-  return "Levels together: " + std::to_string(levels) + "  Enemies bitten together: " + std::to_string(bites);
+  return std::string(m == Member::Player ? "Levels won: " : "Levels won together: ") + std::to_string(levels) +
+         "\nEnemies bitten: " + std::to_string(bites);
 }
 
 }  // namespace bt::family

@@ -48,7 +48,8 @@ void setName(PrefStore& prefs, Member m, std::string_view typed);
 // family page) the stage the progress reached: the highest open level.
 [[nodiscard]] Stage kidStageForLevel(int levelId);
 [[nodiscard]] Stage kidStage(PrefStore& prefs, int levelId);
-[[nodiscard]] const char* stageName(Stage s);
+[[nodiscard]] const char* stageName(Stage s);   // as the trace says it
+[[nodiscard]] const char* stageLabel(Stage s);  // as the family page says it
 
 // Whether the member belongs to the family by now (the highest open level).
 [[nodiscard]] bool exists(PrefStore& prefs, Member m);
@@ -75,7 +76,7 @@ struct WinCounts {
 };
 [[nodiscard]] WinCounts winWrites(PrefStore& prefs, int levelId);
 
-// A line for the family page: "Levels together: 4 · Enemies bitten: 12".
+// Two lines for the family page: levels won (together) and enemies bitten.
 [[nodiscard]] std::string deedsLine(PrefStore& prefs, Member m);
 
 }  // namespace bt::family

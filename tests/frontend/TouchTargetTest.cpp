@@ -134,7 +134,9 @@ const SceneCase kScenes[] = {
       {"SettingCanvas", true},
       {"NotAvailablePopup"},
       {"RewardsPanel"},
-      {"RewardCollectedPanel"}},
+      {"RewardCollectedPanel"},
+      {"FamilyPage"},
+      {"MenuNamingBox"}},
      "RewardsLater"},
     {"InAppPurchase",
      {{"MainCanvas"}, {"NotCoinCanvas"}, {"GetCoinsPopup"}, {"NotAvailPopup"}, {"CollectedPopup"}}},
@@ -150,7 +152,8 @@ const SceneCase kScenes[] = {
       {"RateBox", true},
       {"RateBox", true, "FeedbackPanel", "StarPanel"},
       {"VideoNotAvailable"},
-      {"TutorialPanel"}}},
+      {"TutorialPanel"},
+      {"NamingBox"}}},
 };
 
 struct PanelTargets : ::testing::TestWithParam<SceneCase>, SceneWorld {};

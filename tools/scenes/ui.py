@@ -213,55 +213,58 @@ def panel(name, id, title, body_children, width=720, height=420, active=False, b
 # ---------------------------------------------------------------- the naming card
 
 NAMING_KEYS = ["QWERTYUIOP", "ASDFGHJKL", "ZXCVBNM"]
-NAMING_KEY = TOUCH  # a key of the letter grid, each way
-NAMING_WIDTH = 10 * NAMING_KEY + 9 * GAP + 80
-NAMING_HEIGHT = 620
-NAMING_COLUMN_SPACING = 480
+NAMING_KEY = TOUCH + 8  # a key of the letter grid, each way: 44 px on a phone even beside the banner
+NAMING_WIDTH = 10 * NAMING_KEY + 9 * GAP + 64
+NAMING_FIELD, NAMING_RANDOM = 320, 150
+NAMING_COLUMN_SPACING = NAMING_FIELD + GAP + NAMING_RANDOM + 40
 
 
 def naming_card(name, id):
-    """The card that asks for family names: two columns (label, the name's field, a random-name button), the
-    letter grid, and Space, Delete and OK along the bottom. The NamingCard component fills and moves them."""
+    """The card that asks for family names: two columns (the name's field with whose it is, a random-name
+    button), the letter grid, and Space, Delete and OK along the bottom. NamingCard fills and moves them."""
     target = lambda op, arg=None: binding(id, "NamingCard", op, arg)  # noqa: E731
-    field_w, random_w = 300, 150
     columns = []
+    column_y = 84
     for i in range(2):
-        cid = f"{id}Column{i}"
         x = (i - 0.5) * NAMING_COLUMN_SPACING
-        field = obj(f"NameField{i}", [rect((0, 0), pivot=(0, 0), pos=(0, 36), size=(field_w, NAMING_KEY)),
+        field = obj(f"NameField{i}", [rect((0, 0), pivot=(0, 0), pos=(0, 0), size=(NAMING_FIELD, NAMING_KEY)),
                                       image([0.86, 0.8, 0.7, 1], "button_rounded", sliced=True),
                                       {"type": "Button", "fields": {"onClick": [target("Select", i)]}}],
-                    [obj(f"NameFieldText{i}", [fill_rect(), text("", 32, INK, bold=True)], id=f"{id}Field{i}")],
+                    [obj(f"NameLabel{i}", [rect((0, 0), (1, 0), pivot=(0.5, 0), pos=(0, 6), size=(-32, 24)),
+                                           text("", 20, BARK, align=0, bold=True)], id=f"{id}Label{i}"),
+                     obj(f"NameFieldText{i}", [rect((0, 0), (1, 1), pivot=(0.5, 0.5), pos=(0, 10), size=(-32, -28)),
+                                               text("", 32, INK, bold=True)], id=f"{id}Field{i}")],
                     id=f"{id}FieldBack{i}")
         random_button = button(f"NameRandom{i}", "Random", [target("Random", i)], (0, 0),
-                               (field_w + GAP + random_w / 2, 36 + NAMING_KEY / 2), size=(random_w, NAMING_KEY),
-                               color=BARK, font=26)
-        label = obj(f"NameLabel{i}", [rect((0, 0), pivot=(0, 0), pos=(0, 0), size=(field_w, 32)),
-                                      text("", 24, INK, align=0)], id=f"{id}Label{i}")
-        columns.append(obj(f"NameColumn{i}", [rect((0.5, 0), pivot=(0.5, 0), pos=(x, 90),
-                                                   size=(field_w + GAP + random_w, 36 + NAMING_KEY))],
-                           [label, field, random_button], id=cid))
+                               (NAMING_FIELD + GAP + NAMING_RANDOM / 2, NAMING_KEY / 2),
+                               size=(NAMING_RANDOM, NAMING_KEY), color=BARK, font=26)
+        columns.append(obj(f"NameColumn{i}", [rect((0.5, 0), pivot=(0.5, 0), pos=(x, column_y),
+                                                   size=(NAMING_FIELD + GAP + NAMING_RANDOM, NAMING_KEY))],
+                           [field, random_button], id=f"{id}Column{i}"))
     keys = []
-    top = 90 + 36 + NAMING_KEY + 28
+    top = column_y + NAMING_KEY + 20
     step = NAMING_KEY + GAP
     for r, letters in enumerate(NAMING_KEYS):
         for c, ch in enumerate(letters):
             x = (c - (len(letters) - 1) / 2) * step
-            keys.append(button(f"Key{ch}", ch, [target("Letter", ord(ch))], (0.5, 0), (x, top + r * step + NAMING_KEY / 2),
-                               size=(NAMING_KEY, NAMING_KEY), color=[0.45, 0.55, 0.35, 1], font=30))
+            keys.append(button(f"Key{ch}", ch, [target("Letter", ord(ch))], (0.5, 0),
+                               (x, top + r * step + NAMING_KEY / 2), size=(NAMING_KEY, NAMING_KEY),
+                               color=[0.45, 0.55, 0.35, 1], font=30))
     bottom_y = top + 3 * step + NAMING_KEY / 2
-    wide = 2 * NAMING_KEY + GAP
+    space_w, delete_w, ok_w = 3 * NAMING_KEY + 2 * GAP, 2 * NAMING_KEY + GAP, 2 * NAMING_KEY + GAP
     keys += [
-        button("KeySpace", "Space", [target("Letter", 32)], (0.5, 0), (-(wide + GAP + 110), bottom_y),
-               size=(wide + 60, NAMING_KEY), color=[0.45, 0.55, 0.35, 1], font=26),
-        button("KeyDelete", "Delete", [target("Backspace")], (0.5, 0), (30, bottom_y), size=(wide, NAMING_KEY),
+        button("KeySpace", "Space", [target("Letter", 32)], (0.5, 0), (-(space_w / 2 + GAP + delete_w / 2) - 40,
+                                                                         bottom_y),
+               size=(space_w, NAMING_KEY), color=[0.45, 0.55, 0.35, 1], font=26),
+        button("KeyDelete", "Delete", [target("Backspace")], (0.5, 0), (-40, bottom_y), size=(delete_w, NAMING_KEY),
                color=BARK, font=26),
-        button("NamingOK", "OK", [target("Done")], (0.5, 0), (wide + GAP + 120, bottom_y), size=(wide + 40, NAMING_KEY),
-               id=id + "Ok"),
+        button("NamingOK", "OK", [target("Done")], (0.5, 0), (delete_w / 2 + 3 * GAP + ok_w / 2, bottom_y),
+               size=(ok_w, NAMING_KEY), id=id + "Ok"),
     ]
-    title = obj(name + "Title", [rect((0.5, 0), pivot=(0.5, 0), pos=(0, 22), size=(NAMING_WIDTH - 80, 60)),
+    height = bottom_y + NAMING_KEY / 2 + 18
+    title = obj(name + "Title", [rect((0.5, 0), pivot=(0.5, 0), pos=(0, 18), size=(NAMING_WIDTH - 80, 56)),
                                  text("Name your family", 40, BARK, bold=True)], id=id + "Title")
-    card = obj(name + "Card", [rect(size=(NAMING_WIDTH, NAMING_HEIGHT)), image(CREAM, "panel", sliced=True)],
+    card = obj(name + "Card", [rect(size=(NAMING_WIDTH, height)), image(CREAM, "panel", sliced=True)],
                [title] + columns + keys)
     return obj(name, [fill_rect(), image(DIM), panel_marker([id + "Ok"], takes_text=True),
                       {"type": "NamingCard", "fields": {
