@@ -10,8 +10,9 @@
 namespace bt {
 
 namespace {
+// The field being typed into stands out white; the other sinks into the card.
 constexpr Color kFieldLit{1.0f, 1.0f, 1.0f, 1.0f};
-constexpr Color kFieldDim{0.86f, 0.8f, 0.7f, 1.0f};
+constexpr Color kFieldDim{0.84f, 0.8f, 0.72f, 1.0f};
 
 std::string utf8Of(char32_t cp) {
   std::string out;

@@ -122,7 +122,7 @@ def family_cell(i, who):
     name = obj(f"FamilyName{i}", [rect((0, 0), pivot=(0, 0), pos=(188, 12), size=(318, TOUCH + 8)),
                                   image([0.86, 0.8, 0.7, 1], "button_rounded", sliced=True),
                                   comp("Button", {"onClick": [binding("familyPage", "FamilyPage", "Rename", i)]})],
-               [obj(f"FamilyNameText{i}", [fill_rect(), text("", 32, INK, bold=True)], id=f"familyName{i}")])
+               [obj(f"FamilyNameText{i}", [fill_rect(), text("", 32, CREAM, bold=True)], id=f"familyName{i}")])
     stage = obj(f"FamilyStage{i}", [rect((0, 0), pivot=(0, 0), pos=(188, 102), size=(318, 30)),
                                     text("", 24, TITLE_INK, align=0, bold=True)], id=f"familyStage{i}")
     deeds = obj(f"FamilyDeeds{i}", [rect((0, 0), pivot=(0, 0), pos=(188, 134), size=(318, 58)),
@@ -138,7 +138,9 @@ def family_page():
     cells = [family_cell(i, who) for i, who in enumerate(["player", "mate", "kid_born", "kid_born"])]
     back = button("FamilyBack", "Back", [binding("familyPage", "FamilyPage", "Close")], (0.5, 1), (0, -(TOUCH / 2 + 16)),
                   size=(220, TOUCH + 8), id="familyBack")
-    p = panel("FamilyPage", "familyPageRoot", "Your family", cells + [back], width=width, height=height,
+    hint = obj("FamilyHint", [rect((0, 1), pivot=(0, 0.5), pos=(40, -(TOUCH / 2 + 16)), size=(300, 60)),
+                              text("Tap a name to change it.", 24, INK, align=0)])
+    p = panel("FamilyPage", "familyPageRoot", "Your family", cells + [hint, back], width=width, height=height,
               default=["familyBack"])
     p["components"].append(comp("FamilyPage", {
         "Cells": [f"familyCell{i}" for i in range(4)], "Names": [f"familyName{i}" for i in range(4)],

@@ -228,9 +228,9 @@ def naming_card(name, id):
     for i in range(2):
         x = (i - 0.5) * NAMING_COLUMN_SPACING
         field = obj(f"NameField{i}", [rect((0, 0), pivot=(0, 0), pos=(0, 0), size=(NAMING_FIELD, NAMING_KEY)),
-                                      image([0.86, 0.8, 0.7, 1], "button_rounded", sliced=True),
+                                      image(WHITE, "panel", sliced=True),
                                       {"type": "Button", "fields": {"onClick": [target("Select", i)]}}],
-                    [obj(f"NameLabel{i}", [rect((0, 0), (1, 0), pivot=(0.5, 0), pos=(0, 6), size=(-32, 24)),
+                    [obj(f"NameLabel{i}", [rect((0, 0), (1, 0), pivot=(0.5, 0), pos=(0, 10), size=(-40, 24)),
                                            text("", 20, BARK, align=0, bold=True)], id=f"{id}Label{i}"),
                      obj(f"NameFieldText{i}", [rect((0, 0), (1, 1), pivot=(0.5, 0.5), pos=(0, 10), size=(-32, -28)),
                                                text("", 32, INK, bold=True)], id=f"{id}Field{i}")],
