@@ -218,14 +218,17 @@ namespace {
 std::vector<TraceFamilyMember> traceFamily(const World& world) {
   std::vector<TraceFamilyMember> out;
   std::vector<FamilyMember*> members = world.findObjectsOfType<FamilyMember>();
+  // The one the player steers first (in the kid's levels, the kid), then by place in the family.
+  auto rank = [](const FamilyMember* m) {
+    return m->gameObject().compareTag("Player") ? -1 : int(m->member());
+  };
   std::stable_sort(members.begin(), members.end(),
-                   [](const FamilyMember* a, const FamilyMember* b) { return a->member() < b->member(); });
+                   [&](const FamilyMember* a, const FamilyMember* b) { return rank(a) < rank(b); });
   for (const FamilyMember* m : members) {
-    // Only once it has started does it know whom it stands for.
-    if (m->shownName().empty()) continue;
     const auto* health = m->gameObject().getComponent<PlayerHealthBehaviour>();
-    out.push_back({m->shownName(), family::stageName(m->stage()), health ? health->health : 0.0f,
-                   health ? health->MaxHealth : 0.0f});
+    // Only once it has started does it know whom it stands for; those nothing can hurt are scenery.
+    if (m->shownName().empty() || !health) continue;
+    out.push_back({m->shownName(), family::stageName(m->stage()), health->health, health->MaxHealth});
   }
   return out;
 }

@@ -26,7 +26,7 @@
 //   playerVisible   the camera sees the player's body centre (nothing of the
 //                   level, no canopy and no unfaded foliage in between, not
 //                   inside the body), or null without a player
-//   family          the rabbit's family in the level, the player first:
+//   family          the rabbit's family in the level that enemies can hurt, the player first:
 //                   {"name", "stage", "health": [h, max]}; stage "grown" for
 //                   the grown-ups, else "born", "young" or "nearly grown";
 //                   empty outside the game scene

@@ -22,7 +22,8 @@ void FamilyMember::start() {
   const GameManager* gm = GameManager::Instance;
   const int level = gm ? gm->ID : prefs.getInt(keys::Level);
   const int asSet = Member >= 0 && Member < family::kMemberCount ? Member : 0;
-  member_ = memberInLevel(family::Member(asSet), level);
+  // Only the character the player steers stands for the kid; the father waiting at home stays the father.
+  member_ = gameObject().compareTag("Player") ? memberInLevel(family::Member(asSet), level) : family::Member(asSet);
   name_ = family::name(prefs, member_);
   const bool kid = member_ == family::Member::Kid0 || member_ == family::Member::Kid1;
   stage_ = kid ? family::kidStage(prefs, level) : family::Stage::Grown;

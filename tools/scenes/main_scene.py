@@ -341,12 +341,14 @@ def kid(id, x, z, level, *, member=2, follow=True, min_dist=3, y=0.0, yaw=0.0):
                position=[x, y, z], rotation=[0, yaw, 0], scale=PLAYER_SCALE * size, tag="Ally")
 
 
-def parent(name, material, x, z, yaw):
-    """A grown-up rabbit waiting at home (levels played as the kid)."""
+def parent(name, material, x, z, yaw, member):
+    """A grown-up rabbit waiting at home (levels played as the kid), under its family name."""
+    tag = f"{name.lower()}Name"
     return obj(name, [{"type": "Model", "fields": {"model": "rabbit"}},
                       {"type": "Animation", "fields": {"clip": "idle"}},
-                      {"type": "MeshRenderer", "fields": {"model": "rabbit", "material": material}}],
-               position=[x, 0.4, z], rotation=[0, yaw, 0], scale=PLAYER_SCALE * 0.92)
+                      {"type": "MeshRenderer", "fields": {"model": "rabbit", "material": material}},
+                      family_member(member, tag)],
+               [name_tag(tag, 0.8)], position=[x, 0.4, z], rotation=[0, yaw, 0], scale=PLAYER_SCALE * 0.92)
 
 
 def chicken(id, x, z, yaw=0, y=0.6):
@@ -467,8 +469,8 @@ def level13():
                       children=[food_item("Apple", "apple", 0, 0, "l13food")])
     back = guide_trail("Trail13Home", "l13home")
     back.update({"active": False, "id": "l13trail1"})
-    return [pick, home_goal("l13home"), parent("Mother", "mate", hx + 0.8, hz + 4.6, 160),
-            parent("Father", "duck", hx + 4.6, hz + 1.2, 230), guide_trail("Trail13", "l13cp0"), back]
+    return [pick, home_goal("l13home"), parent("Mother", "mate", hx + 0.8, hz + 4.6, 160, 1),
+            parent("Father", "duck", hx + 4.6, hz + 1.2, 230, 0), guide_trail("Trail13", "l13cp0"), back]
 
 
 def level14():
