@@ -58,6 +58,14 @@ void FamilyPage::Close() {
   gameObject().setActive(false);
 }
 
+void FamilyPage::Back() {
+  if (NamingCard* card = Naming.get(); card && card->isOpen()) {
+    card->cancel();
+    return;
+  }
+  Close();
+}
+
 void FamilyPage::Rename(int member) {
   if (member < 0 || member >= family::kMemberCount) return;
   const auto m = family::Member(member);

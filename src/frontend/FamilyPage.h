@@ -30,6 +30,8 @@ class FamilyPage : public Component {
 
   void Open();
   void Close();
+  // The back key: out of the naming card (keeping the old name), else off the page.
+  void Back();
   // Opens the naming card for one member (by family::Member).
   void Rename(int member);
   // Fills every cell from the store.

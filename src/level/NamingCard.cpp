@@ -174,6 +174,12 @@ void NamingCard::Done() {
   if (auto done = std::move(done_)) done();
 }
 
+void NamingCard::cancel() {
+  members_.clear();
+  done_ = nullptr;
+  gameObject().setActive(false);
+}
+
 void NamingCard::update() {
   if (!isOpen()) return;
   const InputKit* kit = world().service<InputKit>();

@@ -47,6 +47,8 @@ class NamingCard : public Component {
   void Letter(int codepoint);
   void Backspace();
   void Done();
+  // Closes the card keeping the names as they were.
+  void cancel();
 
   // Adds typed UTF-8 to the chosen field, up to the name's length.
   void type(std::string_view utf8);

@@ -6,6 +6,7 @@
 #include "level/Family.h"
 #include "level/NamingCard.h"
 #include "level/PrefKeys.h"
+#include "platform/input/InputKit.h"
 #include "platform/ui/Graphics.h"
 #include "platform/ui/UiSystem.h"
 #include "support/ServicedWorld.h"
@@ -97,6 +98,32 @@ TEST_F(FamilyPageWorld, ANameIsChangedFromThePage) {
   EXPECT_FALSE(card->isOpen());
   EXPECT_EQ(textOf("FamilyNameText3"), "Fen");
   EXPECT_EQ(prefs.getText(keys::FamilyNameKeys[3]), "Fen");
+}
+
+// The back key steps out of one thing at a time: the naming card (keeping
+// the old name), then the page, and only then asks about leaving.
+TEST_F(FamilyPageWorld, BackLeavesTheCardThenThePage) {
+  prefs.setInt(keys::SavedLevel, 5);
+  openMenu();
+  tap("FamilyButton");
+  tap("FamilyName1");
+  tap("KeyDelete");
+  auto back = [&] {
+    world->service<InputKit>()->script().pressKey(Key::Escape);
+    frames(2);
+    world->service<InputKit>()->script().releaseKey(Key::Escape);
+    frames(2);
+  };
+  back();
+  EXPECT_FALSE(shownNamed("MenuNamingBox"));
+  EXPECT_TRUE(shownNamed("FamilyPage"));
+  EXPECT_EQ(textOf("FamilyNameText1"), "Clover");
+  EXPECT_EQ(prefs.getText(keys::FamilyNameKeys[1], "none"), "none");
+  back();
+  EXPECT_FALSE(shownNamed("FamilyPage"));
+  EXPECT_FALSE(shownNamed("ExitCanvas"));
+  back();
+  EXPECT_TRUE(shownNamed("ExitCanvas"));
 }
 
 }  // namespace
