@@ -289,8 +289,9 @@ void GameManager::update() {
     else if (shown(InfoBox)) InfoOK();
     else if (playing()) openPause();
   }
-  // The N shortcut reads the device keyboard itself, not the touch controls.
-  if (const auto* device = world().service<const DeviceInput>(); device && device->keys.held(Key::N)) {
+  // The N shortcut reads the device keyboard itself, not the touch controls; while names are typed an N is a letter.
+  const bool typing = Naming.get() && Naming->isOpen();
+  if (const auto* device = world().service<const DeviceInput>(); device && device->keys.held(Key::N) && !typing) {
     world().loadScene("LevelSelector");
   }
   if (StartScene) flightStep();

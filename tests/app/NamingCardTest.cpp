@@ -94,12 +94,26 @@ TEST_F(NamingCardPlay, TheKidsAreNamedAtTheKeyboard) {
   s.push_back(act([this] {
     EXPECT_TRUE(card()->isOpen()) << "Space pressed nothing";
     EXPECT_EQ(card()->names()[1], "Moss Bramble ber");
+    // A name at its length takes no more; a letter key is a letter here, not a shortcut (N: level selection).
+    key(SDL_SCANCODE_BACKSPACE, true);
+  }));
+  s.push_back(waitFrames(2));
+  s.push_back(act([this] {
+    key(SDL_SCANCODE_BACKSPACE, false);
+    key(SDL_SCANCODE_N, true);
+    typeText("n");
+  }));
+  s.push_back(waitFrames(3));
+  s.push_back(act([this] {
+    key(SDL_SCANCODE_N, false);
+    EXPECT_EQ(game->world().currentScene(), "MainScene");
+    EXPECT_EQ(card()->names()[1], "Moss Bramble ben");
     tap(SDL_SCANCODE_RETURN);
   }));
   s.push_back(waitUntil([this] { return successShown(); }));
   s.push_back(act([this] {
     EXPECT_EQ(family::name(prefs(), family::Member::Kid0), "Zoë");
-    EXPECT_EQ(family::name(prefs(), family::Member::Kid1), "Moss Bramble ber");
+    EXPECT_EQ(family::name(prefs(), family::Member::Kid1), "Moss Bramble ben");
     EXPECT_EQ(prefs().getInt(keys::FamilyNamedKids), 1);
   }));
   play(s);
