@@ -19,11 +19,12 @@ ASSETS = os.path.join(HERE, "..", "assets")
 
 CREATURE = ["idle", "walk", "run", "jump", "die", "attack", "eat", "drink"]
 REQUIRED_CLIPS = {
-    "rabbit": CREATURE, "rabbit_kid": CREATURE, "rabbit_dead": ["die"],
+    "rabbit": CREATURE, "rabbit_kid": CREATURE, "rabbit_kid_young": CREATURE, "rabbit_kid_grown": CREATURE,
+    "rabbit_dead": ["die"],
     "scorpion": ["idle", "walk", "run", "attack", "die"], "scorpion_dead": ["Scorpion_die"],
     "chicken": ["idle", "walk", "run", "die"], "chicken_dead": ["die"],
 }
-TEXTURED = {"rabbit", "rabbit_kid", "rabbit_dead"}
+TEXTURED = {"rabbit", "rabbit_kid", "rabbit_kid_young", "rabbit_kid_grown", "rabbit_dead"}
 # lying just above the ground on purpose (decals, water surface)
 RAISED = {"water": 0.03, "footprint": 0.01}
 TRI_BUDGET = 1500

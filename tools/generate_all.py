@@ -9,6 +9,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 import gen_journal  # noqa: E402
 import gen_models  # noqa: E402
+import gen_portraits  # noqa: E402
 import gen_sounds  # noqa: E402
 import gen_textures  # noqa: E402
 import gen_ui  # noqa: E402
@@ -19,6 +20,7 @@ def main():
     print("models:", len(gen_models.build()))
     print("ui:", len(gen_ui.build()))
     print("journal:", len(gen_journal.build()))  # drawn from the models above
+    print("portraits:", len(gen_portraits.build()))
     print("sounds:", len(gen_sounds.build()))
 
 

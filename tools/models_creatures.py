@@ -39,14 +39,20 @@ def full_pose(p, nodes):
     return p
 
 
-def rabbit_model(name, skin_png, kid=False):
+def rabbit_model(name, skin_png, kid=False, grow=0.0):
     """Adult or kid rabbit, nose to +Z. Fur parts share one textured material so a
-    skin swap recolours the whole animal; eyes, nose, teeth and inner ears are vertex colours."""
+    skin swap recolours the whole animal; eyes, nose, teeth and inner ears are vertex colours.
+    A kid's `grow` (0 newborn .. 1) moves its proportions towards the adult's at the kid's size."""
     k = dict(body=(0.12, 0.11, 0.19), body_y=0.17, head=(0.085, 0.08, 0.095), head_at=(0, 0.085, 0.15),
              ear=(0.026, 0.115, 0.012), ear_y=0.1, leg_s=1.0, eye=0.017, tail=0.04, scale=1.0)
     if kid:
+        adult = dict(k)
         k.update(body=(0.12, 0.115, 0.14), head=(0.1, 0.095, 0.1), head_at=(0, 0.09, 0.12),
                  ear=(0.028, 0.08, 0.013), ear_y=0.07, leg_s=0.85, eye=0.024, tail=0.045, scale=0.62)
+        for key in ("body", "head", "head_at", "ear", "ear_y", "leg_s", "eye", "tail"):
+            a, b = k[key], adult[key]
+            k[key] = (tuple(x + (y - x) * grow for x, y in zip(a, b)) if isinstance(a, tuple)
+                      else a + (b - a) * grow)
     m = Model(name, Node(name.capitalize() if not kid else "RabbitKid"))
     m.material("fur", texture=skin_png)
     m.material("vc")
@@ -506,6 +512,9 @@ def build(skins):
     out = {}
     out["rabbit"] = rabbit_model("rabbit", skins[0])
     out["rabbit_kid"] = rabbit_model("rabbit_kid", skins[0], kid=True)
+    # The kids' later stages: a smaller head, longer ears and legs.
+    out["rabbit_kid_young"] = rabbit_model("rabbit_kid_young", skins[0], kid=True, grow=0.45)
+    out["rabbit_kid_grown"] = rabbit_model("rabbit_kid_grown", skins[0], kid=True, grow=0.8)
     out["rabbit_dead"] = bake_final(rabbit_model("rabbit_dead", skins[0]), "die")
     out["scorpion"] = scorpion_model()
     out["scorpion_dead"] = bake_final(scorpion_model("scorpion_dead"), "die", "Scorpion_die")

@@ -42,6 +42,14 @@ Button* rateLater(GameObject& panel) {
   return nullptr;
 }
 
+// The naming card's OK: the names offered are good ones.
+Button* namingOk(GameObject& panel) {
+  for (Button* b : panel.getComponentsInChildren<Button>()) {
+    if (b->gameObject().name() == "NamingOK" && b->isInteractable()) return b;
+  }
+  return nullptr;
+}
+
 // What the bot does about a panel: lose or win the run, press a button, or watch.
 enum class PanelMove { Lost, Won, Press, Watch };
 
@@ -54,6 +62,7 @@ struct PanelCase {
 // As a player reads them, first match wins.
 const PanelCase kPanels[] = {
     {[](GameManager& gm) { return shownObject(gm.FailedBox.get()); }, PanelMove::Lost},
+    {[](GameManager& gm) { return shownObject(gm.Naming.get()); }, PanelMove::Press, namingOk},
     {[](GameManager& gm) {
        if (GameObject* o = shownObject(gm.SuccessBox.get())) return o;
        return shownObject(gm.ModeBox.get());

@@ -33,6 +33,8 @@
 #include "level/Objectives.h"
 #include "level/PrefKeys.h"
 #include "frontend/OptionsSettings.h"
+#include "player/FamilyMember.h"
+#include "player/PlayerHealthBehaviour.h"
 
 namespace bt {
 
@@ -229,6 +231,26 @@ bool playerVisible(const World& world, const Transform& player, const glm::mat4&
 }
 }  // namespace
 
+namespace {
+std::vector<TraceFamilyMember> traceFamily(const World& world) {
+  std::vector<TraceFamilyMember> out;
+  std::vector<FamilyMember*> members = world.findObjectsOfType<FamilyMember>();
+  // The one the player steers first (in the kid's levels, the kid), then by place in the family.
+  auto rank = [](const FamilyMember* m) {
+    return m->gameObject().compareTag("Player") ? -1 : int(m->member());
+  };
+  std::stable_sort(members.begin(), members.end(),
+                   [&](const FamilyMember* a, const FamilyMember* b) { return rank(a) < rank(b); });
+  for (const FamilyMember* m : members) {
+    const auto* health = m->gameObject().getComponent<PlayerHealthBehaviour>();
+    // Only once it has started does it know whom it stands for; those nothing can hurt are scenery.
+    if (m->shownName().empty() || !health) continue;
+    out.push_back({m->shownName(), family::stageName(m->stage()), health->health, health->MaxHealth});
+  }
+  return out;
+}
+}  // namespace
+
 void Game::writeTrace(long frame, double seconds) {
   if (!trace_ || !trace_->due(frame, world_->currentScene())) return;
   TraceLine line;
@@ -270,6 +292,7 @@ void Game::writeTrace(long frame, double seconds) {
     }
   }
   if (const auto* c = world_->findObjectOfType<Captions>()) line.captions = c->shownLines();
+  line.family = traceFamily(*world_);
   trace_->write(frame, line);
 }
 

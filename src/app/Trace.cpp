@@ -55,6 +55,11 @@ std::string traceJson(const TraceLine& line) {
   } else {
     j["objectives"] = nullptr;
   }
+  auto family = nlohmann::json::array();
+  for (const TraceFamilyMember& m : line.family) {
+    family.push_back({{"name", m.name}, {"stage", m.stage}, {"health", nlohmann::json::array({m.health, m.maxHealth})}});
+  }
+  j["family"] = std::move(family);
   return j.dump();
 }
 

@@ -27,6 +27,10 @@
 //                   level, no canopy and no unfaded foliage in between, not
 //                   inside the body), or null without a player
 //   captions        the caption lines on screen, top first ("Scorpion hissing, left")
+//   family          the rabbit's family in the level that enemies can hurt, the player first:
+//                   {"name", "stage", "health": [h, max]}; stage "grown" for
+//                   the grown-ups, else "born", "young" or "nearly grown";
+//                   empty outside the game scene
 // Keep it small and stable: tests and people read it.
 
 #include <array>
@@ -66,6 +70,13 @@ struct TraceObjective {
   bool done = false;
 };
 
+struct TraceFamilyMember {
+  std::string name;
+  std::string stage;
+  float health = 0.0f;
+  float maxHealth = 0.0f;
+};
+
 struct TraceLine {
   double t = 0.0;
   std::string scene;
@@ -82,6 +93,7 @@ struct TraceLine {
   std::optional<bool> playerVisible;
   std::vector<std::string> captions;
   std::optional<std::vector<TraceObjective>> objectives;  // null outside a story level
+  std::vector<TraceFamilyMember> family;
 };
 
 [[nodiscard]] std::string traceJson(const TraceLine& line);

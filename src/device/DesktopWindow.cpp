@@ -264,6 +264,7 @@ void DesktopWindow::handleKey(int scancode, bool down, bool repeat) {
 const DeviceInput& DesktopWindow::pollEvents() {
   DeviceInput& in = input_;
   in.keys.beginFrame();
+  in.text.clear();
   in.mouse.beginFrame();
   in.gamepad.beginFrame();
   in.mouseDelta = {0.0f, 0.0f};
@@ -293,6 +294,7 @@ const DeviceInput& DesktopWindow::pollEvents() {
       case SDL_KEYUP:
         handleKey(e.key.keysym.scancode, e.type == SDL_KEYDOWN, e.key.repeat != 0);
         break;
+      case SDL_TEXTINPUT: in.text += e.text.text; break;
       case SDL_MOUSEMOTION: {
         // Some drivers make mouse events from touches whatever the hint says.
         if (e.motion.which == SDL_TOUCH_MOUSEID) break;

@@ -1,5 +1,7 @@
 #include "frontend/MainMenu.h"
 
+#include "frontend/FamilyPage.h"
+
 #include "ads/AdvertManager.h"
 #include "ads/ConsentController.h"
 #include "boot/AdLoad.h"
@@ -97,6 +99,10 @@ void MainMenu::update() {
       page->Close();
       return;
     }
+  }
+  if (auto* family = world().findObjectOfType<FamilyPage>()) {
+    family->Back();
+    return;
   }
   // The reward panel is as good as up while its wait runs: it would open over the dialog.
   if (const auto* reward = world().findObjectOfType<DailyReward>(); reward && reward->waiting()) return;

@@ -4,6 +4,7 @@
 #include "frontend/AwardsPage.h"
 #include "frontend/SuccessBanner.h"
 #include "frontend/DailyReward.h"
+#include "frontend/FamilyPage.h"
 #include "frontend/InAppPurchase.h"
 #include "frontend/JournalPage.h"
 #include "frontend/LevelSelection.h"
@@ -32,5 +33,6 @@ void registerFrontendComponents(TypeRegistry& types) {
   types.add<AwardsPage>("AwardsPage");
   types.add<JournalPage>("JournalPage");
   types.add<OptionsPage>("OptionsPage");
+  types.add<FamilyPage>("FamilyPage");
 }
 }  // namespace bt

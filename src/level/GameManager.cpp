@@ -4,6 +4,7 @@
 
 #include "ads/AdvertManager.h"
 #include "level/CLProgress.h"
+#include "level/Family.h"
 #include "level/GameManagerParts.h"
 #include "level/Objectives.h"
 #include "level/PrefKeys.h"
@@ -77,6 +78,7 @@ void GameManager::reflect(Reflector<GameManager>& r) {
       .field("HudCanvases", &GameManager::HudCanvases)
       .field("TutorialCanvas", &GameManager::TutorialCanvas)
       .field("TutorialPanel", &GameManager::TutorialPanel)
+      .field("Naming", &GameManager::Naming)
       .field("InfoString", &GameManager::InfoString)
       .field("ButtonSound", &GameManager::ButtonSound)
       .field("CutSceneCam", &GameManager::CutSceneCam)
@@ -256,7 +258,7 @@ bool GameManager::panelUp() const {
   };
   auto shown = [](const Ref<GameObject>& ref) { return ref.get() && ref->activeInHierarchy(); };
   return up(InfoBox) || up(PauseBox) || up(SettingBox) || up(SuccessBox) || up(FailedBox) || up(ModeBox) ||
-         up(SkipBox) || up(VideoNotAvailPopup) || shown(TutorialPanel) || shown(RateBox);
+         up(SkipBox) || up(VideoNotAvailPopup) || shown(TutorialPanel) || shown(RateBox) || up(Naming);
 }
 
 bool GameManager::playerControlsLive() const {
@@ -288,8 +290,9 @@ void GameManager::update() {
     else if (shown(InfoBox)) InfoOK();
     else if (playing()) openPause();
   }
-  // The N shortcut reads the device keyboard itself, not the touch controls.
-  if (const auto* device = world().service<const DeviceInput>(); device && device->keys.held(Key::N)) {
+  // The N shortcut reads the device keyboard itself, not the touch controls; while names are typed an N is a letter.
+  const bool typing = Naming.get() && Naming->isOpen();
+  if (const auto* device = world().service<const DeviceInput>(); device && device->keys.held(Key::N) && !typing) {
     world().loadScene("LevelSelector");
   }
   if (StartScene) flightStep();
@@ -337,6 +340,8 @@ void GameManager::holdWinRewards() {
   int stars = 0;
   if (auto* objectives = gameObject().getComponent<LevelObjectives>()) stars = objectives->holdWin(prefs, playSeconds_);
   prefs.holdInt(keys::TotalMoney, addSaturated(addSaturated(T_Score, stars::kWinCoins), stars));
+  const family::WinCounts together = family::winWrites(prefs, ID);
+  for (int i = 0; i < together.count; ++i) prefs.holdInt(together.writes[i].key, together.writes[i].value);
 }
 
 void GameManager::setSuccessButtonsInteractable(bool on) {
@@ -347,7 +352,35 @@ void GameManager::setSuccessButtonsInteractable(bool on) {
   }
 }
 
+bool GameManager::askFamilyNames() {
+  NamingCard* card = Naming.get();
+  if (!card) return false;
+  if (card->isOpen()) return true;
+  PrefStore& prefs = prefsOf(world());
+  std::vector<family::Member> who;
+  const char* asked = nullptr;
+  if (ID == family::kMateJoinsLevel && prefs.getInt(keys::FamilyNamedMate) != 1) {
+    who = {family::Member::Mate};
+    asked = keys::FamilyNamedMate;
+  } else if (ID == family::kKidsBornLevel && prefs.getInt(keys::FamilyNamedKids) != 1) {
+    who = {family::Member::Kid0, family::Member::Kid1};
+    asked = keys::FamilyNamedKids;
+  } else {
+    return false;
+  }
+  HideCanvas();
+  card->open(std::move(who), [self = ref<GameManager>(), asked] {
+    GameManager* gm = self.get();
+    if (!gm) return;
+    prefsOf(gm->world()).setInt(asked, 1);
+    // A moment later, so the Return that kept the names does not also press the success panel's button.
+    gm->Invoke("ShowSuccessBox", 0.2f);
+  });
+  return true;
+}
+
 void GameManager::ShowSuccessBox() {
+  if (askFamilyNames()) return;
   const bool ratingLevel = ID >= 0 && ID <= 14 && ((0x4210 >> ID) & 1) != 0;
   if (ratingLevel && prefsOf(world()).getInt(keys::Rated) != 1) {
     setActive(RateBox, true);

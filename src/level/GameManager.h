@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "level/NamingCard.h"
 #include "level/StartCutScene.h"
 #include "platform/camera/Camera.h"
 #include "platform/core/Component.h"
@@ -66,6 +67,7 @@ class GameManager : public Component {
   std::vector<Ref<Canvas>> HudCanvases;
   Ref<Canvas> TutorialCanvas;
   Ref<GameObject> TutorialPanel;  // "How to play", shown once per level and run by its tutorial spot
+  Ref<NamingCard> Naming;         // asks for the family's names before the success panel of their level
   std::string InfoString;
   AudioClip ButtonSound;
   Ref<Camera> CutSceneCam;
@@ -136,6 +138,8 @@ class GameManager : public Component {
   bool hudShown() const;
   // An in-level panel or dialog is up.
   bool panelUp() const;
+  // Opens the naming card when this win brings a new member who has no name yet; true while it is open.
+  bool askFamilyNames();
   // The level is being played: control was given, it is not lost, and no cut
   // scene, end panel, dialog or pause holds it (eating may still hold the
   // controls).

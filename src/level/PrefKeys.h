@@ -67,9 +67,17 @@ inline constexpr const char* ReduceMotion = "reduce_motion";
 
 // The family: names and what they have done together.
 // (keys of this kind go here)
-//
-//
-//
+// Texts (getText): the names the player gave; absent or blank reads as the member's default name.
+inline constexpr const char* FamilyNameKeys[] = {"family_name_player", "family_name_mate", "family_name_kid0",
+                                                 "family_name_kid1"};
+// 1 once the naming card was answered after the mate joined / the kids were born.
+inline constexpr const char* FamilyNamedMate = "family_named_mate";
+inline constexpr const char* FamilyNamedKids = "family_named_kids";
+// Per member (same order as the names): story levels won with it along, and enemies bitten while it was along.
+inline constexpr const char* FamilyLevelsKeys[] = {"family_levels_player", "family_levels_mate", "family_levels_kid0",
+                                                   "family_levels_kid1"};
+inline constexpr const char* FamilyBitesKeys[] = {"family_bites_player", "family_bites_mate", "family_bites_kid0",
+                                                  "family_bites_kid1"};
 
 // Stars, achievements and the journal.
 // (keys of this kind go here)

@@ -12,6 +12,7 @@
 #include "level/MapGround.h"
 #include "level/MapMarker.h"
 #include "level/Objectives.h"
+#include "level/NamingCard.h"
 
 namespace bt {
 void registerLevelComponents(TypeRegistry& types) {
@@ -28,5 +29,6 @@ void registerLevelComponents(TypeRegistry& types) {
   types.add<LevelObjectives>("LevelObjectives");
   types.add<JournalWatch>("JournalWatch");
   types.add<AwardToast>("AwardToast");
+  types.add<NamingCard>("NamingCard");
 }
 }  // namespace bt

@@ -5,6 +5,8 @@
 
 #include "level/Captions.h"
 #include "level/Awards.h"
+#include "level/Family.h"
+#include "level/GameManager.h"
 #include "level/PrefKeys.h"
 #include "platform/camera/FollowCamera.h"
 #include "platform/core/GameObject.h"
@@ -130,6 +132,7 @@ void AttackBehaviour::sweep() {
     if (c->typeInfo() && c->typeInfo()->name == kEnemyHealthType) {
       awards::noteBite(prefsOf(world()));
       c->callOperation(kEnemyDamageOp, attackDamage);
+      if (const GameManager* gm = GameManager::Instance) family::noteBite(prefsOf(world()), gm->ID);
       return;
     }
   }

@@ -2,6 +2,7 @@
 
 #include "player/AttackBehaviour.h"
 #include "player/FallRecovery.h"
+#include "player/FamilyMember.h"
 #include "player/PlayerActive.h"
 #include "player/PlayerAnimationC.h"
 #include "player/PlayerController.h"
@@ -21,5 +22,6 @@ void registerPlayerComponents(TypeRegistry& types) {
   types.add<PlayerHealthBehaviour>("PlayerHealthBehaviour");
   types.add<PlayerActive>("PlayerActive");
   types.add<FallRecovery>("FallRecovery");
+  types.add<FamilyMember>("FamilyMember");
 }
 }  // namespace bt

@@ -74,6 +74,8 @@ TEST(PlayerNotices, SayWhatTheStoreWillDo) {
     void setInts(std::span<const PrefWrite>) override {}
     void holdInt(std::string_view, int32_t) override {}
     bool hasKey(std::string_view) override { return false; }
+    std::string getText(std::string_view, std::string_view d) override { return std::string(d); }
+    void setText(std::string_view, std::string_view) override {}
     void deleteAll() override {}
     [[nodiscard]] PrefSaveState saveState() const override { return state; }
   };

@@ -293,7 +293,7 @@ TEST(FallOutOfTheWorld, AFamilyMembersFallFailsTheLevelNamingThem) {
     EXPECT_TRUE(gm.FailedBox->gameObject().activeInHierarchy());
     bool named = false;
     for (Text* line : gm.FailedBox->gameObject().getComponentsInChildren<Text>(true)) {
-      named = named || line->text == "Your mate was killed";
+      named = named || line->text == "Clover was killed";  // the mate, by its default name
     }
     EXPECT_TRUE(named);
     return true;

@@ -197,6 +197,46 @@ TEST(TraceControls, NameTheControlsOfEveryShownCanvasPanelOrNot) {
   }
 }
 
+// Who of the family is in the level, by the names stored, as far grown as
+// that level has them: the player first, the player standing for the first
+// kid in the kid's levels, and nobody but the player where the family is not
+// along.
+TEST(TraceFamily, NamesStagesAndHealthOfTheFamilyInTheLevel) {
+  struct Case {
+    int level;
+    std::vector<std::pair<std::string, std::string>> members;  // name, stage
+  };
+  const Case cases[] = {
+      {2, {{"Rowan", "grown"}}},
+      {4, {{"Rowan", "grown"}, {"Zoë", "grown"}}},
+      {6, {{"Rowan", "grown"}, {"Pip", "born"}, {"Moss", "born"}}},
+      {8, {{"Rowan", "grown"}, {"Zoë", "grown"}, {"Pip", "young"}}},
+      {10, {{"Rowan", "grown"}, {"Zoë", "grown"}, {"Pip", "nearly grown"}, {"Moss", "nearly grown"}}},
+      {12, {{"Pip", "nearly grown"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.level);
+    const test::TempDir dir("bt-trace-family");
+    Options o = headless(dir, false, 20);
+    {
+      auto prefs = SqlitePrefStore::open(dir.path());
+      prefs->setInt("Level", c.level);
+      prefs->setText("family_name_mate", "  Zoë ");
+    }
+    Game game(o, assets());
+    (void)game.run();
+    const auto lines = readTrace(dir.path() / "trace.jsonl");
+    ASSERT_FALSE(lines.empty());
+    const nlohmann::json& family = lines.back().json["family"];
+    ASSERT_EQ(family.size(), c.members.size()) << family.dump();
+    for (std::size_t i = 0; i < c.members.size(); ++i) {
+      EXPECT_EQ(family[i]["name"], c.members[i].first);
+      EXPECT_EQ(family[i]["stage"], c.members[i].second);
+      EXPECT_EQ(family[i]["health"], nlohmann::json::array({100.0, 100.0}));
+    }
+  }
+}
+
 }  // namespace
 }  // namespace bt
 

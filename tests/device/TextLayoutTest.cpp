@@ -125,6 +125,9 @@ TEST_F(DeviceTextLayoutTest, MissingGlyphsUseTheReplacement) {
   EXPECT_EQ(l.glyphs[0].glyph, &l.font->glyph('?'));
   const TextLayout euro = layout("\xE2\x82\xAC");
   EXPECT_NE(euro.glyphs[0].glyph, &euro.font->glyph('?'));
+  // Names in the Latin letters of Europe are drawn as typed.
+  const TextLayout names = layout("Zo\xC3\xAB \xC5\x81ucja \xC5\x9Eule Dvo\xC5\x99\xC3\xA1k");
+  for (const PlacedGlyph& g : names.glyphs) EXPECT_NE(g.glyph, &names.font->glyph('?'));
 }
 
 TEST_F(DeviceTextLayoutTest, BakesEachSizeOnce) {

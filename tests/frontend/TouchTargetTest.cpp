@@ -138,7 +138,9 @@ const SceneCase kScenes[] = {
       {"RewardsPanel"},
       {"RewardCollectedPanel"},
       {"AwardsPanel"},
-      {"JournalPanel"}},
+      {"JournalPanel"},
+      {"FamilyPage"},
+      {"MenuNamingBox"}},
      "RewardsLater"},
     {"InAppPurchase",
      {{"MainCanvas"}, {"NotCoinCanvas"}, {"GetCoinsPopup"}, {"NotAvailPopup"}, {"CollectedPopup"}}},
@@ -156,7 +158,8 @@ const SceneCase kScenes[] = {
       {"RateBox", true},
       {"RateBox", true, "FeedbackPanel", "StarPanel"},
       {"VideoNotAvailable"},
-      {"TutorialPanel"}}},
+      {"TutorialPanel"},
+      {"NamingBox"}}},
 };
 
 struct PanelTargets : ::testing::TestWithParam<SceneCase>, SceneWorld {};

@@ -383,6 +383,9 @@ TEST_F(WinSave, TheCoinsAndTheLevelOfAWinLandInOneCommit) {
       RecordingPrefStore::Commit w{{keys::Level, c.level + 1}, {keys::SavedLevel, c.level + 1},
                                    {keys::TotalMoney, c.wantBalance}};
       if (c.modeLock) w[keys::ModeLock] = 1;
+      // The first win with whoever of the family came along rides the same commit.
+      w[keys::FamilyLevelsKeys[0]] = 1;
+      if (c.level == 14) w[keys::FamilyLevelsKeys[1]] = 1;
       return w;
     }();
     ASSERT_FALSE(store.commits.empty());
@@ -398,7 +401,8 @@ TEST_F(WinSave, WhileTheRatingDialogIsOpenTheCoinsGoWithTheStoredLevel) {
   seconds(4.2);
   ASSERT_TRUE(on("Rate"));
   EXPECT_EQ(store.commits.back(),
-            (RecordingPrefStore::Commit{{keys::Level, 5}, {keys::SavedLevel, 5}, {keys::TotalMoney, 300}}));
+            (RecordingPrefStore::Commit{{keys::Level, 5}, {keys::SavedLevel, 5}, {keys::TotalMoney, 300},
+                                        {keys::FamilyLevelsKeys[0], 1}, {keys::FamilyLevelsKeys[1], 1}}));
   const size_t commits = store.commits.size();
   gm().RateBox->setActive(false);
   gm().Completepop();  // the dialog's way back to the success panel

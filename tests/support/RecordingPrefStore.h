@@ -31,6 +31,11 @@ class RecordingPrefStore final : public PrefStore {
     held_[std::string(key)] = value;
   }
   bool hasKey(std::string_view key) override { return values_.hasKey(key); }
+  // Texts are kept but not recorded: the commits show how integers land together.
+  std::string getText(std::string_view key, std::string_view defaultValue = {}) override {
+    return values_.getText(key, defaultValue);
+  }
+  void setText(std::string_view key, std::string_view value) override { values_.setText(key, value); }
   void deleteAll() override {
     values_.deleteAll();
     held_.clear();

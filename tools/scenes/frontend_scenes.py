@@ -16,6 +16,7 @@ import sys
 
 sys.path.insert(0, os.path.dirname(__file__))
 import jungle_world as jw  # noqa: E402
+from ui import naming_card  # noqa: E402
 from ui import (BARK, TITLE_INK, CREAM, DIM, GAP, INK, LEAF, LOOK_TEXTS, OUTLINE, TOUCH, WHITE, binding, button,  # noqa: E402
                 fill_rect, icon_button, image, logo, obj, panel, panel_marker, rect, settings_panel, text)
 
@@ -108,6 +109,46 @@ def day_button(i):
                 collect])
 
 
+FAMILY_CELL = (520, 200)
+
+
+def family_cell(i, who):
+    """One member on the family page: the portrait, the name (a button: tap to rename), the stage and deeds."""
+    col, row = i % 2, i // 2
+    x = (col - 0.5) * (FAMILY_CELL[0] + GAP)
+    y = 90 + row * (FAMILY_CELL[1] + GAP)
+    portrait = obj(f"Portrait{i}", [rect((0, 0), pivot=(0, 0), pos=(14, 22), size=(156, 156)),
+                                    image(WHITE, "portrait_" + who, raycast=False)], id=f"familyPortrait{i}")
+    name = obj(f"FamilyName{i}", [rect((0, 0), pivot=(0, 0), pos=(188, 12), size=(318, TOUCH + 8)),
+                                  image([0.86, 0.8, 0.7, 1], "button_rounded", sliced=True),
+                                  comp("Button", {"onClick": [binding("familyPage", "FamilyPage", "Rename", i)]})],
+               [obj(f"FamilyNameText{i}", [fill_rect(), text("", 32, CREAM, bold=True)], id=f"familyName{i}")])
+    stage = obj(f"FamilyStage{i}", [rect((0, 0), pivot=(0, 0), pos=(188, 102), size=(318, 30)),
+                                    text("", 24, TITLE_INK, align=0, bold=True)], id=f"familyStage{i}")
+    deeds = obj(f"FamilyDeeds{i}", [rect((0, 0), pivot=(0, 0), pos=(188, 134), size=(318, 58)),
+                                    text("", 22, INK, align=0, valign=0)], id=f"familyDeeds{i}")
+    return obj(f"FamilyCell{i}", [rect((0.5, 0), pivot=(0.5, 0), pos=(x, y), size=FAMILY_CELL),
+                                  image([1, 1, 1, 0.35], "panel", sliced=True, raycast=False)],
+               [portrait, name, stage, deeds], id=f"familyCell{i}")
+
+
+def family_page():
+    """The family page: the player, the mate and the kids, two by two, and Back. FamilyPage fills it."""
+    width, height = 2 * FAMILY_CELL[0] + 3 * GAP + 24, 90 + 2 * (FAMILY_CELL[1] + GAP) + TOUCH + 8 + 20
+    cells = [family_cell(i, who) for i, who in enumerate(["player", "mate", "kid_born", "kid_born"])]
+    back = button("FamilyBack", "Back", [binding("familyPage", "FamilyPage", "Close")], (0.5, 1), (0, -(TOUCH / 2 + 16)),
+                  size=(220, TOUCH + 8), id="familyBack")
+    hint = obj("FamilyHint", [rect((0, 1), pivot=(0, 0.5), pos=(40, -(TOUCH / 2 + 16)), size=(300, 60)),
+                              text("Tap a name to change it.", 24, INK, align=0)])
+    p = panel("FamilyPage", "familyPageRoot", "Your family", cells + [hint, back], width=width, height=height,
+              default=["familyBack"])
+    p["components"].append(comp("FamilyPage", {
+        "Cells": [f"familyCell{i}" for i in range(4)], "Names": [f"familyName{i}" for i in range(4)],
+        "Stages": [f"familyStage{i}" for i in range(4)], "Deeds": [f"familyDeeds{i}" for i in range(4)],
+        "Portraits": [f"familyPortrait{i}" for i in range(4)], "Naming": "menuNaming"}, id="familyPage"))
+    return p
+
+
 def main_menu():
     objs = backdrop()
     objs.append(rabbit("MenuRabbit", "menuRabbit", [0, 0, 0], [0, 20, 0]))
@@ -125,6 +166,9 @@ def main_menu():
     half = (380 - GAP) / 2
     tall = TOUCH + 4  # the menu shrinks a little to clear the banner
     row1, row2 = 96 + GAP + tall / 2, 96 + 2 * GAP + tall * 1.5
+    # The third row holds three (Family on the left), each a third of the column.
+    third = (380 - 2 * GAP) / 3
+    row3 = 96 + 3 * GAP + tall * 2.5
     menu_buttons = [
         button("PlayButton", "Play", [menu_op("PlayLevel")], (0, 0), (190, 48), (380, 96), LEAF, id="playButton",
                font=40),
@@ -132,7 +176,9 @@ def main_menu():
         button("RateButton", "Rate us", [menu_op("RateUS")], (0, 0), (380 - half / 2, row1), (half, tall), AMBER),
         button("MoreButton", "More games", [menu_op("More")], (0, 0), (half / 2, row2), (half, tall), BARK),
         button("ExitButton", "Exit", [menu_op("ShowExitCanvas")], (0, 0), (380 - half / 2, row2), (half, tall), RED),
-    ] + collection_buttons(96 + 3 * GAP + tall * 2.5, tall)
+        button("FamilyButton", "Family", [binding("familyPage", "FamilyPage", "Open")], (0, 0), (third / 2, row3),
+               (third, tall), LEAF, font=26),
+    ] + collection_buttons(row3, tall)
     main_panel = obj("MainPanel", [rect((0, 0), pivot=(0, 0), pos=(36, 192), size=(380, 96 + 3 * (GAP + tall))),
                                    image([0, 0, 0, 0], raycast=False)], menu_buttons, id="mainPanel")
     # The logo wide enough for its name to read at 28; the tagline lies on the 3D scene, so it is outlined.
@@ -201,7 +247,8 @@ def main_menu():
     ], id="loadingAfterMenu", active=False)
 
     overlay = obj("DialogCanvas", [comp("Canvas", {"sortingOrder": 5})],
-                  [exit_dialog, settings, not_available, awards_panel(), journal_panel()])
+                  [exit_dialog, settings, not_available, awards_panel(), journal_panel(), family_page(),
+                   naming_card("MenuNamingBox", "menuNaming")])
     controller = obj("MenuController", [
         comp("MainMenu", {
             "MainCanvas": "mainCanvasC", "ExitCanvas": "exitCanvas", "SettingCanvas": "settingCanvas",

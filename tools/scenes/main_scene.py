@@ -15,7 +15,7 @@ sys.path.insert(0, os.path.dirname(__file__))
 import jungle_world as jw  # noqa: E402
 from ui import (BARK, CREAM, DIM, INK, LEAF, WHITE, binding, button, fill_rect, icon_button, image, obj,  # noqa: E402
                 panel, rect, text)
-from ui import GAP, LOOK_TEXTS, TOUCH, logo, panel_marker, settings_panel  # noqa: E402
+from ui import GAP, LOOK_TEXTS, TOUCH, logo, naming_card, panel_marker, settings_panel  # noqa: E402
 
 GM = "gm"
 PLAYER_SCALE = 2.0  # the rabbit model is half a metre; the game's distances want a metre
@@ -130,6 +130,32 @@ def health_bar(id, y, width=0.8):
                                                            fill=1.0)],
                          id=id + "Fill")])],
                id=id, active=False, position=[0, y, 0])
+
+
+def name_tag(id, y, width=0.8):
+    """The family member's name over its health bar: outlined, so it reads on leaves and sky."""
+    return obj("NameTag", [{"type": "Canvas", "fields": {"worldSpace": True, "worldSize": [width, width * 0.25]}},
+                           rect(size=(160, 40))],
+               [obj("Name", [fill_rect(), outlined(text("", 30, CREAM, bold=True))], id=id)],
+               position=[0, y, 0])
+
+
+# Each stage of the kids' growing up: the model with its proportions, the size against the newborn's and the
+# speed against the scene's (as the game's family table has them).
+KID_STAGES = {"born": ("rabbit_kid", 1.0, 1.0), "young": ("rabbit_kid_young", 1.2, 1.15),
+              "nearly grown": ("rabbit_kid_grown", 1.4, 1.3)}
+
+
+def kid_stage(level):
+    """The kids' stage in a story level: born in 6, young from 8, nearly grown from 10."""
+    return "nearly grown" if level >= 10 else "young" if level >= 8 else "born"
+
+
+def family_member(member, tag_id=None):
+    fields = {"Member": member}
+    if tag_id:
+        fields["NameTag"] = tag_id
+    return {"type": "FamilyMember", "fields": fields}
 
 
 # The top of the play view: the banner and the health bar on the first strip, the pause row and any line of
@@ -293,11 +319,13 @@ def level9():
 
 # ---------------------------------------------------------------- family
 
-def kid(id, x, z, *, follow=True, min_dist=3, y=0.0, yaw=0.0):
-    """A kid of the family: the small rabbit, on the player's side ("Ally"), and enemies can hurt it."""
-    comps = [{"type": "Model", "fields": {"model": "rabbit_kid"}},
+def kid(id, x, z, level, *, member=2, follow=True, min_dist=3, y=0.0, yaw=0.0):
+    """A kid of the family: the small rabbit, on the player's side ("Ally"), and enemies can hurt it; grown as
+    far as the story has got in `level`."""
+    model, size, quicker = KID_STAGES[kid_stage(level)]
+    comps = [{"type": "Model", "fields": {"model": model}},
              {"type": "Animation", "fields": {"clip": "idle"}},
-             {"type": "MeshRenderer", "fields": {"model": "rabbit_kid", "material": "mate"}},
+             {"type": "MeshRenderer", "fields": {"model": model, "material": "mate"}},
              # In the scaled object's space, like the mate's: about 0.6 m tall.
              {"type": "CharacterController", "fields": {"radius": 0.14, "height": 0.28, "center": [0, 0.15, 0]}},
              {"type": "EnemyMove"},
@@ -308,20 +336,23 @@ def kid(id, x, z, *, follow=True, min_dist=3, y=0.0, yaw=0.0):
                                                           "HurtSound": "hurt",
                                                           "DeathBody": "prefabs/rabbit_dead.json",
                                                           "HealthBar": id + "BarFill", "HealthBarRoot": id + "Bar",
-                                                          "DeathMessage": "Your kid was killed"}}]
+                                                          "DeathMessage": "Your kid was killed"}},
+             family_member(member, id + "Name")]
     if follow:
-        comps.append({"type": "PlayerFollow", "fields": {"Player": "player", "mainModel": id, "MoveSpeed": 6,
-                                                         "MinDist": min_dist}})
-    return obj(f"Kid_{id}", comps, [health_bar(id + "Bar", 0.45, 0.6)], id=id, position=[x, y, z],
-               rotation=[0, yaw, 0], scale=PLAYER_SCALE, tag="Ally")
+        comps.append({"type": "PlayerFollow", "fields": {"Player": "player", "mainModel": id,
+                                                         "MoveSpeed": round(6 * quicker), "MinDist": min_dist}})
+    return obj(f"Kid_{id}", comps, [health_bar(id + "Bar", 0.45, 0.6), name_tag(id + "Name", 0.55, 0.6)], id=id,
+               position=[x, y, z], rotation=[0, yaw, 0], scale=PLAYER_SCALE * size, tag="Ally")
 
 
-def parent(name, material, x, z, yaw):
-    """A grown-up rabbit waiting at home (levels played as the kid)."""
+def parent(name, material, x, z, yaw, member):
+    """A grown-up rabbit waiting at home (levels played as the kid), under its family name."""
+    tag = f"{name.lower()}Name"
     return obj(name, [{"type": "Model", "fields": {"model": "rabbit"}},
                       {"type": "Animation", "fields": {"clip": "idle"}},
-                      {"type": "MeshRenderer", "fields": {"model": "rabbit", "material": material}}],
-               position=[x, 0.4, z], rotation=[0, yaw, 0], scale=PLAYER_SCALE * 0.92)
+                      {"type": "MeshRenderer", "fields": {"model": "rabbit", "material": material}},
+                      family_member(member, tag)],
+               [name_tag(tag, 0.8)], position=[x, 0.4, z], rotation=[0, yaw, 0], scale=PLAYER_SCALE * 0.92)
 
 
 def chicken(id, x, z, yaw=0, y=0.6):
@@ -357,7 +388,7 @@ def family_kids(prefix, level, count=2):
     # Beside the level's spawn, away from the mate's place at (2, 0, 2) off it.
     (sx, sz), yaw = SPAWNS[level]
     spots = [(sx - 2.0, sz + 1.5), (sx + 1.5, sz - 2.0)]
-    return [kid(f"{prefix}kid{i}", x, z, min_dist=3 + i, yaw=yaw, y=ground(x, z) + 0.05)
+    return [kid(f"{prefix}kid{i}", x, z, level, member=2 + i, min_dist=3 + i, yaw=yaw, y=ground(x, z) + 0.05)
             for i, (x, z) in enumerate(spots[:count])]
 
 
@@ -378,8 +409,8 @@ def level6():
     # The kids wait in front of the burrow; three scorpions creep up on them from the farm, the arch and the
     # big tree.
     hx, hz = jw.HOME
-    kids = [kid("l6kid0", hx + 2.5, hz + 3.0, follow=False, y=0.4, yaw=40),
-            kid("l6kid1", hx + 0.5, hz + 3.5, follow=False, y=0.4, yaw=10)]
+    kids = [kid("l6kid0", hx + 2.5, hz + 3.0, 6, member=2, follow=False, y=0.4, yaw=40),
+            kid("l6kid1", hx + 0.5, hz + 3.5, 6, member=3, follow=False, y=0.4, yaw=10)]
     scorpions = [scorpion("l6scorpion0", -108, -88, speed=2, damage=4, wait=1.5, hunts="l6kid0", yaw=45, detect=120),
                  scorpion("l6scorpion1", 100, -62, speed=2, damage=4, wait=1.5, hunts="l6kid1", yaw=300, detect=120),
                  scorpion("l6scorpion2", -40, 118, speed=2, damage=4, wait=1.5, hunts="l6kid1", yaw=180, detect=120)]
@@ -442,8 +473,8 @@ def level13():
                       children=[food_item("Apple", "apple", 0, 0, "l13food")])
     back = guide_trail("Trail13Home", "l13home")
     back.update({"active": False, "id": "l13trail1"})
-    return [pick, home_goal("l13home"), parent("Mother", "mate", hx + 0.8, hz + 4.6, 160),
-            parent("Father", "duck", hx + 4.6, hz + 1.2, 230), guide_trail("Trail13", "l13cp0"), back]
+    return [pick, home_goal("l13home"), parent("Mother", "mate", hx + 0.8, hz + 4.6, 160, 1),
+            parent("Father", "duck", hx + 4.6, hz + 1.2, 230, 0), guide_trail("Trail13", "l13cp0"), back]
 
 
 def level14():
@@ -536,9 +567,11 @@ def player():
             [obj("CarriedFood", [{"type": "Model", "fields": {"model": "carrot"}}], id="carried", active=False,
                  position=[0, 0.2, 0.32], rotation=[0, 90, 0])],
             id="playerModel", scale=PLAYER_SCALE),
-        obj("KidModel", [{"type": "Model", "fields": {"model": "rabbit_kid"}},
+        # The first kid, nearly grown, in the levels where the player steers it.
+        obj("KidModel", [{"type": "Model", "fields": {"model": KID_STAGES["nearly grown"][0]}},
                          {"type": "Animation", "fields": {"clip": "idle"}},
-                         {"type": "MeshRenderer", "fields": {"model": "rabbit_kid", "material": "duck"}}],
+                         {"type": "MeshRenderer", "fields": {"model": KID_STAGES["nearly grown"][0],
+                                                             "material": "duck"}}],
             [obj("KidCarriedFood", [{"type": "Model", "fields": {"model": "apple"}}], id="kidCarried", active=False,
                  position=[0, 0.09, 0.19], scale=0.5)],
             id="kidModel", active=False, scale=PLAYER_SCALE * 1.6),
@@ -569,6 +602,7 @@ def player():
                                                      "HurtSound": "hurt", "DeathBody": "prefabs/rabbit_dead.json"}},
         {"type": "AudioSource", "fields": {"playOnAwake": False}},
         {"type": "FallRecovery", "fields": {"GM": GM}},
+        family_member(0),
     ], [success_cam, indicator] + models + [
         # Where the bite's sweep starts.
         obj("Mouth", id="mouth", position=[0, 0.5, 0.4])], id="player", tag="Player",
@@ -594,8 +628,9 @@ def mate():
                                                                      "DeathBody": "prefabs/rabbit_dead.json",
                                                                      "HealthBar": "mateBarFill",
                                                                      "HealthBarRoot": "mateBar",
-                                                                     "DeathMessage": "Your mate was killed"}}],
-               [health_bar("mateBar", 0.7)], id="mate", active=False, position=[2, 0, 2], scale=PLAYER_SCALE * 0.92, tag="Ally")
+                                                                     "DeathMessage": "Your mate was killed"}},
+                        family_member(1, "mateName")],
+               [health_bar("mateBar", 0.7), name_tag("mateName", 0.8)], id="mate", active=False, position=[2, 0, 2], scale=PLAYER_SCALE * 0.92, tag="Ally")
 
 
 # ---------------------------------------------------------------- cameras and flights
@@ -974,7 +1009,8 @@ def panels(cut_records):
                                                                  "Bannerurl": ["com.pellwick.burrowtide"]}}]
     banner.update({"id": "bannerImage", "active": False})
     canvas = obj("Panels", [{"type": "Canvas", "fields": {"sortingOrder": 6}}],
-                 [hurt, hurt_border(), info, pause, settings, success, failed, skip, mode, rate, video, banner, fade])
+                 [hurt, hurt_border(), info, pause, settings, success, failed, skip, mode, rate, video,
+                  naming_card("NamingBox", "namingBox"), banner, fade])
     how_to = card("TutorialPanel", "tutorialPanel", "How to play", row(
         ("TutorialOK", "Got it", [gm_op("TutorialFun", 0)], {})), body=HOW_TO_PLAY["keys"], width=760,
         body_height=150, height=380)
@@ -1095,6 +1131,7 @@ def game_manager(cut_records):
             "OffObjectStartLevl": [],
             "Player": "player", "Mate": "mate", "Joystick": "joystick", "HealthBar": "healthBar",
             "MainCamera": "mainCam", "FirstCamCutScene": "introCam", "SuccessBox": "successBox",
+            "Naming": "namingBox",
             "FailedBox": "failedBox", "PauseBox": "pauseBox", "PauseSettings": "pauseSettings", "PauseSkip": "pauseSkip", "SettingBox": "settingBox", "ModeBox": "modeBox",
             "SkipBox": "skipBox", "SkipButton": "skipButton", "RateBox": "rateBox", "InfoBox": "infoBox", "TutorialPanel": "tutorialPanel",
             "MiniMap": "miniMap",

@@ -94,9 +94,15 @@ def icon_button(name, icon, bindings, anchor, pos, size=96, color=(0.2, 0.3, 0.2
                id=id, active=active)
 
 
-def panel_marker(default=None):
-    """Marks a panel's root: the keys and the pad drive it. `default`: ids of its confirming buttons."""
-    return {"type": "UiPanel", "fields": {"defaultButtons": list(default)}} if default else {"type": "UiPanel"}
+def panel_marker(default=None, takes_text=False):
+    """Marks a panel's root: the keys and the pad drive it. `default`: ids of its confirming buttons.
+    `takes_text`: a text field is on it, so Space types and only Enter presses."""
+    fields = {}
+    if default:
+        fields["defaultButtons"] = list(default)
+    if takes_text:
+        fields["takesText"] = True
+    return {"type": "UiPanel", "fields": fields} if fields else {"type": "UiPanel"}
 
 
 # The settings component's fields for the look rows' texts (one settings panel per scene).
@@ -295,3 +301,68 @@ def panel(name, id, title, body_children, width=720, height=420, active=False, b
     card_children.extend(body_children)
     card = obj(name + "Card", [rect(size=(width, height)), image(CREAM, "panel", sliced=True)], card_children)
     return obj(name, [fill_rect(), image(DIM), panel_marker(default)], [card], id=id, active=active)
+
+
+# ---------------------------------------------------------------- the naming card
+
+NAMING_KEYS = ["QWERTYUIOP", "ASDFGHJKL", "ZXCVBNM"]
+NAMING_KEY = TOUCH + 8  # a key of the letter grid, each way: 44 px on a phone even beside the banner
+NAMING_WIDTH = 10 * NAMING_KEY + 9 * GAP + 64
+NAMING_FIELD, NAMING_RANDOM = 320, 150
+NAMING_COLUMN_SPACING = NAMING_FIELD + GAP + NAMING_RANDOM + 40
+
+
+def naming_card(name, id):
+    """The card that asks for family names: two columns (the name's field with whose it is, a random-name
+    button), the letter grid, and Space, Delete and OK along the bottom. NamingCard fills and moves them."""
+    target = lambda op, arg=None: binding(id, "NamingCard", op, arg)  # noqa: E731
+    columns = []
+    column_y = 84
+    for i in range(2):
+        x = (i - 0.5) * NAMING_COLUMN_SPACING
+        field = obj(f"NameField{i}", [rect((0, 0), pivot=(0, 0), pos=(0, 0), size=(NAMING_FIELD, NAMING_KEY)),
+                                      image(WHITE, "panel", sliced=True),
+                                      {"type": "Button", "fields": {"onClick": [target("Select", i)]}}],
+                    [obj(f"NameLabel{i}", [rect((0, 0), (1, 0), pivot=(0.5, 0), pos=(0, 10), size=(-40, 24)),
+                                           text("", 20, BARK, align=0, bold=True)], id=f"{id}Label{i}"),
+                     obj(f"NameFieldText{i}", [rect((0, 0), (1, 1), pivot=(0.5, 0.5), pos=(0, 10), size=(-32, -28)),
+                                               text("", 32, INK, bold=True)], id=f"{id}Field{i}")],
+                    id=f"{id}FieldBack{i}")
+        random_button = button(f"NameRandom{i}", "Random", [target("Random", i)], (0, 0),
+                               (NAMING_FIELD + GAP + NAMING_RANDOM / 2, NAMING_KEY / 2),
+                               size=(NAMING_RANDOM, NAMING_KEY), color=BARK, font=26)
+        columns.append(obj(f"NameColumn{i}", [rect((0.5, 0), pivot=(0.5, 0), pos=(x, column_y),
+                                                   size=(NAMING_FIELD + GAP + NAMING_RANDOM, NAMING_KEY))],
+                           [field, random_button], id=f"{id}Column{i}"))
+    keys = []
+    top = column_y + NAMING_KEY + 20
+    step = NAMING_KEY + GAP
+    for r, letters in enumerate(NAMING_KEYS):
+        for c, ch in enumerate(letters):
+            x = (c - (len(letters) - 1) / 2) * step
+            keys.append(button(f"Key{ch}", ch, [target("Letter", ord(ch))], (0.5, 0),
+                               (x, top + r * step + NAMING_KEY / 2), size=(NAMING_KEY, NAMING_KEY),
+                               color=[0.45, 0.55, 0.35, 1], font=30))
+    bottom_y = top + 3 * step + NAMING_KEY / 2
+    space_w, delete_w, ok_w = 3 * NAMING_KEY + 2 * GAP, 2 * NAMING_KEY + GAP, 2 * NAMING_KEY + GAP
+    keys += [
+        button("KeySpace", "Space", [target("Letter", 32)], (0.5, 0), (-(space_w / 2 + GAP + delete_w / 2) - 40,
+                                                                         bottom_y),
+               size=(space_w, NAMING_KEY), color=[0.45, 0.55, 0.35, 1], font=26),
+        button("KeyDelete", "Delete", [target("Backspace")], (0.5, 0), (-40, bottom_y), size=(delete_w, NAMING_KEY),
+               color=BARK, font=26),
+        button("NamingOK", "OK", [target("Done")], (0.5, 0), (delete_w / 2 + 3 * GAP + ok_w / 2, bottom_y),
+               size=(ok_w, NAMING_KEY), id=id + "Ok"),
+    ]
+    height = bottom_y + NAMING_KEY / 2 + 18
+    title = obj(name + "Title", [rect((0.5, 0), pivot=(0.5, 0), pos=(0, 18), size=(NAMING_WIDTH - 80, 56)),
+                                 text("Name your family", 40, BARK, bold=True)], id=id + "Title")
+    card = obj(name + "Card", [rect(size=(NAMING_WIDTH, height)), image(CREAM, "panel", sliced=True)],
+               [title] + columns + keys)
+    return obj(name, [fill_rect(), image(DIM), panel_marker([id + "Ok"], takes_text=True),
+                      {"type": "NamingCard", "fields": {
+                          "Title": id + "Title", "Columns": [f"{id}Column{i}" for i in range(2)],
+                          "Labels": [f"{id}Label{i}" for i in range(2)], "Fields": [f"{id}Field{i}" for i in range(2)],
+                          "FieldBacks": [f"{id}FieldBack{i}" for i in range(2)],
+                          "ColumnSpacing": NAMING_COLUMN_SPACING}}],
+               [card], id=id, active=False)

@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include <glm/glm.hpp>
@@ -80,6 +81,7 @@ struct Touch {
 
 struct DeviceInput {
   ButtonSet<Key> keys;
+  std::string text;  // typed this frame (UTF-8, as the system's text input composed it)
 
   glm::vec2 mousePosition{0.0f};
   glm::vec2 mouseDelta{0.0f};  // this frame; also filled in relative (look) mode

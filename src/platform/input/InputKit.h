@@ -132,6 +132,8 @@ class InputKit {
   [[nodiscard]] bool GetKey(Key key) const;
   [[nodiscard]] bool GetKeyDown(Key key) const;
   [[nodiscard]] bool GetKeyUp(Key key) const;
+  // What the keyboard typed this frame (UTF-8), for text fields; empty without a device.
+  [[nodiscard]] const std::string& typedText() const { return device_.text; }
 
   // ---- sources ----
   ScriptedInput& script() { return script_; }

@@ -15,6 +15,18 @@ void MemoryPrefStore::setInts(std::span<const PrefWrite> writes) {
 
 bool MemoryPrefStore::hasKey(std::string_view key) { return values_.contains(key); }
 
-void MemoryPrefStore::deleteAll() { values_.clear(); }
+std::string MemoryPrefStore::getText(std::string_view key, std::string_view defaultValue) {
+  auto it = texts_.find(key);
+  return it == texts_.end() ? std::string(defaultValue) : it->second;
+}
+
+void MemoryPrefStore::setText(std::string_view key, std::string_view value) {
+  prefs_detail::assign(texts_, key, std::string(value));
+}
+
+void MemoryPrefStore::deleteAll() {
+  values_.clear();
+  texts_.clear();
+}
 
 }  // namespace bt

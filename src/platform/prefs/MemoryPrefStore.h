@@ -15,12 +15,15 @@ class MemoryPrefStore final : public PrefStore {
   void setInts(std::span<const PrefWrite> writes) override;
   void holdInt(std::string_view key, int32_t value) override { setInt(key, value); }
   [[nodiscard]] bool hasKey(std::string_view key) override;
+  [[nodiscard]] std::string getText(std::string_view key, std::string_view defaultValue = {}) override;
+  void setText(std::string_view key, std::string_view value) override;
   void deleteAll() override;
 
   [[nodiscard]] size_t size() const { return values_.size(); }
 
  private:
   prefs_detail::PrefMap values_;
+  prefs_detail::TextMap texts_;
 };
 
 }  // namespace bt

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 
 namespace bt::prefs_detail {
 
@@ -16,12 +17,14 @@ struct KeyHash {
 };
 
 using PrefMap = std::unordered_map<std::string, int32_t, KeyHash, std::equal_to<>>;
+using TextMap = std::unordered_map<std::string, std::string, KeyHash, std::equal_to<>>;
 
-inline void assign(PrefMap& map, std::string_view key, int32_t value) {
+template <class Map, class Value>
+inline void assign(Map& map, std::string_view key, Value&& value) {
   if (auto it = map.find(key); it != map.end()) {
-    it->second = value;
+    it->second = std::forward<Value>(value);
   } else {
-    map.emplace(std::string(key), value);
+    map.emplace(std::string(key), std::forward<Value>(value));
   }
 }
 

@@ -1,5 +1,7 @@
 #pragma once
-// The preference store the game sees: a flat set of named 32-bit integers.
+// The preference store the game sees: a flat set of named 32-bit integers,
+// and beside them a set of named texts (names the player typed). The two sets
+// are apart: an integer key and a text key of the same name are two values.
 //
 // Keys are case-sensitive text. Every write is kept by the store itself (a
 // persistent implementation makes it durable before the call returns), so game
@@ -11,6 +13,7 @@
 #include <cstdint>
 #include <initializer_list>
 #include <span>
+#include <string>
 #include <string_view>
 
 namespace bt {
@@ -44,9 +47,13 @@ class PrefStore {
   // held value that no later write carries is not saved when the store closes.
   virtual void holdInt(std::string_view key, int32_t value) = 0;
   [[nodiscard]] virtual bool hasKey(std::string_view key) = 0;
-  // Afterwards every key reads as absent.
+  // The stored text (any bytes, as written), or defaultValue when the key holds none.
+  [[nodiscard]] virtual std::string getText(std::string_view key, std::string_view defaultValue = {}) = 0;
+  // Kept like setInt: durable before it returns.
+  virtual void setText(std::string_view key, std::string_view value) = 0;
+  // Afterwards every key, integer or text, reads as absent.
   virtual void deleteAll() = 0;
-  // Every key deleted and these written, in one commit: a kill leaves the old keys or only these.
+  // Every key (texts too) deleted and these written, in one commit: a kill leaves the old keys or only these.
   virtual void replaceAll(std::span<const PrefWrite> writes) {
     deleteAll();
     setInts(writes);

@@ -103,6 +103,44 @@ void syncDirectory(const fs::path& dir) {
   }
 }
 
+struct Column {
+  std::string name, type;
+  bool notNull = false;
+  int pk = 0;
+};
+
+Outcome tableColumns(sqlite3* db, const char* pragma, std::vector<Column>& columns) {
+  Statement info;
+  if (auto r = prepare(db, pragma, &info.stmt); !r.ok()) return r;
+  int rc;
+  while ((rc = sqlite3_step(info.stmt)) == SQLITE_ROW) {
+    columns.push_back({columnText(info.stmt, 1), columnText(info.stmt, 2), sqlite3_column_int(info.stmt, 3) != 0,
+                       sqlite3_column_int(info.stmt, 5)});
+  }
+  return rc == SQLITE_DONE ? Outcome{} : fromCode(db, rc, pragma);
+}
+
+bool keyValueLayout(const std::vector<Column>& columns, const char* valueType) {
+  return columns.size() == 2 && columns[0].name == "key" && sqlite3_stricmp(columns[0].type.c_str(), "TEXT") == 0 &&
+         columns[0].pk == 1 && columns[1].name == "value" &&
+         sqlite3_stricmp(columns[1].type.c_str(), valueType) == 0 && columns[1].notNull && columns[1].pk == 0;
+}
+
+// Stores from before texts existed have only the prefs table: the texts table
+// joins them on the first open that may write.
+Outcome checkTextsTable(sqlite3* db) {
+  std::string type;
+  if (auto r = queryText(db, "SELECT type FROM sqlite_master WHERE name = 'texts'", type); !r.ok()) return r;
+  if (type.empty()) {
+    return execute(db, "CREATE TABLE IF NOT EXISTS texts(key TEXT PRIMARY KEY, value TEXT NOT NULL)");
+  }
+  if (type != "table") return damaged("its texts entry is not a table");
+  std::vector<Column> columns;
+  if (auto r = tableColumns(db, "PRAGMA table_info(texts)", columns); !r.ok()) return r;
+  if (!keyValueLayout(columns, "TEXT")) return damaged("its texts table has an unexpected layout");
+  return {};
+}
+
 Outcome checkSchema(sqlite3* db, const fs::path& file) {
   std::string objects;
   if (auto r = queryText(db, "SELECT count(*) FROM sqlite_master", objects); !r.ok()) return r;
@@ -118,26 +156,11 @@ Outcome checkSchema(sqlite3* db, const fs::path& file) {
   std::string type;
   if (auto r = queryText(db, "SELECT type FROM sqlite_master WHERE name = 'prefs'", type); !r.ok()) return r;
   if (type != "table") return damaged("it has no prefs table");
+  if (auto r = checkTextsTable(db); !r.ok()) return r;
 
-  Statement info;
-  if (auto r = prepare(db, "PRAGMA table_info(prefs)", &info.stmt); !r.ok()) return r;
-  struct Column {
-    std::string name, type;
-    bool notNull = false;
-    int pk = 0;
-  };
   std::vector<Column> columns;
-  int rc;
-  while ((rc = sqlite3_step(info.stmt)) == SQLITE_ROW) {
-    columns.push_back({columnText(info.stmt, 1), columnText(info.stmt, 2), sqlite3_column_int(info.stmt, 3) != 0,
-                       sqlite3_column_int(info.stmt, 5)});
-  }
-  if (rc != SQLITE_DONE) return fromCode(db, rc, "reading the prefs table layout");
-  const bool expected = columns.size() == 2 && columns[0].name == "key" &&
-                        sqlite3_stricmp(columns[0].type.c_str(), "TEXT") == 0 && columns[0].pk == 1 &&
-                        columns[1].name == "value" && sqlite3_stricmp(columns[1].type.c_str(), "INTEGER") == 0 &&
-                        columns[1].notNull && columns[1].pk == 0;
-  if (!expected) return damaged("its prefs table has an unexpected layout");
+  if (auto r = tableColumns(db, "PRAGMA table_info(prefs)", columns); !r.ok()) return r;
+  if (!keyValueLayout(columns, "INTEGER")) return damaged("its prefs table has an unexpected layout");
   return {};
 }
 
@@ -197,12 +220,33 @@ Outcome loadRows(sqlite3* db, const fs::path& file, prefs_detail::PrefMap& cache
   return rc == SQLITE_DONE ? Outcome{} : fromCode(db, rc, "reading the stored keys");
 }
 
+Outcome loadTexts(sqlite3* db, const fs::path& file, prefs_detail::TextMap& cache) {
+  Statement s;
+  if (auto r = prepare(db, "SELECT key, value FROM texts", &s.stmt); !r.ok()) return r;
+  int rc;
+  while ((rc = sqlite3_step(s.stmt)) == SQLITE_ROW) {
+    if (sqlite3_column_type(s.stmt, 0) == SQLITE_NULL) continue;
+    const std::string key = columnText(s.stmt, 0);
+    const int type = sqlite3_column_type(s.stmt, 1);
+    if (type != SQLITE_TEXT && type != SQLITE_BLOB) {
+      log::warning("prefs: text key " + quoteKey(key) + " in " + file.string() + " holds no text; reading it as absent");
+      continue;
+    }
+    const auto* bytes = static_cast<const char*>(sqlite3_column_blob(s.stmt, 1));
+    cache.insert_or_assign(key, bytes ? std::string(bytes, size_t(sqlite3_column_bytes(s.stmt, 1))) : std::string());
+  }
+  return rc == SQLITE_DONE ? Outcome{} : fromCode(db, rc, "reading the stored texts");
+}
+
 // A connection being opened; whatever is left in it is closed on the way out.
 struct Opening {
   sqlite3* db = nullptr;
   sqlite3_stmt* upsert = nullptr;
   sqlite3_stmt* clear = nullptr;
+  sqlite3_stmt* upsertText = nullptr;
+  sqlite3_stmt* clearTexts = nullptr;
   prefs_detail::PrefMap cache;
+  prefs_detail::TextMap texts;
 
   Opening() = default;
   Opening(const Opening&) = delete;
@@ -211,8 +255,11 @@ struct Opening {
   void reset() {
     sqlite3_finalize(std::exchange(upsert, nullptr));
     sqlite3_finalize(std::exchange(clear, nullptr));
+    sqlite3_finalize(std::exchange(upsertText, nullptr));
+    sqlite3_finalize(std::exchange(clearTexts, nullptr));
     sqlite3_close(std::exchange(db, nullptr));
     cache.clear();
+    texts.clear();
   }
 };
 
@@ -256,7 +303,16 @@ Outcome openFile(const fs::path& file, const SqlitePrefStoreSettings& settings, 
     return r;
   }
   if (auto r = prepare(out.db, "DELETE FROM prefs", &out.clear); !r.ok()) return r;
+  if (auto r = prepare(out.db,
+                       "INSERT INTO texts(key, value) VALUES(?1, ?2) "
+                       "ON CONFLICT(key) DO UPDATE SET value = excluded.value",
+                       &out.upsertText);
+      !r.ok()) {
+    return r;
+  }
+  if (auto r = prepare(out.db, "DELETE FROM texts", &out.clearTexts); !r.ok()) return r;
   if (auto r = loadRows(out.db, file, out.cache); !r.ok()) return r;
+  if (auto r = loadTexts(out.db, file, out.texts); !r.ok()) return r;
   if (sqlite3_db_readonly(out.db, "main") == 1) return failed("the file is write-protected");
   persistWal = 0;
   sqlite3_file_control(out.db, "main", SQLITE_FCNTL_PERSIST_WAL, &persistWal);
@@ -281,15 +337,21 @@ std::string immutableUri(const fs::path& file) {
 // When the file can't be written (protected directory or file), its values
 // can usually still be read, so the player keeps seeing their progress. Only
 // the main file is read: a log that could not be folded into it is skipped.
-bool readSnapshot(const fs::path& file, prefs_detail::PrefMap& cache) {
+bool readSnapshot(const fs::path& file, prefs_detail::PrefMap& cache, prefs_detail::TextMap& texts) {
   if (!present(file)) return false;
   sqlite3* db = nullptr;
   bool ok = sqlite3_open_v2(immutableUri(file).c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr) ==
             SQLITE_OK;
   prefs_detail::PrefMap rows;
   ok = ok && loadRows(db, file, rows).ok();
+  // A store older than texts has none to show.
+  prefs_detail::TextMap textRows;
+  if (ok && !loadTexts(db, file, textRows).ok()) textRows.clear();
   sqlite3_close(db);
-  if (ok) cache = std::move(rows);
+  if (ok) {
+    cache = std::move(rows);
+    texts = std::move(textRows);
+  }
   return ok;
 }
 
@@ -387,7 +449,10 @@ void SqlitePrefStore::openAtStart(const fs::path& dataDir) {
     db_ = std::exchange(o.db, nullptr);
     upsert_ = std::exchange(o.upsert, nullptr);
     clear_ = std::exchange(o.clear, nullptr);
+    upsertText_ = std::exchange(o.upsertText, nullptr);
+    clearTexts_ = std::exchange(o.clearTexts, nullptr);
     cache_ = std::move(o.cache);
+    texts_ = std::move(o.texts);
   };
   const std::string retry = "changes are kept in memory and each save tries to open it again";
 
@@ -410,7 +475,7 @@ void SqlitePrefStore::openAtStart(const fs::path& dataDir) {
     }
   }
   if (first.verdict == Verdict::Failed) {
-    const bool read = readSnapshot(file, cache_);
+    const bool read = readSnapshot(file, cache_, texts_);
     // What could not be read must not be written over by a run that never saw it.
     mayReopen_ = read || !existed;
     log::error("prefs: cannot open " + file.string() + " (" + first.reason + "); " +
@@ -461,6 +526,8 @@ bool SqlitePrefStore::reopen() {
   db_ = std::exchange(o.db, nullptr);
   upsert_ = std::exchange(o.upsert, nullptr);
   clear_ = std::exchange(o.clear, nullptr);
+  upsertText_ = std::exchange(o.upsertText, nullptr);
+  clearTexts_ = std::exchange(o.clearTexts, nullptr);
   // The run goes on with the values it has shown; what it wrote meanwhile is saved now.
   log::info("prefs: opened " + file_.string() + "; saving the " + std::to_string(dueKeys()) +
             " key(s) kept in memory so far");
@@ -471,6 +538,8 @@ SqlitePrefStore::~SqlitePrefStore() {
   closingWrite();
   sqlite3_finalize(upsert_);
   sqlite3_finalize(clear_);
+  sqlite3_finalize(upsertText_);
+  sqlite3_finalize(clearTexts_);
   sqlite3_close(db_);
 }
 
@@ -491,6 +560,7 @@ void SqlitePrefStore::closingWrite() {
   for (const auto& [key, p] : pending_) {
     if (p.due) keys += (keys.empty() ? "" : ", ") + quoteKey(key);
   }
+  for (const auto& [key, text] : textsDue_) keys += (keys.empty() ? "" : ", ") + quoteKey(key);
   if (clearPending_) keys += std::string(keys.empty() ? "" : ", ") + "the deletion of every key";
   if (db_ == nullptr) {
     // Told already when it could not be opened.
@@ -507,6 +577,17 @@ int32_t SqlitePrefStore::getInt(std::string_view key, int32_t defaultValue) {
 }
 
 bool SqlitePrefStore::hasKey(std::string_view key) { return cache_.contains(key); }
+
+std::string SqlitePrefStore::getText(std::string_view key, std::string_view defaultValue) {
+  auto it = texts_.find(key);
+  return it == texts_.end() ? std::string(defaultValue) : it->second;
+}
+
+void SqlitePrefStore::setText(std::string_view key, std::string_view value) {
+  prefs_detail::assign(texts_, key, std::string(value));
+  prefs_detail::assign(textsDue_, key, std::string(value));
+  commit("save the text " + quoteKey(key));
+}
 
 namespace {
 template <class Map>
@@ -542,15 +623,19 @@ void SqlitePrefStore::holdInt(std::string_view key, int32_t value) {
 
 void SqlitePrefStore::deleteAll() {
   cache_.clear();
+  texts_.clear();
   // What was waiting is deleted with the rest.
   pending_.clear();
+  textsDue_.clear();
   clearPending_ = true;
   commit("delete the keys in " + file_.string());
 }
 
 void SqlitePrefStore::replaceAll(std::span<const PrefWrite> writes) {
   cache_.clear();
+  texts_.clear();
   pending_.clear();
+  textsDue_.clear();
   clearPending_ = true;
   for (const PrefWrite& w : writes) {
     prefs_detail::assign(cache_, w.key, w.value);
@@ -565,7 +650,8 @@ void SqlitePrefStore::flush() {
 }
 
 int SqlitePrefStore::dueKeys() const {
-  return int(std::count_if(pending_.begin(), pending_.end(), [](const auto& p) { return p.second.due.has_value(); }));
+  return int(std::count_if(pending_.begin(), pending_.end(), [](const auto& p) { return p.second.due.has_value(); })) +
+         int(textsDue_.size());
 }
 
 PrefSaveState SqlitePrefStore::saveState() const {
@@ -578,8 +664,9 @@ bool SqlitePrefStore::writePending() {
   if (sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) return false;
   bool ok = true;
   if (clearPending_) {
-    ok = sqlite3_step(clear_) == SQLITE_DONE;
+    ok = sqlite3_step(clear_) == SQLITE_DONE && sqlite3_step(clearTexts_) == SQLITE_DONE;
     sqlite3_reset(clear_);
+    sqlite3_reset(clearTexts_);
   }
   for (auto it = pending_.begin(); ok && it != pending_.end(); ++it) {
     if (!it->second.due) continue;
@@ -588,6 +675,14 @@ bool SqlitePrefStore::writePending() {
     ok = sqlite3_step(upsert_) == SQLITE_DONE;
     sqlite3_reset(upsert_);
     sqlite3_clear_bindings(upsert_);
+  }
+  for (auto it = textsDue_.begin(); ok && it != textsDue_.end(); ++it) {
+    sqlite3_bind_text(upsertText_, 1, it->first.c_str(), int(it->first.size()), SQLITE_STATIC);
+    // As a blob: the bytes come back exactly as written, valid UTF-8 or not.
+    sqlite3_bind_blob(upsertText_, 2, it->second.data(), int(it->second.size()), SQLITE_STATIC);
+    ok = sqlite3_step(upsertText_) == SQLITE_DONE;
+    sqlite3_reset(upsertText_);
+    sqlite3_clear_bindings(upsertText_);
   }
   return ok && sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
 }
@@ -603,6 +698,7 @@ bool SqlitePrefStore::commit(const std::string& what, bool withHeld) {
   if (!reopen()) return false;
   if (writePending()) {
     clearPending_ = false;
+    textsDue_.clear();
     for (auto it = pending_.begin(); it != pending_.end();) {
       it->second.due.reset();
       it = it->second.held ? std::next(it) : pending_.erase(it);

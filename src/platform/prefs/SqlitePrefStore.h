@@ -2,7 +2,8 @@
 // The persistent preference store: one SQLite file, prefs.sqlite3, in the
 // game's data directory.
 //
-// Every setInt, setInts and deleteAll is committed and synced (WAL,
+// Texts live in a table of their own (texts), beside the integers (prefs).
+// Every setInt, setInts, setText and deleteAll is committed and synced (WAL,
 // synchronous=FULL) before it returns, so a value survives the process being
 // killed, or the machine losing power, right after. setInts is one transaction.
 // Reads come from a cache filled at open.
@@ -68,6 +69,8 @@ class SqlitePrefStore final : public PrefStore {
   void setInts(std::span<const PrefWrite> writes) override;
   void holdInt(std::string_view key, int32_t value) override;
   [[nodiscard]] bool hasKey(std::string_view key) override;
+  [[nodiscard]] std::string getText(std::string_view key, std::string_view defaultValue = {}) override;
+  void setText(std::string_view key, std::string_view value) override;
   void deleteAll() override;
   void replaceAll(std::span<const PrefWrite> writes) override;
   using PrefStore::replaceAll;
@@ -109,7 +112,12 @@ class SqlitePrefStore final : public PrefStore {
   bool reopenMayPass_ = false;  // the last reopen met a lock or an I/O error
   sqlite3_stmt* upsert_ = nullptr;
   sqlite3_stmt* clear_ = nullptr;
+  sqlite3_stmt* upsertText_ = nullptr;
+  sqlite3_stmt* clearTexts_ = nullptr;
   prefs_detail::PrefMap cache_;
+  prefs_detail::TextMap texts_;
+  // Texts written but not yet on the disk; saved by the next commit like due integers.
+  prefs_detail::TextMap textsDue_;
   std::unordered_map<std::string, Pending, prefs_detail::KeyHash, std::equal_to<>> pending_;
   bool clearPending_ = false;
   int failedSaves_ = 0;

@@ -159,8 +159,9 @@ const BakedFont* FontLibrary::baked(FontHandle font, bool bold, float pixelSize)
 
   // Horizontal oversampling keeps small text crisp at fractional pen positions.
   const int oversample = px <= 40 ? 2 : 1;
-  std::vector<stbtt_packedchar> ascii(95), latin(96), extra(extraCodepoints().size());
-  stbtt_pack_range ranges[3] = {};
+  // Latin Extended-A as well: the names players give their rabbits (Łucja, Şule, Dvořák).
+  std::vector<stbtt_packedchar> ascii(95), latin(96), latinA(128), extra(extraCodepoints().size());
+  stbtt_pack_range ranges[4] = {};
   ranges[0].font_size = static_cast<float>(px);
   ranges[0].first_unicode_codepoint_in_range = 32;
   ranges[0].num_chars = 95;
@@ -173,6 +174,10 @@ const BakedFont* FontLibrary::baked(FontHandle font, bool bold, float pixelSize)
   ranges[2].array_of_unicode_codepoints = const_cast<int*>(extraCodepoints().data());
   ranges[2].num_chars = static_cast<int>(extra.size());
   ranges[2].chardata_for_range = extra.data();
+  ranges[3].font_size = static_cast<float>(px);
+  ranges[3].first_unicode_codepoint_in_range = 0x100;
+  ranges[3].num_chars = 128;
+  ranges[3].chardata_for_range = latinA.data();
 
   bool packed = false;
   for (int size = 128; size <= 4096 && !packed; size *= 2) {
@@ -181,7 +186,7 @@ const BakedFont* FontLibrary::baked(FontHandle font, bool bold, float pixelSize)
     stbtt_pack_context pc;
     if (!stbtt_PackBegin(&pc, b.atlas.data(), w, h, 0, 1, nullptr)) break;
     stbtt_PackSetOversampling(&pc, oversample, 1);
-    packed = stbtt_PackFontRanges(&pc, face->data.data(), 0, ranges, 3) != 0;
+    packed = stbtt_PackFontRanges(&pc, face->data.data(), 0, ranges, 4) != 0;
     stbtt_PackEnd(&pc);
     b.atlasWidth = w;
     b.atlasHeight = h;

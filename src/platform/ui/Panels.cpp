@@ -12,7 +12,9 @@
 
 namespace bt {
 
-void UiPanel::reflect(Reflector<UiPanel>& r) { r.field("defaultButtons", &UiPanel::defaultButtons); }
+void UiPanel::reflect(Reflector<UiPanel>& r) {
+  r.field("defaultButtons", &UiPanel::defaultButtons).field("takesText", &UiPanel::takesText);
+}
 
 namespace {
 
@@ -359,13 +361,15 @@ void UiSystem::navigate() {
     // The press lands when the key comes up, as a click does, so the key is no
     // longer held for the game behind the panel (a held Space jumps). It counts
     // only if it went down on this panel.
-    const bool up = in->keys.released(Key::Enter) || in->keys.released(Key::Space) ||
+    const auto* marker = top->getComponent<UiPanel>();
+    const bool spacePresses = !(marker && marker->takesText);
+    const bool up = in->keys.released(Key::Enter) || (spacePresses && in->keys.released(Key::Space)) ||
                     in->gamepad.released(GamepadButton::A);
-    const bool down =
-        in->keys.pressed(Key::Enter) || in->keys.pressed(Key::Space) || in->gamepad.pressed(GamepadButton::A);
+    const bool down = in->keys.pressed(Key::Enter) || (spacePresses && in->keys.pressed(Key::Space)) ||
+                      in->gamepad.pressed(GamepadButton::A);
     // Down and up inside one frame (a quick tap, a slow frame): the press came first.
     auto tapped = [](const auto& set, auto b) { return set.pressed(b) && set.released(b) && !set.held(b); };
-    const bool tap = tapped(in->keys, Key::Enter) || tapped(in->keys, Key::Space) ||
+    const bool tap = tapped(in->keys, Key::Enter) || (spacePresses && tapped(in->keys, Key::Space)) ||
                      tapped(in->gamepad, GamepadButton::A);
     auto arm = [&] {
       if (!focusVisible_) focus_ = fallback ? fallback->ref<Button>() : Ref<Button>();

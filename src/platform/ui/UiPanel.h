@@ -23,6 +23,8 @@ class UiPanel : public Component {
   // The confirming button(s): the first pressable of these is the default.
   // Empty, or none pressable: the panel's first pressable button.
   std::vector<Ref<Button>> defaultButtons;
+  // A text field is on it: Space types there, so only Enter (and the pad's A) presses.
+  bool takesText = false;
 
   // Pixels in, pixels out: p' = p * scale + offset. Identity while nothing is in the way.
   struct Fit {

@@ -104,6 +104,9 @@ float groupAlpha(const GameObject& o) {
 }
 
 UiRect toUi(const Rect& r) { return {r.x, r.y, r.w, r.h}; }
+
+// Metres from the camera beyond which labels on world canvases are not drawn.
+constexpr float kWorldTextRange = 30.0f;
 }  // namespace
 
 void SceneRenderer::addWorldCanvases(RenderFrame& frame, UiSystem& ui) {
@@ -124,8 +127,25 @@ void SceneRenderer::addWorldCanvases(RenderFrame& frame, UiSystem& ui) {
     const Rect area = c->area();
     const float k = pxPerMetre * c->worldSize.x / std::max(1.0f, area.w);
     for (const auto& item : ui.worldCanvasItems(*c)) {
-      auto* img = dynamic_cast<Image*>(item.graphic);
       auto* rt = item.graphic->gameObject().getComponent<RectTransform>();
+      if (auto* text = dynamic_cast<Text*>(item.graphic); text && rt && !text->text.empty()) {
+        // A label keeps its size on screen (text is baked per pixel size, so
+        // one that shrank with distance would bake a font every frame); far
+        // off it is left out rather than drawn over half the view.
+        if (clip.w > kWorldTextRange) continue;
+        const Rect r = rt->rect();
+        UiText cmd;
+        cmd.rect = {centre.x - r.w * 0.5f, centre.y - r.h * 0.5f, r.w, r.h};
+        cmd.text = text->text;
+        cmd.pixelSize = text->fontSize;
+        cmd.color = text->color.vec();
+        cmd.wrap = false;
+        cmd.bold = text->bold;
+        cmd.outline = text->outline.vec();
+        frame.ui.push_back(std::move(cmd));
+        continue;
+      }
+      auto* img = dynamic_cast<Image*>(item.graphic);
       if (!img || !rt) continue;
       const Rect r = rt->rect();
       UiImage cmd;

@@ -18,12 +18,17 @@
 namespace bt {
 namespace {
 
-// Child side: counts "k" up and reports each value only after setInt returned.
-[[noreturn]] void writeUntilKilled(const std::filesystem::path& dir, int reportFd) {
+// Child side: counts "k" up and reports each value only after setInt (or,
+// for texts, setText with the number written out) returned.
+[[noreturn]] void writeUntilKilled(const std::filesystem::path& dir, int reportFd, bool asText = false) {
   prctl(PR_SET_PDEATHSIG, SIGKILL);
   auto store = SqlitePrefStore::open(dir);
   for (int32_t i = 1; i < (1 << 30); ++i) {
-    store->setInt("k", i);
+    if (asText) {
+      store->setText("k", "name " + std::to_string(i));
+    } else {
+      store->setInt("k", i);
+    }
     const char* p = reinterpret_cast<const char*>(&i);
     size_t left = sizeof i;
     while (left > 0) {
@@ -48,7 +53,10 @@ int32_t lastReported(int fd) {
   return last;
 }
 
-TEST(PrefsDurability, KilledWriterLosesNoReturnedWrite) {
+class PrefsDurability : public ::testing::TestWithParam<bool> {};
+
+TEST_P(PrefsDurability, KilledWriterLosesNoReturnedWrite) {
+  const bool asText = GetParam();
   constexpr int kTrials = 40;
   const unsigned seed = std::random_device{}();
   SCOPED_TRACE("seed " + std::to_string(seed));
@@ -66,7 +74,7 @@ TEST(PrefsDurability, KilledWriterLosesNoReturnedWrite) {
     ASSERT_GE(child, 0);
     if (child == 0) {
       ::close(fds[0]);
-      writeUntilKilled(dir.path(), fds[1]);
+      writeUntilKilled(dir.path(), fds[1], asText);
     }
     ::close(fds[1]);
     std::this_thread::sleep_for(std::chrono::microseconds(delayUs(rng)));
@@ -81,7 +89,8 @@ TEST(PrefsDurability, KilledWriterLosesNoReturnedWrite) {
     test::LogCapture log;
     auto store = SqlitePrefStore::open(dir.path());
     EXPECT_TRUE(store->isPersistent());
-    const int32_t stored = store->getInt("k");
+    const std::string text = store->getText("k", "name 0");
+    const int32_t stored = asText ? std::stoi(text.substr(5)) : store->getInt("k");
     EXPECT_GE(stored, reported) << "a write that had returned was lost";
     EXPECT_LE(stored, reported + 1) << "at most the write in flight may have landed";
     trialsWithWrites += reported > 0;
@@ -91,6 +100,9 @@ TEST(PrefsDurability, KilledWriterLosesNoReturnedWrite) {
   RecordProperty("most_writes_before_kill", mostWrites);
   EXPECT_GT(trialsWithWrites, 0) << "no trial got as far as a write; the test proved nothing";
 }
+
+INSTANTIATE_TEST_SUITE_P(Prefs, PrefsDurability, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "Texts" : "Integers"; });
 
 }  // namespace
 }  // namespace bt
