@@ -29,6 +29,7 @@
 #include "platform/view/WorldDrawing.h"
 #include "platform/world/LineOfSight.h"
 #include "level/GameManager.h"
+#include "level/JungleClock.h"
 #include "level/PrefKeys.h"
 
 namespace bt {
@@ -224,6 +225,10 @@ void Game::writeTrace(long frame, double seconds) {
       line.player = p->position();
       line.playerVisible = drawnViewProj_ && playerVisible(*world_, *p, *drawnViewProj_);
     }
+  }
+  if (const auto* clock = world_->findObjectOfType<JungleClock>()) {
+    line.clock = clock->hour();
+    line.weather = std::string(weatherName(clock->weather()));
   }
   const glm::ivec2 out = drawnViewport_;
   line.viewport = out;

@@ -47,6 +47,9 @@ std::string traceJson(const TraceLine& line) {
   j["ads"] = std::move(ads);
   j["touchControls"] = line.touchControls;
   j["playerVisible"] = line.playerVisible ? nlohmann::json(*line.playerVisible) : nlohmann::json(nullptr);
+  // The jungle's time of day and weather.
+  j["clock"] = line.clock ? nlohmann::json(*line.clock) : nlohmann::json(nullptr);
+  j["weather"] = line.weather ? nlohmann::json(*line.weather) : nlohmann::json(nullptr);
   return j.dump();
 }
 

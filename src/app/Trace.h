@@ -26,6 +26,8 @@
 //   playerVisible   the camera sees the player's body centre (nothing of the
 //                   level, no canopy and no unfaded foliage in between, not
 //                   inside the body), or null without a player
+//   clock           the jungle's hour, 0 to 24, or null in a scene without one
+//   weather         "clear", "mist" or "rain", or null with no clock
 // Keep it small and stable: tests and people read it.
 
 #include <array>
@@ -73,6 +75,8 @@ struct TraceLine {
   std::vector<TraceRect> ads;
   bool touchControls = false;
   std::optional<bool> playerVisible;
+  std::optional<float> clock;
+  std::optional<std::string> weather;
 };
 
 [[nodiscard]] std::string traceJson(const TraceLine& line);

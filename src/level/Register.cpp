@@ -6,6 +6,7 @@
 #include "level/DeviceWording.h"
 #include "level/GameManager.h"
 #include "level/IntroCameras.h"
+#include "level/JungleClock.h"
 #include "level/MapGround.h"
 #include "level/MapMarker.h"
 
@@ -20,5 +21,7 @@ void registerLevelComponents(TypeRegistry& types) {
   types.add<MapMarker>("MapMarker");
   types.add<ControlHints>("ControlHints");
   types.add<DeviceWording>("DeviceWording");
+  types.add<JungleClock>("JungleClock");
+  types.add<LevelSky>("LevelSky");
 }
 }  // namespace bt

@@ -376,9 +376,22 @@ def world_objects():
     env = {"name": "Environment", "components": [{"type": "Environment", "fields": {
         "sunDirection": [-0.45, -1.0, -0.35], "sunColor": [1.0, 0.94, 0.82], "sunIntensity": 1.1,
         "ambient": [0.4, 0.45, 0.47], "fogColor": [0.62, 0.74, 0.66], "fogStart": 18, "fogEnd": 62,
-        "skyTop": [0.33, 0.58, 0.86], "skyHorizon": [0.82, 0.88, 0.84]}}]}
+        "skyTop": [0.33, 0.58, 0.86], "skyHorizon": [0.82, 0.88, 0.84]}},
+        {"type": "JungleClock", "fields": {"Hour": 10.5, "Fireflies": "fireflies", "RainSound": "rainSound"}}],
+        "children": day_and_weather()}
     return ([env, terrain, water, home, cave] + stream_water() + logs + farm() + landmarks() + vegetation()
             + rim_wall())
+
+
+def day_and_weather():
+    """What the clock switches: fireflies round the rabbit at night, the sound of rain while it rains."""
+    flies = {"id": "fireflies", "name": "Fireflies", "active": False, "components": [{"type": "ParticleSystem", "fields": {
+        "emissionRate": 7, "startLifetime": 4.0, "startSpeed": 0.25, "startSize": 0.14, "gravity": -0.01,
+        "direction": [0, 1, 0], "spreadAngle": 80, "radius": 7.0, "additive": True, "seed": 77, "maxParticles": 40,
+        "startColor": [0.85, 1.0, 0.45, 0.95]}}]}
+    rain = {"id": "rainSound", "name": "RainSound", "active": False, "components": [
+        {"type": "AudioSource", "fields": {"clip": "rain", "loop": True, "volume": 0.5}}]}
+    return [flies, rain]
 
 
 def showcase():

@@ -976,14 +976,28 @@ def game_manager(cut_records):
     ], id=GM)
 
 
+# Each story level's hour and weather, to fit its story: the first morning at the burrow, the glade's mist, the
+# kids' moonlit night watch, the hunt through the dark forest, the last fight at dusk in the rain.
+LEVEL_SKY = {0: (6.8, "clear"), 1: (9.0, "clear"), 2: (12.0, "clear"), 3: (15.5, "mist"), 4: (17.8, "clear"),
+             5: (7.5, "mist"), 6: (22.5, "clear"), 7: (13.0, "rain"), 8: (10.5, "clear"), 9: (23.5, "mist"),
+             10: (11.5, "clear"), 11: (15.0, "rain"), 12: (6.5, "clear"), 13: (17.2, "clear"), 14: (18.0, "rain")}
+FREE_START_HOUR = 8.0
+
+
+def level_sky(hour, weather, running=False):
+    return {"type": "LevelSky", "fields": {"Hour": hour, "Weather": weather, "Running": running}}
+
+
 def level_roots():
     roots = []
     for i in range(15):
         content = LEVEL_CONTENT.get(i, lambda: [])()
         # Off in the scene: story mode switches on the one played, free mode none of them.
-        roots.append(obj(f"Level{i}", [], content, id=f"level{i}", active=False))
+        roots.append(obj(f"Level{i}", [level_sky(*LEVEL_SKY[i])], content, id=f"level{i}", active=False))
     free, roam = free_level()
-    roots.append(obj("FreeLevel", [roam], free, id="freeLevel", active=False))
+    # Free roam runs the clock and turns the weather.
+    roots.append(obj("FreeLevel", [roam, level_sky(FREE_START_HOUR, "clear", True)], free, id="freeLevel",
+                     active=False))
     spawns = []
     for i in range(15):
         (x, z), yaw = SPAWNS[i]
