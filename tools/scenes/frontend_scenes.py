@@ -344,7 +344,8 @@ LEVEL = 130  # a level button's side
 
 
 def level_selector():
-    bg = obj("Background", [fill_rect(), image([0.11, 0.29, 0.16, 1])])
+    # The jungle behind a dark green veil: seen, yet quiet enough under the cards and the title.
+    bg = obj("Background", [fill_rect(), image([0.08, 0.22, 0.12, 0.62])])
     back = home_button()
 
     def mode_card(name, id, title, body, bindings, x, color, extra=(), locked=False):
@@ -411,7 +412,14 @@ def level_selector():
     # The lock's image is what modeselection hides.
     lock = mode_panel["children"][2]["children"][0]
     lock["components"][1]["id"] = "freeLockImg"
-    return {"objects": [canvas, controller, ad_wait_panel(), obj("CheckActiveLoading", [comp("CheckActiveLoading")])]}
+    # Over the clearing towards the big tree and the forest, slowly turning.
+    view = backdrop() + [
+        obj("ViewPoint", id="selectorView", position=[0, 1.0, 0]),
+        obj("Main Camera", [comp("Camera", {"fieldOfView": 55, "farClipPlane": 200}),
+                            comp("RotateCamera", {"target": "selectorView"})],
+            tag="MainCamera", position=[0, 6.0, -14.0], rotation=[14, 0, 0])]
+    return {"objects": view + [canvas, controller, ad_wait_panel(),
+                               obj("CheckActiveLoading", [comp("CheckActiveLoading")])]}
 
 
 def write(name, scene):
