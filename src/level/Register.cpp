@@ -7,6 +7,7 @@
 #include "level/GameManager.h"
 #include "level/IntroCameras.h"
 #include "level/JungleClock.h"
+#include "level/JungleLife.h"
 #include "level/MapGround.h"
 #include "level/MapMarker.h"
 
@@ -23,5 +24,6 @@ void registerLevelComponents(TypeRegistry& types) {
   types.add<DeviceWording>("DeviceWording");
   types.add<JungleClock>("JungleClock");
   types.add<LevelSky>("LevelSky");
+  types.add<JungleLife>("JungleLife");
 }
 }  // namespace bt
