@@ -30,7 +30,7 @@ void JungleLife::place(std::vector<Animal>& kind, const std::vector<Ref<Transfor
     Transform* t = r.get();
     if (!t) continue;
     // A fixed spread of phases, so the animals of a kind never move in step.
-    kind.push_back({t, t->position(), float(kind.size()) * 2.399f});
+    kind.push_back({t, t->position(), t->localScale(), float(kind.size()) * 2.399f});
   }
 }
 
@@ -74,7 +74,7 @@ void JungleLife::update() {
       } else {
         // Pecking: a little bob now and then.
         b.t->setPosition(b.home + Vec3(0.0f, 0.02f * std::max(0.0f, std::sin(t * 5.0f + b.phase)), 0.0f));
-        b.t->setLocalScale(Vec3(0.5f, 1.0f, 1.0f));  // wings folded
+        b.t->setLocalScale(b.scale * Vec3(0.5f, 1.0f, 1.0f));  // wings folded
         continue;
       }
     }
@@ -95,7 +95,7 @@ void JungleLife::update() {
     const Vec3 at = b.home + b.away * (5.0f * flown) + Vec3(0.0f, 2.5f * flown + 0.3f * flown * flown, 0.0f);
     b.t->setPosition(at);
     b.t->setRotation(facing(b.away));
-    b.t->setLocalScale(Vec3(0.3f + 0.7f * std::abs(std::sin(flown * 22.0f)), 1.0f, 1.0f));
+    b.t->setLocalScale(b.scale * Vec3(0.3f + 0.7f * std::abs(std::sin(flown * 22.0f)), 1.0f, 1.0f));
   }
 
   for (Animal& b : skyBirds_) {
@@ -106,7 +106,7 @@ void JungleLife::update() {
     b.t->setRotation(facing(Vec3(-std::sin(a), 0.0f, std::cos(a))));
     // Gliding, with a few beats of the wings now and then.
     const float beat = std::sin(t * 0.7f + b.phase) > 0.6f ? std::abs(std::sin(t * 14.0f)) : 1.0f;
-    b.t->setLocalScale(Vec3(0.4f + 0.6f * beat, 1.0f, 1.0f) * 2.0f);
+    b.t->setLocalScale(b.scale * Vec3(0.4f + 0.6f * beat, 1.0f, 1.0f));
   }
 
   for (Animal& f : butterflies_) {
@@ -117,7 +117,7 @@ void JungleLife::update() {
     const Vec3 ahead = Vec3(std::cos(t * 0.5f + p) * 0.5f, 0.0f, std::cos(t * 0.37f + p * 1.7f) * 0.37f);
     f.t->setPosition(at);
     f.t->setRotation(facing(ahead));
-    f.t->setLocalScale(Vec3(0.25f + 0.75f * std::abs(std::sin(t * 16.0f + p)), 1.0f, 1.0f));
+    f.t->setLocalScale(f.scale * Vec3(0.25f + 0.75f * std::abs(std::sin(t * 16.0f + p)), 1.0f, 1.0f));
   }
 
   for (Animal& f : fish_) {

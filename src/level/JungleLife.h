@@ -36,6 +36,7 @@ class JungleLife : public Component {
   struct Animal {
     Transform* t = nullptr;
     Vec3 home{0.0f};
+    Vec3 scale{1.0f};  // as placed: the wing beats scale across it
     float phase = 0.0f;
     double flownAt = -1.0;  // birds: when it took off (< 0 perched)
     Vec3 away{0.0f};        // birds: the way it flies off

@@ -402,11 +402,11 @@ def life():
                 "scale": [scale] * 3, "components": [{"type": "Model", "fields": {"model": kind}}]}
     perches = [(-20, 6), (-35, 14), (-52, 20), (-12, 30), (10, -12), (26, -26), (16, 20), (38, 34), (-70, 30),
                (-30, -30)]
-    birds = [animal("bird", i, x, z, scale=1.6) for i, (x, z) in enumerate(perches)]
-    sky = [animal("bird", len(perches) + i, 0, 0, y=20 + 2 * i, scale=1.0) for i in range(5)]
+    birds = [animal("bird", i, x, z, scale=2.2) for i, (x, z) in enumerate(perches)]
+    sky = [animal("bird", len(perches) + i, 0, 0, y=20 + 2 * i, scale=5.0) for i in range(5)]
     flutter = [(MEADOW[0] + dx, MEADOW[1] + dz) for dx, dz in [(-14, 6), (-6, -10), (4, 12), (12, -4), (18, 10),
                                                                (-18, -6), (0, 0), (8, 18)]] + [(4, 6), (-6, 8), (6, -4)]
-    butterflies = [dict(animal("butterfly", i, x, z, scale=1.6), position=[x, height(x, z) + 0.7, z])
+    butterflies = [dict(animal("butterfly", i, x, z, scale=2.5), position=[x, height(x, z) + 0.7, z])
                    for i, (x, z) in enumerate(flutter)]
     fish = [animal("fish", i, POND[0] + dx, POND[1] + dz, y=-0.82, scale=1.4)
             for i, (dx, dz) in enumerate([(-4, 2), (3, -3), (1, 5), (-2, -5), (5, 2), (-6, -1)])]
