@@ -17,7 +17,7 @@ def bird():
     p.add_shape(sphere(6, 4, 1.0).scale(0.05, 0.045, 0.11), lambda q, n: light if n[1] < -0.3 else dark)
     w, c = wings(0.22, 0.12, dark)
     p.add_shape(w.move(0, 0.02, -0.01), c)
-    return m
+    return finish(m)
 
 
 def butterfly():
@@ -26,7 +26,7 @@ def butterfly():
     w, _ = wings(0.07, 0.09, wing_a)
     p.add_shape(w, lambda q, n: wing_b if abs(q[0]) > 0.055 else wing_a)
     p.add_shape(sphere(4, 3, 1.0).scale(0.008, 0.008, 0.04), wing_b)
-    return m
+    return finish(m)
 
 
 def fish():
@@ -35,7 +35,7 @@ def fish():
     p.add_shape(sphere(6, 4, 1.0).scale(0.05, 0.06, 0.16), lambda q, n: belly if n[1] < -0.2 else body)
     tail = double_sided(Shape([(0.0, 0.0, -0.14), (0.0, 0.06, -0.24), (0.0, -0.06, -0.24)], [(0, 1, 2)]))
     p.add_shape(tail, body)
-    return m
+    return finish(m)
 
 
 def frog():
