@@ -373,7 +373,7 @@ def level_selector():
                               text("Level 1 of 15", 32, CREAM, bold=True)], id="storyProgress"),
     ]
     mode_panel = obj("ModePanel", [fill_rect(), panel_marker()], [
-        label("ModeTitle", "Choose a mode", 48, CREAM, (0.5, 0), (0, 100), (700, 70), bold=True),
+        label("ModeTitle", "Choose a mode", 48, CREAM, (0.5, 0), (0, 100), (700, 70), bold=True, outline=OUTLINE),
         mode_card("StoryMode", "storyBtn", "Story", "Grow up, find a mate and raise a family.",
                   [binding(MODE, "modeselection", "fmailymode")], -250, LEAF, story_extra),
         mode_card("FreeMode", "freeBtn", "Free roam", "Roam the jungle as you like.",
@@ -395,9 +395,9 @@ def level_selector():
     grid = obj("LevelGrid", [rect(pos=(0, 30), size=(4 * (LEVEL + 40) + LEVEL, 2 * (LEVEL + GAP) + LEVEL))], buttons,
                id="levelGrid")
     level_panel = obj("LevelPanel", [fill_rect(), panel_marker()], [
-        label("LevelTitle", "Choose a level", 48, CREAM, (0.5, 0), (0, 70), (700, 70), bold=True),
+        label("LevelTitle", "Choose a level", 48, CREAM, (0.5, 0), (0, 70), (700, 70), bold=True, outline=OUTLINE),
         grid,
-        obj("LockedNotice", [rect((0.5, 1), pos=(0, -36), size=(900, 48)), text("", 30, GOLD, bold=True)],
+        obj("LockedNotice", [rect((0.5, 1), pos=(0, -36), size=(900, 48)), text("", 30, GOLD, bold=True, outline=OUTLINE)],
             id="lockedNotice", active=False),
     ], id="levelPanel", active=False)
 
