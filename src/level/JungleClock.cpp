@@ -3,6 +3,7 @@
 #include <array>
 
 #include "level/GameManager.h"
+#include "platform/scene/AudioSource.h"
 #include "platform/view/SceneRenderer.h"
 
 namespace bt {
@@ -22,7 +23,8 @@ void JungleClock::reflect(Reflector<JungleClock>& r) {
       .field("DayMinutes", &JungleClock::DayMinutes)
       .field("WeatherMinutes", &JungleClock::WeatherMinutes)
       .field("Fireflies", &JungleClock::Fireflies)
-      .field("RainSound", &JungleClock::RainSound);
+      .field("RainSound", &JungleClock::RainSound)
+      .field("RainClipSeconds", &JungleClock::RainClipSeconds);
 }
 
 bt::Weather JungleClock::weather() const { return parseWeather(Weather).value_or(bt::Weather::Clear); }
@@ -95,9 +97,12 @@ void JungleClock::apply() {
       if (const Transform* p = gm->Player.get()) flies->transform().setPosition(p->position() + Vec3(0, 0.8f, 0));
     }
   }
-  if (GameObject* sound = RainSound.get()) {
-    const bool raining = light_.rain > 0.0f;
-    if (sound->activeSelf() != raining) sound->setActive(raining);
+  if (GameObject* sound = RainSound.get(); sound && light_.rain > 0.0f) {
+    const double now = world().time().time;
+    if (now - rainPlayedAt_ >= double(RainClipSeconds)) {
+      rainPlayedAt_ = now;
+      if (auto* source = sound->getComponent<AudioSource>()) source->Play();
+    }
   }
 }
 

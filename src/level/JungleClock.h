@@ -26,7 +26,10 @@ class JungleClock : public Component {
   float DayMinutes = 20.0f;          // a whole day, while running
   float WeatherMinutes = 3.0f;       // the weather turns this often, while running
   Ref<GameObject> Fireflies;         // on at night, kept round the player
-  Ref<GameObject> RainSound;         // on while it rains
+  // Its AudioSource's clip is played again every RainClipSeconds while it rains:
+  // one-shots, as the single looping channel is the music's.
+  Ref<GameObject> RainSound;
+  float RainClipSeconds = 5.9f;
 
   // Fixes or frees the clock (a level's own hour and weather).
   void set(float hour, bt::Weather weather, bool running);
@@ -46,6 +49,7 @@ class JungleClock : public Component {
   DayLight light_;
   float weatherClock_ = 0.0f;  // seconds in this weather, while running
   int weatherTurn_ = 0;
+  double rainPlayedAt_ = -1e9;
 };
 
 // On a level's root: the hour and weather that level plays in, set when it starts.

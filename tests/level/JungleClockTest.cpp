@@ -9,7 +9,9 @@
 #include "level/JungleClock.h"
 #include "level/Register.h"
 #include "platform/core/GameObject.h"
+#include "platform/audio/NullAudioDevice.h"
 #include "platform/core/World.h"
+#include "platform/scene/WorldKit.h"
 #include "platform/view/SceneRenderer.h"
 #include "support/LogCapture.h"
 
@@ -18,12 +20,15 @@ namespace {
 
 struct ClockScene : ::testing::Test {
   TypeRegistry types;
+  NullAudioDevice audio;
   std::unique_ptr<World> world;
   LogCapture logs;
   ClockScene() {
     registerLevelComponents(types);
     types.add<Environment>("Environment");
-    world = std::make_unique<World>(WorldSettings{{}, &types});
+    registerKitComponents(types);
+    world = std::make_unique<World>(WorldSettings{"/assets", &types});
+    world->setService<IAudioDevice>(&audio);
   }
   ~ClockScene() override { world.reset(); }
   // A jungle with its clock, a story level and the free level, both off until played.
@@ -31,8 +36,10 @@ struct ClockScene : ::testing::Test {
     const std::string text = R"({"objects": [
       {"name": "Environment", "components": [
         {"type": "Environment", "fields": {"sunIntensity": 1.1, "fogStart": 20, "fogEnd": 60}},
-        {"type": "JungleClock", "fields": {)" + clockFields + R"(, "Fireflies": "flies"}}],
-       "children": [{"id": "flies", "name": "Fireflies", "active": false}]},
+        {"type": "JungleClock", "fields": {)" + clockFields + R"(, "Fireflies": "flies", "RainSound": "rain"}}],
+       "children": [{"id": "flies", "name": "Fireflies", "active": false},
+                    {"id": "rain", "name": "RainSound", "components": [
+                      {"type": "AudioSource", "fields": {"clip": "rain", "playOnAwake": false}}]}]},
       {"id": "story", "name": "Level6", "active": false, "components": [
         {"type": "LevelSky", "fields": {"Hour": 22.5, "Weather": "mist"}}]},
       {"id": "free", "name": "FreeLevel", "active": false, "components": [
@@ -113,6 +120,24 @@ TEST_F(ClockScene, RainDarkensTheSkyAndWetsTheGround) {
   clock().set(12.0f, Weather::Mist, false);
   EXPECT_LT(env().fogEnd, clearFogEnd * 0.7f) << "mist closes in";
   EXPECT_FLOAT_EQ(env().rain, 0.0f);
+}
+
+// The one looping channel is the music's: rain must never take it.
+TEST_F(ClockScene, RainIsHeardOverTheMusicWhileItRainsAndStopsWithIt) {
+  load(R"("Hour": 12, "Weather": "clear")");
+  audio.playMusic(audio.loadClip("/assets/sounds/music_jungle.wav"));
+  minutes(0.5);
+  EXPECT_EQ(audio.playCount("/assets/sounds/rain.wav"), 0);
+  clock().set(12.0f, Weather::Rain, false);
+  minutes(1.0);
+  // Played again as each clip ends: about ten in a minute, none overlapping much.
+  EXPECT_GE(audio.playCount("/assets/sounds/rain.wav"), 10);
+  EXPECT_LE(audio.playCount("/assets/sounds/rain.wav"), 11);
+  EXPECT_EQ(audio.currentMusic(), "/assets/sounds/music_jungle.wav");
+  clock().set(12.0f, Weather::Clear, false);
+  const int heard = audio.playCount("/assets/sounds/rain.wav");
+  minutes(0.5);
+  EXPECT_EQ(audio.playCount("/assets/sounds/rain.wav"), heard);
 }
 
 TEST(DayLight, HoursWrapAndWeatherWordsRoundTrip) {

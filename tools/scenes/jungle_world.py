@@ -384,13 +384,13 @@ def world_objects():
 
 
 def day_and_weather():
-    """What the clock switches: fireflies round the rabbit at night, the sound of rain while it rains."""
+    """What the clock switches: fireflies round the rabbit at night, the sound of rain played while it rains."""
     flies = {"id": "fireflies", "name": "Fireflies", "active": False, "components": [{"type": "ParticleSystem", "fields": {
         "emissionRate": 7, "startLifetime": 4.0, "startSpeed": 0.25, "startSize": 0.14, "gravity": -0.01,
         "direction": [0, 1, 0], "spreadAngle": 80, "radius": 7.0, "additive": True, "seed": 77, "maxParticles": 40,
         "startColor": [0.85, 1.0, 0.45, 0.95]}}]}
-    rain = {"id": "rainSound", "name": "RainSound", "active": False, "components": [
-        {"type": "AudioSource", "fields": {"clip": "rain", "loop": True, "volume": 0.5}}]}
+    rain = {"id": "rainSound", "name": "RainSound", "components": [
+        {"type": "AudioSource", "fields": {"clip": "rain", "loop": False, "playOnAwake": False, "volume": 0.5}}]}
     return [flies, rain]
 
 
