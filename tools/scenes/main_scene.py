@@ -541,9 +541,9 @@ def free_finds():
             "maxParticles": 6, "startColor": [1.0, 0.85, 0.3, 0.9]}}], position=[0, 0.3, 0])
         shown = obj("Model", [{"type": "Model", "fields": {"model": model}}], scale=[1.3, 1.3, 1.3])
         finds.append(obj(key, [], [shown, sparkle], id=key, position=[x, ground(x, z) + 0.05, z]))
-    # Big and bold over the middle of the view, clear of the tally and the map, for a few seconds.
+    # Big and bold under the tally, clear of the map and the pause row, for a few seconds.
     canvas = obj("RegionCanvas", [{"type": "Canvas", "fields": {"sortingOrder": 4}}], [
-        obj("RegionName", [rect((0.5, 1), pivot=(0.5, 1), pos=(0, -170), size=(700, 64)),
+        obj("RegionName", [rect((0.5, 0), pivot=(0.5, 0), pos=(0, HUD_ROW + 4 + 52 + 14), size=(600, 60)),
                            outlined(text("", 44, CREAM, bold=True))], id="regionName")])
     component = {"type": "FreeFinds", "fields": {
         "Player": "player", "Finds": [f[0] for f in find_spots()], "RegionText": "regionName",
