@@ -4,6 +4,7 @@
 
 #include "level/GameManager.h"
 #include "level/PrefKeys.h"
+#include "platform/scene/ParticleSystem.h"
 
 namespace bt {
 
@@ -11,6 +12,7 @@ void FreeFinds::reflect(Reflector<FreeFinds>& r) {
   r.field("Player", &FreeFinds::Player)
       .field("Finds", &FreeFinds::Finds)
       .field("ReachDistance", &FreeFinds::ReachDistance)
+      .field("GlintMetres", &FreeFinds::GlintMetres)
       .field("Regions", &FreeFinds::Regions)
       .field("RegionText", &FreeFinds::RegionText)
       .field("RegionSeconds", &FreeFinds::RegionSeconds);
@@ -25,7 +27,16 @@ int FreeFinds::foundCount() const {
 void FreeFinds::start() {
   PrefStore& prefs = prefsOf(world());
   for (const auto& f : Finds) {
-    if (GameObject* find = f.get(); find && prefs.getInt(find->name()) == 1) markFound(*find);
+    GameObject* find = f.get();
+    if (!find) continue;
+    if (prefs.getInt(find->name()) == 1) {
+      markFound(*find);
+      continue;
+    }
+    // Glints come on as the rabbit nears, once play begins.
+    for (Transform* child : find->transform().children()) {
+      if (child->gameObject().getComponent<ParticleSystem>()) child->gameObject().setActive(false);
+    }
   }
   if (Text* t = RegionText.get()) t->gameObject().setActive(false);
 }
@@ -49,7 +60,12 @@ void FreeFinds::update() {
     if (!find || find->compareTag(kFoundTag)) continue;
     Vec3 d = find->transform().position() - at;
     d.y *= 0.5f;  // a find on a bank above the path still counts when the rabbit stands by it
-    if (glm::length(d) > ReachDistance) continue;
+    const float dist = glm::length(d);
+    for (Transform* child : find->transform().children()) {
+      GameObject& c = child->gameObject();
+      if (c.getComponent<ParticleSystem>() && c.activeSelf() != (dist <= GlintMetres)) c.setActive(dist <= GlintMetres);
+    }
+    if (dist > ReachDistance) continue;
     prefsOf(world()).setInt(find->name(), 1);
     markFound(*find);
   }

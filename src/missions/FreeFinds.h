@@ -37,6 +37,9 @@ class FreeFinds : public Component {
   Ref<Transform> Player;
   std::vector<Ref<GameObject>> Finds;
   float ReachDistance = 1.5f;
+  // A find's glint (its children with particles) is on only this near the rabbit:
+  // thirty systems spread over the jungle would cost a draw each, seen or not.
+  float GlintMetres = 35.0f;
   std::vector<FindRegion> Regions;
   Ref<Text> RegionText;
   float RegionSeconds = 3.5f;

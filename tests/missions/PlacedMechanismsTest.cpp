@@ -413,6 +413,9 @@ TEST_F(PlacedInTheGame, FreeRoamFindsAreStoredOnceAndMarkedOnTheMap) {
           EXPECT_TRUE(egg->compareTag(kFoundTag));
           EXPECT_FALSE(object("found_meadow_egg")->transform().children().front()->gameObject().activeSelf())
               << "its model is gone";
+          // Glints only near the rabbit: the meadow's others glint, the far hills' do not.
+          EXPECT_TRUE(below(object("found_meadow_carrot")->transform(), "Sparkle")->activeSelf());
+          EXPECT_FALSE(below(object("found_hills_carrot")->transform(), "Sparkle")->activeSelf());
           // A found mark follows it on the map while it is near.
           bool marked = false;
           for (int i = 0; i < 8; ++i) marked |= shown("FoundMark" + std::to_string(i));
