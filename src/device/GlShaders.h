@@ -137,14 +137,22 @@ void main() {
   vec3 c = mix(uHorizon, uTop, pow(h, uExponent));
   // The sun: a hard disc in a soft glow; the moon a pale disc. Both sink behind the horizon.
   float above = smoothstep(-0.02, 0.03, dir.y);
+  // Squarings and a sine-free hash: every sky pixel pays for these on a software rasteriser.
   float s = max(dot(dir, uToSun), 0.0);
-  c += uSunDisc * (smoothstep(0.9990, 0.9994, s) * 1.5 + pow(s, 64.0) * 0.35) * above;
+  float glow = s * s;
+  glow *= glow;
+  glow *= glow;
+  glow *= glow;
+  glow *= glow;
+  glow *= glow;  // s^64
+  c += uSunDisc * (clamp((s - 0.999) * 2500.0, 0.0, 1.0) * 1.5 + glow * 0.35) * above;
   float m = dot(dir, uToMoon);
-  c = mix(c, vec3(0.86, 0.9, 1.0), smoothstep(0.9993, 0.9996, m) * above);
+  c = mix(c, vec3(0.86, 0.9, 1.0), clamp((m - 0.9993) * 3300.0, 0.0, 1.0) * above);
   // Stars: one in a few hundred sky cells, twinkle-free so they hold still on screen.
-  vec3 cell = floor(dir * 260.0);
-  float star = fract(sin(dot(cell, vec3(12.9898, 78.233, 37.719))) * 43758.5453);
-  c += vec3(smoothstep(0.9975, 1.0, star) * uStars * h * 2.0);
+  vec3 p3 = fract(floor(dir * 260.0) * 0.1031);
+  p3 += dot(p3, p3.zyx + 31.32);
+  float star = fract((p3.x + p3.y) * p3.z);
+  c += vec3(clamp((star - 0.9975) * 400.0, 0.0, 1.0) * uStars * h * 2.0);
   // Fogged scenery must melt into the sky at the horizon, not end at a hard line.
   c = mix(c, uFogColor, uFogBlend * (1.0 - smoothstep(0.0, 0.12, dir.y)));
   fragColor = vec4(c, 1.0);
