@@ -313,6 +313,27 @@ def ambience():
     return out
 
 
+def rain():
+    """6 s of steady rain on leaves, seamless: a hiss of fine drops with heavier ones ticking through it."""
+    rng = random.Random(27)
+    dur = 6.0
+    n = int(dur * MR)
+    fade = int(0.5 * MR)
+    raw = noise(rng, n + fade)
+    hiss = lowpass(highpass(raw, 900, MR), 5000, MR)
+    out = [v * 0.3 for v in hiss[:n]]
+    for i in range(fade):  # crossfade the extra tail into the head
+        t = i / fade
+        out[i] = out[i] * t + hiss[n + i] * 0.3 * (1 - t)
+    for _ in range(160):
+        m = int(rng.uniform(0.004, 0.012) * MR)
+        drop = lowpass(noise(rng, m), rng.uniform(1500, 3500), MR)
+        for i in range(m):
+            drop[i] *= (1 - i / m) ** 2
+        mix_into(out, drop, int(rng.uniform(0, dur) * MR), rng.uniform(0.15, 0.4), wrap=True)
+    return out
+
+
 def edges(x, fade_in=0.0005, fade_out=0.01):
     """Start and end at silence so no effect pops when it starts or is cut."""
     a, b = int(fade_in * SR), int(fade_out * SR)
@@ -334,7 +355,8 @@ def build():
         names.append(name + ".wav")
     wav.write(os.path.join(OUT, "music_jungle.wav"), music(), MR, peak=0.7)
     wav.write(os.path.join(OUT, "ambience_jungle.wav"), ambience(), MR, peak=0.5)
-    names += ["music_jungle.wav", "ambience_jungle.wav"]
+    wav.write(os.path.join(OUT, "rain.wav"), rain(), MR, peak=0.45)
+    names += ["music_jungle.wav", "ambience_jungle.wav", "rain.wav"]
     return names
 
 

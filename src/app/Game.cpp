@@ -31,6 +31,7 @@
 #include "level/Captions.h"
 #include "level/GameManager.h"
 #include "level/Objectives.h"
+#include "level/JungleClock.h"
 #include "level/PrefKeys.h"
 #include "frontend/OptionsSettings.h"
 #include "player/FamilyMember.h"
@@ -268,6 +269,10 @@ void Game::writeTrace(long frame, double seconds) {
       for (const Objective& o : objectives->current()) list.push_back({o.name, o.done});
       line.objectives = std::move(list);
     }
+  }
+  if (const auto* clock = world_->findObjectOfType<JungleClock>()) {
+    line.clock = clock->hour();
+    line.weather = std::string(weatherName(clock->weather()));
   }
   const glm::ivec2 out = drawnViewport_;
   line.viewport = out;

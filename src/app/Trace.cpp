@@ -60,6 +60,9 @@ std::string traceJson(const TraceLine& line) {
     family.push_back({{"name", m.name}, {"stage", m.stage}, {"health", nlohmann::json::array({m.health, m.maxHealth})}});
   }
   j["family"] = std::move(family);
+  // The jungle's time of day and weather.
+  j["clock"] = line.clock ? nlohmann::json(*line.clock) : nlohmann::json(nullptr);
+  j["weather"] = line.weather ? nlohmann::json(*line.weather) : nlohmann::json(nullptr);
   return j.dump();
 }
 

@@ -31,6 +31,8 @@
 //                   {"name", "stage", "health": [h, max]}; stage "grown" for
 //                   the grown-ups, else "born", "young" or "nearly grown";
 //                   empty outside the game scene
+//   clock           the jungle's hour, 0 to 24, or null in a scene without one
+//   weather         "clear", "mist" or "rain", or null with no clock
 // Keep it small and stable: tests and people read it.
 
 #include <array>
@@ -94,6 +96,8 @@ struct TraceLine {
   std::vector<std::string> captions;
   std::optional<std::vector<TraceObjective>> objectives;  // null outside a story level
   std::vector<TraceFamilyMember> family;
+  std::optional<float> clock;
+  std::optional<std::string> weather;
 };
 
 [[nodiscard]] std::string traceJson(const TraceLine& line);

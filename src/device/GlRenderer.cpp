@@ -26,6 +26,9 @@ namespace bt {
 
 namespace {
 
+// Enough for a heavy shower in the box round the camera; a line each costs next to nothing.
+constexpr int kRainStreaks = 700;
+
 struct Program {
   GLuint id = 0;
   std::unordered_map<std::string, GLint> locations;
@@ -172,7 +175,7 @@ struct GlRenderer::Impl {
   GlRendererSettings settings;
   // Variants by #define, not uniform branches (see the fog note in GlShaders.h).
   // The dithered ones draw foliage faded out of the view's way (MeshDraw::cover).
-  Program meshPlain, meshTextured, meshCutout, meshPlainDither, meshCutoutDither, sky, particle, ui, uiFill;
+  Program meshPlain, meshTextured, meshCutout, meshPlainDither, meshCutoutDither, sky, rain, particle, ui, uiFill;
   Program* mesh = nullptr;  // the mesh variant bound now
   HandlePool<MeshTag, GlMesh> meshes;
   HandlePool<TextureTag, GlTexture> textures;
@@ -180,6 +183,8 @@ struct GlRenderer::Impl {
   std::unordered_map<std::uint32_t, GLuint> atlasTextures;  // BakedFont::id -> texture
   GLuint white = 0;
   GLuint skyVao = 0, skyVbo = 0;
+  GLuint rainVao = 0, rainVbo = 0;
+  GLsizei rainStreaks = 0;
   GLuint particleVao = 0, particleVbo = 0;
   GLuint uiVao = 0, uiVbo = 0, uiEbo = 0;
   std::size_t uiVboBytes = 0;     // allocated size: refilled in place, grown when short
@@ -227,9 +232,9 @@ struct GlRenderer::Impl {
     for (auto& [id, tex] : atlasTextures) glDeleteTextures(1, &tex);
     glDeleteTextures(1, &white);
     releaseSceneTarget();
-    for (GLuint vao : {skyVao, particleVao, uiVao}) glDeleteVertexArrays(1, &vao);
-    for (GLuint vbo : {skyVbo, particleVbo, uiVbo, uiEbo, instanceVbo}) glDeleteBuffers(1, &vbo);
-    for (Program* p : {&meshPlain, &meshTextured, &meshCutout, &meshPlainDither, &meshCutoutDither, &sky, &particle,
+    for (GLuint vao : {skyVao, rainVao, particleVao, uiVao}) glDeleteVertexArrays(1, &vao);
+    for (GLuint vbo : {skyVbo, rainVbo, particleVbo, uiVbo, uiEbo, instanceVbo}) glDeleteBuffers(1, &vbo);
+    for (Program* p : {&meshPlain, &meshTextured, &meshCutout, &meshPlainDither, &meshCutoutDither, &sky, &rain, &particle,
                        &ui, &uiFill}) {
       if (p->id) glDeleteProgram(p->id);
     }
@@ -249,6 +254,7 @@ struct GlRenderer::Impl {
         !link(meshCutoutDither, cutout + dither, meshVs, {glsl::kMeshFragment}, "dithered cut-out mesh") ||
         !link(uiFill, fill, {glsl::kUiVertex}, {glsl::kUiFragment}, "ui fill") ||
         !link(sky, header, {glsl::kSkyVertex}, {glsl::kSkyFragment}, "sky") ||
+        !link(rain, header, {glsl::kRainVertex}, {glsl::kRainFragment}, "rain") ||
         !link(particle, header, {glsl::kFogFunction, glsl::kParticleVertex},
               {glsl::kParticleFragment}, "particle") ||
         !link(ui, header, {glsl::kUiVertex}, {glsl::kUiFragment}, "ui")) {
@@ -270,6 +276,29 @@ struct GlRenderer::Impl {
     glBindBuffer(GL_ARRAY_BUFFER, skyVbo);
     glBufferData(GL_ARRAY_BUFFER, sizeof tri, tri, GL_STATIC_DRAW);
     setAttrib(0, 2, 2 * sizeof(float), 0);
+
+    // Streaks at fixed random places in a unit box (a small hash, the same on
+    // every machine); the shader wraps the box round the camera.
+    std::vector<glm::vec4> streaks;
+    std::uint32_t seed = 0x9e3779b9u;
+    auto next = [&seed] {
+      seed ^= seed << 13;
+      seed ^= seed >> 17;
+      seed ^= seed << 5;
+      return float(seed & 0xffffff) / float(0x1000000);
+    };
+    for (int i = 0; i < kRainStreaks; ++i) {
+      const glm::vec3 at{next(), next(), next()};
+      streaks.emplace_back(at, 0.0f);
+      streaks.emplace_back(at, 1.0f);
+    }
+    rainStreaks = kRainStreaks;
+    glGenVertexArrays(1, &rainVao);
+    glBindVertexArray(rainVao);
+    glGenBuffers(1, &rainVbo);
+    glBindBuffer(GL_ARRAY_BUFFER, rainVbo);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(streaks.size() * sizeof(glm::vec4)), streaks.data(), GL_STATIC_DRAW);
+    setAttrib(0, 4, sizeof(glm::vec4), 0);
 
     glGenVertexArrays(1, &particleVao);
     glBindVertexArray(particleVao);
@@ -395,8 +424,43 @@ struct GlRenderer::Impl {
     glUniform1f(sky.loc("uExponent"), std::max(f.sky.exponent, 0.01f));
     glUniform1f(sky.loc("uFogBlend"), f.fog.mode == FogMode::None ? 0.0f : 1.0f);
     glUniform3fv(sky.loc("uFogColor"), 1, glm::value_ptr(f.fog.color));
+    auto unit = [](glm::vec3 v) { return glm::length(v) > 0.0f ? glm::normalize(v) : glm::vec3(0, -1, 0); };
+    const glm::vec3 toSun = unit(f.sky.toSun), toMoon = unit(f.sky.toMoon);
+    glUniform3fv(sky.loc("uToSun"), 1, glm::value_ptr(toSun));
+    glUniform3fv(sky.loc("uToMoon"), 1, glm::value_ptr(toMoon));
+    glUniform3fv(sky.loc("uSunDisc"), 1, glm::value_ptr(f.sky.sunDiscColor));
+    glUniform1f(sky.loc("uStars"), std::clamp(f.sky.stars, 0.0f, 1.0f));
     glBindVertexArray(skyVao);
     glDrawArrays(GL_TRIANGLES, 0, 3);
+  }
+
+  // Blended lines over the scene, depth-tested so trees hide the rain behind them.
+  void drawRain(const RenderFrame& f, RenderStats& stats) {
+    const float amount = std::clamp(f.weather.rain, 0.0f, 1.0f);
+    const GLsizei count = GLsizei(float(rainStreaks) * amount);
+    if (count <= 0) return;
+    glEnable(GL_DEPTH_TEST);
+    glDepthMask(GL_FALSE);
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
+    glDisable(GL_CULL_FACE);
+    glUseProgram(rain.id);
+    mesh = nullptr;
+    const glm::vec3 box{14.0f, 10.0f, 14.0f};
+    const glm::vec3 velocity{0.6f, -9.0f, 0.4f};
+    // Wrapped by a whole box so the falling distance never loses float precision.
+    const glm::vec3 fall = glm::mod(velocity * -f.weather.seconds, box);
+    const glm::vec3 streak = -velocity * 0.06f;
+    glUniformMatrix4fv(rain.loc("uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj));
+    glUniform3fv(rain.loc("uCamPos"), 1, glm::value_ptr(f.camera->position));
+    glUniform3fv(rain.loc("uBox"), 1, glm::value_ptr(box));
+    glUniform3fv(rain.loc("uFall"), 1, glm::value_ptr(fall));
+    glUniform3fv(rain.loc("uStreak"), 1, glm::value_ptr(streak));
+    const glm::vec3 tone = glm::mix(f.fog.color, glm::vec3(0.85f, 0.9f, 0.95f), 0.5f);
+    glUniform4f(rain.loc("uColor"), tone.r, tone.g, tone.b, 0.55f * amount);
+    glBindVertexArray(rainVao);
+    glDrawArrays(GL_LINES, 0, count * 2);
+    ++stats.drawCalls;
   }
 
   // Planes of the view volume (inward normals), from the combined matrix.
@@ -442,6 +506,7 @@ struct GlRenderer::Impl {
     const glm::vec3 sun = f.sun.color * f.sun.intensity;
     glUniform3fv(p.loc("uSunColor"), 1, glm::value_ptr(sun));
     glUniform3fv(p.loc("uAmbient"), 1, glm::value_ptr(f.ambient));
+    glUniform1f(p.loc("uWet"), std::clamp(f.weather.wetness, 0.0f, 1.0f));
     glUniform1f(p.loc("uCutoff"), 0.5f);
   }
 
@@ -723,6 +788,7 @@ struct GlRenderer::Impl {
       drawMeshes(f, f.transparent, order, true, stats);
     }
     if (!f.particles.empty()) drawParticles(f, viewProj, stats);
+    if (f.weather.rain > 0.0f) drawRain(f, stats);
     glDepthMask(GL_TRUE);
   }
 
@@ -1178,6 +1244,7 @@ void GlRenderer::warmUp(const WarmUpRequest& request) {
 
   RenderFrame f;
   f.fog.mode = FogMode::Linear;
+  f.weather.rain = 1.0f;
   const glm::mat4 in = glm::translate(glm::mat4(1.0f), glm::vec3(0, 0, -3));
   for (bool twoSided : {false, true}) {
     f.opaque.push_back(MeshDraw{mesh, in, {}, glm::vec4(1.0f), twoSided});

@@ -38,6 +38,8 @@ uniform vec4 uTint;
 uniform vec3 uToSun;
 uniform vec3 uSunColor;
 uniform vec3 uAmbient;
+// Rain: wet faces darken and upward ones glint in the light.
+uniform float uWet;
 out vec3 vLitFront;
 out vec3 vLitBack;
 out float vAlpha;
@@ -51,8 +53,12 @@ void main() {
   vec4 wp = aModel * vec4(aPos, 1.0);
   vec3 n = normalize(aNormalMat * aNormal);
   vec4 base = aColor * uTint;
+  base.rgb *= 1.0 - 0.22 * uWet;
   vLitFront = base.rgb * light(n);
   vLitBack = base.rgb * light(-n);
+  vec3 toEye = normalize(uCamPos - wp.xyz);
+  float glint = pow(max(dot(reflect(-uToSun, n), toEye), 0.0), 8.0) * max(n.y, 0.0) * uWet;
+  vLitFront += uSunColor * glint * 0.45;
   vAlpha = base.a;
   vFog = fogAmount(length(wp.xyz - uCamPos));
   vUv = aUv;
@@ -120,14 +126,66 @@ uniform vec3 uHorizon;
 uniform float uExponent;
 uniform float uFogBlend;
 uniform vec3 uFogColor;
+uniform vec3 uToSun;
+uniform vec3 uToMoon;
+uniform vec3 uSunDisc;
+uniform float uStars;
 out vec4 fragColor;
 void main() {
   vec3 dir = normalize(vRay);
   float h = clamp(dir.y, 0.0, 1.0);
   vec3 c = mix(uHorizon, uTop, pow(h, uExponent));
+  // The sun: a hard disc in a soft glow; the moon a pale disc. Both sink behind the horizon.
+  float above = smoothstep(-0.02, 0.03, dir.y);
+  // Squarings and a sine-free hash: every sky pixel pays for these on a software rasteriser.
+  float s = max(dot(dir, uToSun), 0.0);
+  float glow = s * s;
+  glow *= glow;
+  glow *= glow;
+  glow *= glow;
+  glow *= glow;
+  glow *= glow;  // s^64
+  c += uSunDisc * (clamp((s - 0.999) * 2500.0, 0.0, 1.0) * 1.5 + glow * 0.35) * above;
+  float m = dot(dir, uToMoon);
+  c = mix(c, vec3(0.86, 0.9, 1.0), clamp((m - 0.9993) * 3300.0, 0.0, 1.0) * above);
+  // Stars: one in a few hundred sky cells, twinkle-free so they hold still on screen.
+  vec3 p3 = fract(floor(dir * 260.0) * 0.1031);
+  p3 += dot(p3, p3.zyx + 31.32);
+  float star = fract((p3.x + p3.y) * p3.z);
+  c += vec3(clamp((star - 0.9975) * 400.0, 0.0, 1.0) * uStars * h * 2.0);
   // Fogged scenery must melt into the sky at the horizon, not end at a hard line.
   c = mix(c, uFogColor, uFogBlend * (1.0 - smoothstep(0.0, 0.12, dir.y)));
   fragColor = vec4(c, 1.0);
+}
+)";
+
+// Rain: each line a streak; aPos places it in a unit box that the shader wraps
+// round the camera while it falls, so the one static buffer serves every frame.
+// aPos.w: 0 the streak's head, 1 its tail.
+inline constexpr const char* kRainVertex = R"(
+layout(location = 0) in vec4 aPos;
+uniform mat4 uViewProj;
+uniform vec3 uCamPos;
+uniform vec3 uBox;
+uniform vec3 uFall;     // metres the rain has fallen by now
+uniform vec3 uStreak;   // head to tail
+out float vFade;
+void main() {
+  vec3 local = mod(aPos.xyz * uBox - uFall - uCamPos, uBox) - 0.5 * uBox;
+  vec3 wp = uCamPos + local + uStreak * aPos.w;
+  // Thinner near the box's edges, so the wrap never shows.
+  vec3 edge = abs(local) / (0.5 * uBox);
+  vFade = 1.0 - smoothstep(0.6, 1.0, max(max(edge.x, edge.y), edge.z));
+  gl_Position = uViewProj * vec4(wp, 1.0);
+}
+)";
+
+inline constexpr const char* kRainFragment = R"(
+in float vFade;
+uniform vec4 uColor;
+out vec4 fragColor;
+void main() {
+  fragColor = vec4(uColor.rgb, uColor.a * vFade);
 }
 )";
 

@@ -95,9 +95,16 @@ inline constexpr const char* JournalPrefix = "journal_";
 
 // The jungle's clock, weather and the things found in free roam.
 // (keys of this kind go here)
-//
-//
-//
+// Each find in free roam, 1 once found: five in each of the six regions. The
+// scene names each find's object by its key, so this list is the whole count.
+inline constexpr const char* FreeFinds[] = {
+    "found_clearing_carrot", "found_clearing_egg", "found_clearing_mushroom", "found_clearing_flower", "found_clearing_nest",
+    "found_meadow_carrot",   "found_meadow_egg",   "found_meadow_mushroom",   "found_meadow_flower",   "found_meadow_nest",
+    "found_pond_carrot",     "found_pond_egg",     "found_pond_mushroom",     "found_pond_flower",     "found_pond_nest",
+    "found_hills_carrot",    "found_hills_egg",    "found_hills_mushroom",    "found_hills_flower",    "found_hills_nest",
+    "found_forest_carrot",   "found_forest_egg",   "found_forest_mushroom",   "found_forest_flower",   "found_forest_nest",
+    "found_farm_carrot",     "found_farm_egg",     "found_farm_mushroom",     "found_farm_flower",     "found_farm_nest",
+};
 
 // Written but read by nothing.
 inline constexpr const char* GotoPlayer = "goto_player";

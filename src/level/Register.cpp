@@ -9,6 +9,8 @@
 #include "level/GameManager.h"
 #include "level/IntroCameras.h"
 #include "level/Journal.h"
+#include "level/JungleClock.h"
+#include "level/JungleLife.h"
 #include "level/MapGround.h"
 #include "level/MapMarker.h"
 #include "level/Objectives.h"
@@ -30,5 +32,8 @@ void registerLevelComponents(TypeRegistry& types) {
   types.add<JournalWatch>("JournalWatch");
   types.add<AwardToast>("AwardToast");
   types.add<NamingCard>("NamingCard");
+  types.add<JungleClock>("JungleClock");
+  types.add<LevelSky>("LevelSky");
+  types.add<JungleLife>("JungleLife");
 }
 }  // namespace bt

@@ -6,6 +6,7 @@
 #include "level/Awards.h"
 #include "level/GameManager.h"
 #include "level/PrefKeys.h"
+#include "missions/QuestGame.h"
 #include "missions/TriggerScript.h"
 
 namespace bt {
@@ -30,13 +31,22 @@ void FreeRoam::reflect(Reflector<FreeRoam>& r) {
       .field("RegrowSeconds", &FreeRoam::RegrowSeconds)
       .field("ReachDistance", &FreeRoam::ReachDistance)
       .field("TallyText", &FreeRoam::TallyText)
-      .field("Intro", &FreeRoam::Intro);
+      .field("Intro", &FreeRoam::Intro)
+      .field("ChickenBackSeconds", &FreeRoam::ChickenBackSeconds)
+      .field("ChickenPrefab", &FreeRoam::ChickenPrefab);
 }
 
 void FreeRoam::start() {
   regrowAt_.assign(Food.size(), 0.0);
   for (const auto& d : Dens) denCount_ += d ? 1 : 0;
-  for (const auto& c : Chickens) chickenCount_ += c ? 1 : 0;
+  for (const auto& c : Chickens) {
+    chickenCount_ += c ? 1 : 0;
+    ChickenHome home;
+    if (const GameObject* chicken = c.get()) {
+      home = {chicken->transform().position(), chicken->transform().rotation(), chicken->transform().parent(), true, 0.0};
+    }
+    chickenHomes_.push_back(home);
+  }
   best_ = prefsOf(world()).getInt(kBestKey);
   count();
 }
@@ -51,6 +61,7 @@ void FreeRoam::update() {
     gm->OnFiestCamera();
   }
   const double now = world().time().time;
+  bringChickensBack(now);
   Transform* player = gm->Player.get();
   for (std::size_t i = 0; i < Food.size(); ++i) {
     GameObject* spot = Food[i].get();
@@ -75,6 +86,31 @@ void FreeRoam::update() {
   count();
 }
 
+void FreeRoam::bringChickensBack(double now) {
+  for (std::size_t i = 0; i < Chickens.size() && i < chickenHomes_.size(); ++i) {
+    ChickenHome& home = chickenHomes_[i];
+    if (home.alive || Chickens[i] || now < home.backAt || home.backAt <= 0.0) continue;
+    const auto prefab = world().prefab(ChickenPrefab);
+    if (!prefab) {
+      home.backAt = 0.0;  // logged once by the loader; never again
+      continue;
+    }
+    GameObject* chicken = world().instantiate(*prefab, home.position, home.rotation, home.parent);
+    if (!chicken) continue;
+    Chickens[i] = chicken->ref();
+    home.alive = true;
+    // One more to catch: the quest must not take its catch for the end of free play.
+    if (GameManager* gm = GameManager::Instance) {
+      if (auto* quest = gm->gameObject().getComponent<QuestGame>()) {
+        quest->value += 1;
+        if (quest->LevelID >= 0 && std::size_t(quest->LevelID) < quest->QID.size()) {
+          quest->QID[std::size_t(quest->LevelID)].Enemies.push_back(Chickens[i]);
+        }
+      }
+    }
+  }
+}
+
 void FreeRoam::count() {
   int cleared = 0;
   for (const auto& d : Dens) {
@@ -87,9 +123,17 @@ void FreeRoam::count() {
       if (den->activeSelf()) den->setActive(false);
     }
   }
-  int alive = 0;
-  for (const auto& c : Chickens) alive += c ? 1 : 0;
-  const int hunted = chickenCount_ - alive;
+  // Caught ones are counted as they go, as they come back to be caught again.
+  const double now = world().time().time;
+  for (std::size_t i = 0; i < Chickens.size() && i < chickenHomes_.size(); ++i) {
+    ChickenHome& home = chickenHomes_[i];
+    if (home.alive && !Chickens[i]) {
+      home.alive = false;
+      home.backAt = now + double(ChickenBackSeconds);
+      ++chickensCaught_;
+    }
+  }
+  const int hunted = chickensCaught_;
   if (cleared == densCleared_ && hunted == chickensHunted_) return;
   densCleared_ = cleared;
   chickensHunted_ = hunted;

@@ -2,9 +2,11 @@
 // Free play's goals, on the free level's root: enemy dens to clear, chickens
 // to hunt, and food and water that grow back after a while, each counted on
 // screen. The best tally is kept in the store ("FreeBest"); clearing every den
-// wins the free level. Free play opens with the intro camera over the jungle;
+// wins the free level. A chicken caught comes back after ChickenBackSeconds,
+// and is there to be hunted again. Free play opens with the intro camera over the jungle;
 // the opening flight and the info panel follow it.
 
+#include <string>
 #include <vector>
 
 #include "platform/core/Component.h"
@@ -24,6 +26,9 @@ class FreeRoam : public Component {
   float ReachDistance = 1.6f;
   Ref<Text> TallyText;
   bool Intro = true;
+  // A caught chicken comes back where it first stood, this long after.
+  float ChickenBackSeconds = 60.0f;
+  std::string ChickenPrefab = "prefabs/creatures/chicken.json";
 
   // What the tally shows, for tests.
   int densCleared() const { return densCleared_; }
@@ -40,7 +45,17 @@ class FreeRoam : public Component {
  private:
   void count();
   void showTally();
+  void bringChickensBack(double now);
   std::vector<double> regrowAt_;  // per food spot; 0 while it stands
+  struct ChickenHome {
+    Vec3 position{0.0f};
+    Quat rotation{1.0f, 0.0f, 0.0f, 0.0f};
+    Transform* parent = nullptr;
+    bool alive = false;
+    double backAt = 0.0;
+  };
+  std::vector<ChickenHome> chickenHomes_;
+  int chickensCaught_ = 0;
   int denCount_ = 0, chickenCount_ = 0;
   int densCleared_ = -1, chickensHunted_ = -1, foodTaken_ = 0;
   int best_ = 0;

@@ -4,6 +4,7 @@
 
 #include "missions/ActionPrompt.h"
 #include "missions/DirectionCheckpoint.h"
+#include "missions/FreeFinds.h"
 #include "missions/FreeRoam.h"
 #include "missions/IntoCave.h"
 #include "missions/QuestGame.h"
@@ -23,5 +24,6 @@ void registerMissionComponents(TypeRegistry& types) {
   types.add<IntoCave>("IntoCave");
   types.add<tutorial_enable>("tutorial_enable");
   types.add<FreeRoam>("FreeRoam");
+  types.add<FreeFinds>("FreeFinds");
 }
 }  // namespace bt

@@ -56,6 +56,54 @@ Options headless(const test::TempDir& dir, bool autoplay, long frames, const cha
   return o;
 }
 
+// The jungle's clock in the trace: a story level's hour holds, free roam's
+// runs a day in 20 minutes; the weather is always one of its words.
+TEST(TraceClock, AStoryLevelsHourHoldsAndFreeRoamsRunsADayInTwentyMinutes) {
+  struct Case {
+    const char* what;
+    bool freeRoam;
+  } cases[] = {{"story level 0, at dawn", false}, {"free roam", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const test::TempDir dir("bt-trace");
+    // The bot reads the panels away: the clock stands still while one holds the game.
+    Options o = headless(dir, true, 60 * 30);
+    if (c.freeRoam) {
+      auto store = SqlitePrefStore::open(dir.path());
+      store->setInt("mode", 1);
+      store->setInt("modelock", 1);
+    }
+    {
+      Game game(o, assets());
+      (void)game.run();  // stopped mid-level: the exit code speaks of a win
+    }
+    const auto lines = readTrace(dir.path() / "trace.jsonl");
+    ASSERT_GT(lines.size(), 10u);
+    // From the first line of play (past the opening flight and its panel) to the last.
+    std::size_t playing = 1;
+    while (playing < lines.size() && lines[playing].json["inputGated"] == true) ++playing;
+    ASSERT_LT(playing + 5, lines.size());
+    const Line& first = lines[playing];
+    const Line& last = lines.back();
+    for (const Line& l : lines) {
+      ASSERT_TRUE(l.json["clock"].is_number()) << l.frame;
+      const float h = l.json["clock"].get<float>();
+      EXPECT_GE(h, 0.0f);
+      EXPECT_LT(h, 24.0f);
+      const std::string w = l.json["weather"].get<std::string>();
+      EXPECT_TRUE(w == "clear" || w == "mist" || w == "rain") << w;
+    }
+    const double hours = last.json["clock"].get<double>() - first.json["clock"].get<double>();
+    const double seconds = last.json["t"].get<double>() - first.json["t"].get<double>();
+    if (c.freeRoam) {
+      EXPECT_NEAR(hours, seconds * 24.0 / 1200.0, 0.01);
+    } else {
+      EXPECT_DOUBLE_EQ(hours, 0.0);
+      EXPECT_NEAR(last.json["clock"].get<double>(), 6.8, 0.01);
+    }
+  }
+}
+
 TEST(TracePlayerVisible, TrueThroughOrdinaryPlay) {
   const test::TempDir dir("bt-trace");
   Game game(headless(dir, true, 60 * 45), assets());

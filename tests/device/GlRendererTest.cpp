@@ -11,6 +11,7 @@
 #include "device/GlRenderer.h"
 #include "KeepDrivers.h"
 #include "device/demo/DemoScene.h"
+#include "platform/render/DayLight.h"
 #include "platform/render/ImageFile.h"
 #include "platform/render/NullRenderer.h"
 #include "support/LogCapture.h"
@@ -820,6 +821,112 @@ TEST_F(DeviceGlEsTest, InstancedCrowdToo) {
   if (!window_->isOpenGlEs()) GTEST_SKIP() << "no OpenGL ES context here";
   checkInstancedMatchesOneByOne(*renderer_, *window_);
   window_->makeCurrent();
+}
+
+}  // namespace
+}  // namespace bt
+
+namespace bt {
+namespace {
+
+// The demo island lit as the jungle's clock lights it at `hour`.
+RenderFrame islandAt(demo::DemoScene& scene, float hour, Weather weather, glm::ivec2 size) {
+  RenderFrame f;
+  scene.fill(f, 0.0f, size);
+  f.ui.clear();
+  const DayLight d = dayLight(hour, weather);
+  f.sun = {d.lightDirection, d.lightColor, d.lightIntensity};
+  f.ambient = d.ambient;
+  f.fog.color = d.fogColor;
+  f.sky = {true, d.skyTop, d.skyHorizon, 0.6f, d.toSun, d.toMoon, d.sunDiscColor, d.stars};
+  f.weather = {d.rain, d.wetness, 3.0f};
+  return f;
+}
+
+double meanBrightness(const ImageData& img) {
+  double sum = 0.0;
+  for (std::size_t i = 0; i + 3 < img.rgba.size(); i += 4) sum += img.rgba[i] + img.rgba[i + 1] + img.rgba[i + 2];
+  return sum / (3.0 * double(img.width) * double(img.height));
+}
+
+TEST_F(DeviceGlRendererTest, TheClocksHoursLightTheSceneFromDarkNightToBrightNoon) {
+  demo::DemoScene scene(*renderer_);
+  auto at = [&](float hour) { return meanBrightness(draw(islandAt(scene, hour, Weather::Clear, renderer_->outputSize()))); };
+  const double night = at(0.5f), dawn = at(6.8f), dusk = at(17.8f), noon = at(12.0f);
+  EXPECT_LT(night, dusk);
+  EXPECT_LT(dusk, noon);
+  EXPECT_LT(night, dawn);
+  EXPECT_LT(dawn, noon);
+  // Moonlit, not black: the night is still there to play in.
+  EXPECT_GT(night, 0.2 * noon);
+}
+
+TEST_F(DeviceGlRendererTest, TheSunAndTheMoonShowWhereTheyStandAndStarsOnlyAtNight) {
+  struct Case {
+    const char* what;
+    float hour;
+    bool atMoon;
+  } cases[] = {{"the sun at noon", 12.0f, false}, {"the sun low in the morning", 8.0f, false},
+               {"the moon at midnight", 0.0f, true}, {"the moon before dawn", 3.0f, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const DayLight d = dayLight(c.hour, Weather::Clear);
+    const glm::vec3 to = c.atMoon ? d.toMoon : d.toSun;
+    ASSERT_GT(to.y, 0.05f);
+    RenderFrame f;
+    CameraView cam;
+    cam.view = glm::lookAt(glm::vec3(0), to, std::abs(to.y) > 0.99f ? glm::vec3(0, 0, 1) : glm::vec3(0, 1, 0));
+    f.camera = cam;
+    f.sky = {true, d.skyTop, d.skyHorizon, 0.6f, d.toSun, d.toMoon, d.sunDiscColor, d.stars};
+    const ImageData img = draw(f);
+    const glm::ivec4 centre = pixel(img, kWidth / 2, kHeight / 2);
+    EXPECT_GT(centre.r + centre.g + centre.b, 3 * 200) << "the disc at the middle of the view";
+    const glm::ivec4 away = pixel(img, kWidth / 2, kHeight - 40);
+    EXPECT_LT(away.r + away.g + away.b, centre.r + centre.g + centre.b - 60) << "the sky round it";
+  }
+  // Stars: specks brighter than the sky beside them, at night only (looking up
+  // away from the sun and the moon).
+  auto specks = [&](float hour) {
+    const DayLight d = dayLight(hour, Weather::Clear);
+    RenderFrame f;
+    CameraView cam;
+    cam.view = glm::lookAt(glm::vec3(0), glm::vec3(0.3f, 1.0f, -0.6f), glm::vec3(0, 1, 0));
+    f.camera = cam;
+    f.sky = {true, d.skyTop, d.skyHorizon, 0.6f, d.toSun, d.toMoon, d.sunDiscColor, d.stars};
+    const ImageData img = draw(f);
+    int n = 0;
+    for (int y = 0; y < img.height; ++y) {
+      for (int x = 3; x < img.width; ++x) n += pixel(img, x, y).r > pixel(img, x - 3, y).r + 40;
+    }
+    return n;
+  };
+  EXPECT_GT(specks(0.0f), 20);
+  EXPECT_EQ(specks(12.0f), 0);
+}
+
+TEST_F(DeviceGlRendererTest, RainDrawsStreaksInOneDrawAndWetsTheGround) {
+  demo::DemoScene scene(*renderer_);
+  RenderFrame dry = islandAt(scene, 12.0f, Weather::Clear, renderer_->outputSize());
+  const ImageData dryImg = draw(dry);
+  const std::uint32_t dryCalls = renderer_->stats().drawCalls;
+
+  RenderFrame streaks = dry;
+  streaks.weather.rain = 1.0f;
+  const ImageData rainImg = draw(streaks);
+  EXPECT_EQ(renderer_->stats().drawCalls, dryCalls + 1);
+  int changed = 0;
+  for (std::size_t i = 0; i < dryImg.rgba.size(); i += 4) changed += dryImg.rgba[i] != rainImg.rgba[i];
+  EXPECT_GT(changed, 200) << "streaks show";
+  EXPECT_LT(changed, int(dryImg.rgba.size() / 4 / 5)) << "thin streaks, not a veil";
+
+  // Streaks fall: a second later they are elsewhere.
+  streaks.weather.seconds += 0.5f;
+  const ImageData later = draw(streaks);
+  EXPECT_NE(later.rgba, rainImg.rgba);
+
+  RenderFrame wet = dry;
+  wet.weather.wetness = 1.0f;
+  EXPECT_LT(meanBrightness(draw(wet)), meanBrightness(dryImg)) << "wet ground is darker";
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // set down where a person would walk.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -12,9 +13,12 @@
 
 #include "app/Game.h"
 #include "level/GameManager.h"
+#include "level/PrefKeys.h"
 #include "missions/DirectionCheckpoint.h"
+#include "missions/FreeFinds.h"
 #include "missions/FreeRoam.h"
 #include "missions/GuideTrail.h"
+#include "missions/QuestGame.h"
 #include "platform/camera/FollowCamera.h"
 #include "platform/core/GameObject.h"
 #include "platform/input/InputKit.h"
@@ -36,10 +40,11 @@ using Step = std::function<bool()>;
 
 class PlacedInTheGame : public ::testing::Test {
  protected:
-  void open(int level, bool freePlay = false) {
+  void open(int level, bool freePlay = false, const std::vector<std::string>& setKeys = {}) {
     {
       auto store = SqlitePrefStore::open(dir.path());
       store->setInt("Level", level);
+      for (const std::string& key : setKeys) store->setInt(key, 1);
       if (freePlay) {
         store->setInt("mode", 1);
         store->setInt("modelock", 1);
@@ -379,6 +384,97 @@ TEST_F(PlacedInTheGame, FreeFoodIsTakenByWalkingInCountedAndGrowsBack) {
           setDown(start);
         }),
         wait(40.5), then([&] { EXPECT_TRUE(spot->activeSelf()); })});
+}
+
+TEST_F(PlacedInTheGame, FreeRoamFindsAreStoredOnceAndMarkedOnTheMap) {
+  // One found on an earlier run starts found.
+  open(0, true, {"found_farm_nest"});
+  FreeFinds* finds = nullptr;
+  GameObject* egg = nullptr;
+  Vec3 start{0.0f};
+  play({beginPlay(), wait(5.5), beginPlay(), then([&] {
+          finds = object("FreeLevel")->getComponent<FreeFinds>();
+          ASSERT_NE(finds, nullptr);
+          // Every find in the scene is one of the store's keys, each once, and every key has its find.
+          std::vector<std::string> names, keys(std::begin(keys::FreeFinds), std::end(keys::FreeFinds));
+          for (const auto& f : finds->Finds) names.push_back(f ? f->name() : "(missing)");
+          std::sort(names.begin(), names.end());
+          std::sort(keys.begin(), keys.end());
+          EXPECT_EQ(names, keys);
+          EXPECT_EQ(finds->foundCount(), 1);
+          EXPECT_TRUE(object("found_farm_nest")->compareTag(kFoundTag));
+          start = player().position();
+          egg = object("found_meadow_egg");
+          setDown(egg->transform().position() + Vec3(0, 0.1f, 0));
+        }),
+        wait(0.3), then([&] {
+          EXPECT_EQ(finds->foundCount(), 2);
+          EXPECT_EQ(SqlitePrefStore::open(dir.path())->getInt("found_meadow_egg"), 1);
+          EXPECT_TRUE(egg->compareTag(kFoundTag));
+          EXPECT_FALSE(object("found_meadow_egg")->transform().children().front()->gameObject().activeSelf())
+              << "its model is gone";
+          // Glints only near the rabbit: the meadow's others glint, the far hills' do not.
+          EXPECT_TRUE(below(object("found_meadow_carrot")->transform(), "Sparkle")->activeSelf());
+          EXPECT_FALSE(below(object("found_hills_carrot")->transform(), "Sparkle")->activeSelf());
+          // A found mark follows it on the map while it is near.
+          bool marked = false;
+          for (int i = 0; i < 8; ++i) marked |= shown("FoundMark" + std::to_string(i));
+          EXPECT_TRUE(marked);
+          setDown(start);
+        }),
+        wait(0.5), then([&] { setDown(egg->transform().position() + Vec3(0, 0.1f, 0)); }),
+        wait(0.3), then([&] { EXPECT_EQ(finds->foundCount(), 2) << "not found twice"; })});
+}
+
+TEST_F(PlacedInTheGame, ARegionsNameShowsForAFewSecondsOnEnteringIt) {
+  open(0, true);
+  GameObject* label = nullptr;
+  play({beginPlay(), wait(5.5), beginPlay(), wait(4.0), then([&] {
+          label = object("RegionName");
+          ASSERT_NE(label, nullptr);
+          EXPECT_FALSE(label->activeInHierarchy()) << "the clearing's name is gone after its few seconds";
+          setDown(Vec3(-78.0f, 2.0f, 22.0f));  // the meadow
+        }),
+        wait(1.0), then([&] {
+          EXPECT_TRUE(label->activeInHierarchy());
+          EXPECT_EQ(label->getComponent<Text>()->text, "The Meadow");
+          EXPECT_GT(label->getComponent<Text>()->outline.a, 0.5f) << "outlined to read over any ground";
+        }),
+        wait(3.5), then([&] {
+          EXPECT_FALSE(label->activeInHierarchy());
+          setDown(Vec3(72.0f, 1.0f, 30.0f));  // the pond's south shore
+        }),
+        wait(0.5), then([&] { EXPECT_EQ(label->getComponent<Text>()->text, "The Pond"); })});
+}
+
+TEST_F(PlacedInTheGame, ACaughtChickenComesBackWhereItStoodAndCanBeCaughtAgain) {
+  open(0, true);
+  FreeRoam* roam = nullptr;
+  Vec3 home{0.0f};
+  int questBefore = 0;
+  play({beginPlay(), wait(5.5), beginPlay(), then([&] {
+          roam = object("FreeLevel")->getComponent<FreeRoam>();
+          GameObject* chicken = roam->Chickens[0].get();
+          ASSERT_NE(chicken, nullptr);
+          home = chicken->transform().position();
+          questBefore = gm().gameObject().getComponent<QuestGame>()->value;
+          world().destroy(*chicken);
+        }),
+        wait(0.2), then([&] {
+          EXPECT_EQ(roam->chickensHunted(), 1);
+          EXPECT_FALSE(roam->Chickens[0]);
+        }),
+        wait(59.0), then([&] { EXPECT_FALSE(roam->Chickens[0]); }),
+        wait(1.5), then([&] {
+          GameObject* back = roam->Chickens[0].get();
+          ASSERT_NE(back, nullptr);
+          EXPECT_LT(glm::distance(back->transform().position(), home), 1.5f);
+          EXPECT_EQ(roam->chickensHunted(), 1) << "the count keeps the catch";
+          EXPECT_EQ(gm().gameObject().getComponent<QuestGame>()->value, questBefore + 1)
+              << "one more to catch, so the catch never ends free play";
+          world().destroy(*back);
+        }),
+        wait(0.2), then([&] { EXPECT_EQ(roam->chickensHunted(), 2); })});
 }
 
 }  // namespace

@@ -523,7 +523,8 @@ def level_stars(i):
 
 
 def level_selector():
-    bg = obj("Background", [fill_rect(), image([0.11, 0.29, 0.16, 1])])
+    # The jungle behind a dark green veil: seen, yet quiet enough under the cards and the title.
+    bg = obj("Background", [fill_rect(), image([0.08, 0.22, 0.12, 0.62])])
     back = home_button()
 
     def mode_card(name, id, title, body, bindings, x, color, extra=(), locked=False):
@@ -551,7 +552,7 @@ def level_selector():
                               text("Level 1 of 15", 32, CREAM, bold=True)], id="storyProgress"),
     ]
     mode_panel = obj("ModePanel", [fill_rect(), panel_marker()], [
-        label("ModeTitle", "Choose a mode", 48, CREAM, (0.5, 0), (0, 100), (700, 70), bold=True),
+        label("ModeTitle", "Choose a mode", 48, CREAM, (0.5, 0), (0, 100), (700, 70), bold=True, outline=OUTLINE),
         mode_card("StoryMode", "storyBtn", "Story", "Grow up, find a mate and raise a family.",
                   [binding(MODE, "modeselection", "fmailymode")], -250, LEAF, story_extra),
         mode_card("FreeMode", "freeBtn", "Free roam", "Roam the jungle as you like.",
@@ -575,9 +576,9 @@ def level_selector():
                buttons,
                id="levelGrid")
     level_panel = obj("LevelPanel", [fill_rect(), panel_marker()], [
-        label("LevelTitle", "Choose a level", 48, CREAM, (0.5, 0), (0, 70), (700, 70), bold=True),
+        label("LevelTitle", "Choose a level", 48, CREAM, (0.5, 0), (0, 70), (700, 70), bold=True, outline=OUTLINE),
         grid,
-        obj("LockedNotice", [rect((0.5, 1), pos=(0, -36), size=(900, 48)), text("", 30, GOLD, bold=True)],
+        obj("LockedNotice", [rect((0.5, 1), pos=(0, -36), size=(900, 48)), text("", 30, GOLD, bold=True, outline=OUTLINE)],
             id="lockedNotice", active=False),
     ], id="levelPanel", active=False)
 
@@ -593,7 +594,14 @@ def level_selector():
     # The lock's image is what modeselection hides.
     lock = mode_panel["children"][2]["children"][0]
     lock["components"][1]["id"] = "freeLockImg"
-    return {"objects": [canvas, controller, ad_wait_panel(), obj("CheckActiveLoading", [comp("CheckActiveLoading")])]}
+    # Over the clearing towards the big tree and the forest, slowly turning.
+    view = backdrop() + [
+        obj("ViewPoint", id="selectorView", position=[0, 1.0, 0]),
+        obj("Main Camera", [comp("Camera", {"fieldOfView": 55, "farClipPlane": 200}),
+                            comp("RotateCamera", {"target": "selectorView"})],
+            tag="MainCamera", position=[0, 6.0, -14.0], rotation=[14, 0, 0])]
+    return {"objects": view + [canvas, controller, ad_wait_panel(),
+                               obj("CheckActiveLoading", [comp("CheckActiveLoading")])]}
 
 
 def write(name, scene):

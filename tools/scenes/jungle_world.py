@@ -376,9 +376,52 @@ def world_objects():
     env = {"name": "Environment", "components": [{"type": "Environment", "fields": {
         "sunDirection": [-0.45, -1.0, -0.35], "sunColor": [1.0, 0.94, 0.82], "sunIntensity": 1.1,
         "ambient": [0.4, 0.45, 0.47], "fogColor": [0.62, 0.74, 0.66], "fogStart": 18, "fogEnd": 62,
-        "skyTop": [0.33, 0.58, 0.86], "skyHorizon": [0.82, 0.88, 0.84]}}]}
+        "skyTop": [0.33, 0.58, 0.86], "skyHorizon": [0.82, 0.88, 0.84]}},
+        {"type": "JungleClock", "fields": {"Hour": 10.5, "Fireflies": "fireflies", "RainSound": "rainSound"}}],
+        "children": day_and_weather()}
     return ([env, terrain, water, home, cave] + stream_water() + logs + farm() + landmarks() + vegetation()
-            + rim_wall())
+            + rim_wall() + [life()])
+
+
+def day_and_weather():
+    """What the clock switches: fireflies round the rabbit at night, the sound of rain played while it rains."""
+    flies = {"id": "fireflies", "name": "Fireflies", "active": False, "components": [{"type": "ParticleSystem", "fields": {
+        "emissionRate": 7, "startLifetime": 4.0, "startSpeed": 0.25, "startSize": 0.14, "gravity": -0.01,
+        "direction": [0, 1, 0], "spreadAngle": 80, "radius": 7.0, "additive": True, "seed": 77, "maxParticles": 40,
+        "startColor": [0.85, 1.0, 0.45, 0.95]}}]}
+    rain = {"id": "rainSound", "name": "RainSound", "components": [
+        {"type": "AudioSource", "fields": {"clip": "rain", "loop": False, "playOnAwake": False, "volume": 0.5}}]}
+    return [flies, rain]
+
+
+def life():
+    """Birds by the paths and over the trees, butterflies over the meadow, fish in the pond, frogs at the stream:
+    moved by JungleLife, never in the way of anything."""
+    def animal(kind, i, x, z, y=None, scale=1.0):
+        return {"id": f"{kind}{i}", "name": f"{kind.capitalize()}{i}", "position": [x, height(x, z) if y is None else y, z],
+                "scale": [scale] * 3, "components": [{"type": "Model", "fields": {"model": kind}}]}
+    perches = [(-20, 6), (-35, 14), (-52, 20), (-12, 30), (10, -12), (26, -26), (16, 20), (38, 34), (-70, 30),
+               (-30, -30)]
+    birds = [animal("bird", i, x, z, scale=2.2) for i, (x, z) in enumerate(perches)]
+    sky = [animal("bird", len(perches) + i, 0, 0, y=20 + 2 * i, scale=5.0) for i in range(5)]
+    flutter = [(MEADOW[0] + dx, MEADOW[1] + dz) for dx, dz in [(-14, 6), (-6, -10), (4, 12), (12, -4), (18, 10),
+                                                               (-18, -6), (0, 0), (8, 18)]] + [(4, 6), (-6, 8), (6, -4)]
+    butterflies = [dict(animal("butterfly", i, x, z, scale=2.5), position=[x, height(x, z) + 0.7, z])
+                   for i, (x, z) in enumerate(flutter)]
+    fish = [animal("fish", i, POND[0] + dx, POND[1] + dz, y=-0.82, scale=1.4)
+            for i, (dx, dz) in enumerate([(-4, 2), (3, -3), (1, 5), (-2, -5), (5, 2), (-6, -1)])]
+    banks = []
+    for (x0, z0), (x1, z1) in zip(STREAM, STREAM[1:]):
+        dx, dz = x1 - x0, z1 - z0
+        n = math.hypot(dx, dz)
+        side = (-dz / n * 3.2, dx / n * 3.2)
+        mx, mz = (x0 + x1) / 2, (z0 + z1) / 2
+        banks += [(mx + side[0], mz + side[1]), (mx - side[0], mz - side[1])]
+    frogs = [animal("frog", i, x, z, scale=1.5) for i, (x, z) in enumerate(banks[:6])]
+    refs = lambda objs: [o["id"] for o in objs]
+    return {"name": "JungleLife", "components": [{"type": "JungleLife", "fields": {
+        "Birds": refs(birds), "SkyBirds": refs(sky), "Butterflies": refs(butterflies), "Fish": refs(fish),
+        "Frogs": refs(frogs)}}], "children": birds + sky + butterflies + fish + frogs}
 
 
 def showcase():

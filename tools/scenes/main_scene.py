@@ -539,7 +539,51 @@ def free_level():
                                            "TallyText": "freeTally"}}
     # Counted by the quest with one more than can die, so only the dens end free play.
     never = obj("Unbeaten", id="freeUnbeaten")
-    return dens + chickens + food + [tally, never], roam
+    finds, finder = free_finds()
+    return dens + chickens + food + [tally, never] + finds, roam, finder
+
+
+# Free roam's regions as the rabbit enters them (name, centre, radius), with five finds round each
+# (ring radius, first angle): the same five kinds everywhere, a golden carrot, an egg, a mushroom, a rare flower
+# and an old nest. Each find is named by its store key (the list in src/level/PrefKeys.h).
+FIND_KINDS = [("carrot", "carrot"), ("egg", "egg"), ("mushroom", "mushroom"), ("flower", "flowers"), ("nest", "nest")]
+FIND_REGIONS = [("clearing", "Burrow Clearing", jw.CLEARING, 24, 9.5, 60),
+                ("meadow", "The Meadow", jw.MEADOW, 40, 16.0, 10),
+                ("pond", "The Pond", jw.POND, 30, jw.POND_RADIUS + 4.5, 200),
+                ("hills", "The Rocky Hills", jw.HILLS, 50, 30.0, 215),
+                ("forest", "The Dense Forest", jw.FOREST, 50, 14.0, 40),
+                ("farm", "The Farm", jw.FARM, 34, 11.0, 15)]
+
+
+def find_spots():
+    spots = []
+    for key, _, (cx, cz), _, ring, first in FIND_REGIONS:
+        for i, (kind, model) in enumerate(FIND_KINDS):
+            a = math.radians(first + i * 72)
+            if key == "hills":  # along the first terrace on the side towards the clearing, either side of the cave
+                a = math.radians(first + (0, 30, 60, 135, 165)[i])
+            x, z = cx + math.sin(a) * ring, cz + math.cos(a) * ring
+            spots.append((f"found_{key}_{kind}", model, x, z))
+    return spots
+
+
+def free_finds():
+    finds = []
+    for key, model, x, z in find_spots():
+        sparkle = obj("Sparkle", [{"type": "ParticleSystem", "fields": {
+            "emissionRate": 3, "startLifetime": 1.0, "startSpeed": 0.4, "startSize": 0.12, "gravity": -0.05,
+            "direction": [0, 1, 0], "spreadAngle": 40, "radius": 0.35, "additive": True, "seed": len(finds) + 1,
+            "maxParticles": 6, "startColor": [1.0, 0.85, 0.3, 0.9]}}], position=[0, 0.3, 0])
+        shown = obj("Model", [{"type": "Model", "fields": {"model": model}}], scale=[1.3, 1.3, 1.3])
+        finds.append(obj(key, [], [shown, sparkle], id=key, position=[x, ground(x, z) + 0.05, z]))
+    # Big and bold under the tally, clear of the map and the pause row, for a few seconds.
+    canvas = obj("RegionCanvas", [{"type": "Canvas", "fields": {"sortingOrder": 4}}], [
+        obj("RegionName", [rect((0.5, 0), pivot=(0.5, 0), pos=(0, HUD_ROW + 4 + 52 + 14), size=(600, 60)),
+                           outlined(text("", 44, CREAM, bold=True))], id="regionName")])
+    component = {"type": "FreeFinds", "fields": {
+        "Player": "player", "Finds": [f[0] for f in find_spots()], "RegionText": "regionName",
+        "Regions": [{"Name": name, "Centre": list(c), "Radius": r} for _, name, c, r, _, _ in FIND_REGIONS]}}
+    return finds + [canvas], component
 
 
 def free_quest():
@@ -873,7 +917,12 @@ def map_marks():
     dot = mark("PlayerDot", 12, "button_round", {"follow": "player"})
     arrow = mark("PlayerHeading", 18, "map_arrow_00", {"follow": "player", "heading": 11,
                                                        "headingSprite": "map_arrow"})
-    return family + enemies + prey + [goal, dot, arrow]
+    return family + enemies + prey + found_marks(mark) + [goal, dot, arrow]
+
+
+def found_marks(mark):
+    """Free roam's finds once found: gold coins on the map, as many as stand round the rabbit at once."""
+    return [mark(f"FoundMark{i}", 12, "coin", {"followTag": "Found", "rank": i}) for i in range(8)]
 
 
 def rating_dialog():
@@ -1155,14 +1204,28 @@ def game_manager(cut_records):
     ], id=GM)
 
 
+# Each story level's hour and weather, to fit its story (and its picture in the level selection): the first
+# morning at the burrow, the glade's mist, home at dusk, the moonlit night, the storm, the last fight at sunset.
+LEVEL_SKY = {0: (6.8, "clear"), 1: (9.0, "clear"), 2: (12.0, "clear"), 3: (15.5, "mist"), 4: (17.8, "clear"),
+             5: (7.5, "mist"), 6: (18.2, "clear"), 7: (13.0, "rain"), 8: (22.5, "clear"), 9: (16.5, "rain"),
+             10: (11.5, "clear"), 11: (15.0, "mist"), 12: (12.5, "clear"), 13: (17.2, "clear"), 14: (18.0, "clear")}
+FREE_START_HOUR = 8.0
+
+
+def level_sky(hour, weather, running=False):
+    return {"type": "LevelSky", "fields": {"Hour": hour, "Weather": weather, "Running": running}}
+
+
 def level_roots():
     roots = []
     for i in range(15):
         content = LEVEL_CONTENT.get(i, lambda: [])()
         # Off in the scene: story mode switches on the one played, free mode none of them.
-        roots.append(obj(f"Level{i}", [], content, id=f"level{i}", active=False))
-    free, roam = free_level()
-    roots.append(obj("FreeLevel", [roam], free, id="freeLevel", active=False))
+        roots.append(obj(f"Level{i}", [level_sky(*LEVEL_SKY[i])], content, id=f"level{i}", active=False))
+    free, roam, finder = free_level()
+    # Free roam runs the clock and turns the weather.
+    roots.append(obj("FreeLevel", [roam, finder, level_sky(FREE_START_HOUR, "clear", True)], free, id="freeLevel",
+                     active=False))
     spawns = []
     for i in range(15):
         (x, z), yaw = SPAWNS[i]

@@ -81,6 +81,20 @@ struct SkySettings {
   glm::vec3 topColor{0.25f, 0.5f, 0.9f};
   glm::vec3 horizonColor{0.75f, 0.85f, 0.95f};
   float exponent = 0.6f;  // shapes the gradient: < 1 keeps the horizon colour low and thin
+  // Discs and stars drawn into the gradient (unit vectors towards them; a disc
+  // under the horizon is not seen). stars 0..1 is how much of the night shows.
+  glm::vec3 toSun{0.0f, -1.0f, 0.0f};
+  glm::vec3 toMoon{0.0f, -1.0f, 0.0f};
+  glm::vec3 sunDiscColor{1.0f, 0.95f, 0.8f};
+  float stars = 0.0f;
+};
+
+// Rain falls as thin streaks in a box round the camera (one cheap draw), and wet
+// ground catches a glint of the light. Both 0: a dry, clear frame.
+struct WeatherSettings {
+  float rain = 0.0f;       // 0..1: how many streaks and how strongly drawn
+  float wetness = 0.0f;    // 0..1: ground darkened and shining
+  float seconds = 0.0f;    // time the streaks fall by (wraps freely)
 };
 
 // Colour = vertex colour x texture (white when none) x tint, lit by sun and ambient.
@@ -212,6 +226,7 @@ struct RenderFrame {
   glm::vec3 ambient{0.35f, 0.38f, 0.45f};
   FogSettings fog;
   SkySettings sky;
+  WeatherSettings weather;
   std::vector<MeshDraw> opaque;
   std::vector<TransparentDraw> transparent;
   std::vector<ParticleBatch> particles;

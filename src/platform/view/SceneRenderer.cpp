@@ -233,9 +233,15 @@ const RenderFrame& SceneRenderer::buildFrame() {
     frame_.sky.enabled = true;
     frame_.sky.topColor = Vec3(env->skyTop.vec());
     frame_.sky.horizonColor = Vec3(env->skyHorizon.vec());
+    frame_.sky.toSun = env->toSun;
+    frame_.sky.toMoon = env->toMoon;
+    frame_.sky.sunDiscColor = env->sunDiscColor;
+    frame_.sky.stars = env->stars;
+    frame_.weather = {env->rain, env->wetness, float(std::fmod(world_.time().time, 3600.0))};
     frame_.clearColor = env->clearColor.vec();
   } else {
     frame_.fog.mode = FogMode::None;
+    frame_.weather = {};
     frame_.clearColor = {0.08f, 0.1f, 0.1f, 1.0f};
   }
   if (camera_) frame_.camera = camera_();

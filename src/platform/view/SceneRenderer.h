@@ -34,6 +34,13 @@ class Environment : public Component {
   Color skyTop{0.32f, 0.58f, 0.88f, 1.0f};
   Color skyHorizon{0.8f, 0.88f, 0.86f, 1.0f};
   Color clearColor{0.08f, 0.1f, 0.1f, 1.0f};
+  // Set by the game's clock each frame (not authored): the sky's discs and stars, and the weather.
+  Vec3 toSun{0.0f, -1.0f, 0.0f};
+  Vec3 toMoon{0.0f, -1.0f, 0.0f};
+  Vec3 sunDiscColor{1.0f, 0.95f, 0.8f};
+  float stars = 0.0f;
+  float rain = 0.0f;
+  float wetness = 0.0f;
   static void reflect(Reflector<Environment>& r);
 };
 

@@ -1,0 +1,166 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <memory>
+#include <set>
+#include <string>
+
+#include "level/JungleClock.h"
+#include "level/Register.h"
+#include "platform/core/GameObject.h"
+#include "platform/audio/NullAudioDevice.h"
+#include "platform/core/World.h"
+#include "platform/scene/WorldKit.h"
+#include "platform/view/SceneRenderer.h"
+#include "support/LogCapture.h"
+
+namespace bt::test {
+namespace {
+
+struct ClockScene : ::testing::Test {
+  TypeRegistry types;
+  NullAudioDevice audio;
+  std::unique_ptr<World> world;
+  LogCapture logs;
+  ClockScene() {
+    registerLevelComponents(types);
+    types.add<Environment>("Environment");
+    registerKitComponents(types);
+    world = std::make_unique<World>(WorldSettings{"/assets", &types});
+    world->setService<IAudioDevice>(&audio);
+  }
+  ~ClockScene() override { world.reset(); }
+  // A jungle with its clock, a story level and the free level, both off until played.
+  void load(const std::string& clockFields = R"("Hour": 10)") {
+    const std::string text = R"({"objects": [
+      {"name": "Environment", "components": [
+        {"type": "Environment", "fields": {"sunIntensity": 1.1, "fogStart": 20, "fogEnd": 60}},
+        {"type": "JungleClock", "fields": {)" + clockFields + R"(, "Fireflies": "flies", "RainSound": "rain"}}],
+       "children": [{"id": "flies", "name": "Fireflies", "active": false},
+                    {"id": "rain", "name": "RainSound", "components": [
+                      {"type": "AudioSource", "fields": {"clip": "rain", "playOnAwake": false}}]}]},
+      {"id": "story", "name": "Level6", "active": false, "components": [
+        {"type": "LevelSky", "fields": {"Hour": 22.5, "Weather": "mist"}}]},
+      {"id": "free", "name": "FreeLevel", "active": false, "components": [
+        {"type": "LevelSky", "fields": {"Hour": 8, "Weather": "clear", "Running": true}}]}
+    ]})";
+    ASSERT_TRUE(world->loadSceneFromText(text, "clock.json"));
+    world->step(1.0 / 60.0);
+  }
+  void play(const char* level) {
+    for (LevelSky* sky : world->findObjectsOfType<LevelSky>(true)) {
+      if (sky->gameObject().name() == level) sky->gameObject().setActive(true);
+    }
+  }
+  void minutes(double m) {
+    for (int i = 0, n = int(m * 60.0 * 30.0 + 0.5); i < n; ++i) world->step(1.0 / 30.0);
+  }
+  JungleClock& clock() { return *world->findObjectOfType<JungleClock>(); }
+  Environment& env() { return *world->findObjectOfType<Environment>(); }
+};
+
+TEST_F(ClockScene, AStoryLevelKeepsItsHourAndWeather) {
+  load();
+  play("Level6");
+  world->step(1.0 / 60.0);
+  EXPECT_FLOAT_EQ(clock().hour(), 22.5f);
+  EXPECT_EQ(clock().weather(), Weather::Mist);
+  minutes(7.0);
+  EXPECT_FLOAT_EQ(clock().hour(), 22.5f);
+  EXPECT_EQ(clock().weather(), Weather::Mist);
+  // Its night is in the scene's light: moonlit, with fireflies out.
+  EXPECT_GT(env().toMoon.y, 0.0f);
+  EXPECT_LT(env().toSun.y, 0.0f);
+  EXPECT_GT(env().stars, 0.0f);
+  EXPECT_TRUE(world->findObject("Fireflies"));
+}
+
+TEST_F(ClockScene, FreeRoamRunsAWholeDayInTwentyMinutes) {
+  load();
+  play("FreeLevel");
+  world->step(1.0 / 60.0);
+  const float start = clock().hour();
+  EXPECT_NEAR(start, 8.0f, 0.01f);
+  minutes(5.0);  // a quarter of the day
+  EXPECT_NEAR(clock().hour(), 14.0f, 0.05f);
+  EXPECT_FALSE(world->findObject("Fireflies")) << "no fireflies by day";
+  minutes(15.0);  // round to where it began, through the night
+  EXPECT_NEAR(clock().hour(), start, 0.05f);
+}
+
+TEST_F(ClockScene, FreeRoamTurnsTheWeatherEveryFewMinutes) {
+  load(R"("Hour": 10, "WeatherMinutes": 3)");
+  play("FreeLevel");
+  std::set<Weather> seen;
+  Weather last = clock().weather();
+  seen.insert(last);
+  int changes = 0;
+  for (int i = 0; i < 8; ++i) {
+    minutes(1.5);
+    const Weather now = clock().weather();
+    if (now != last) ++changes;
+    last = now;
+    seen.insert(now);
+  }
+  // 12 minutes: a turn every 3, never to the weather it already had.
+  EXPECT_EQ(changes, 4);
+  EXPECT_EQ(seen.size(), 3u) << "clear, mist and rain all come round";
+}
+
+TEST_F(ClockScene, RainDarkensTheSkyAndWetsTheGround) {
+  load(R"("Hour": 12, "Weather": "clear")");
+  const float clearTop = env().skyTop.r + env().skyTop.g + env().skyTop.b;
+  const float clearFogEnd = env().fogEnd;
+  EXPECT_FLOAT_EQ(env().rain, 0.0f);
+  clock().set(12.0f, Weather::Rain, false);
+  EXPECT_FLOAT_EQ(env().rain, 1.0f);
+  EXPECT_FLOAT_EQ(env().wetness, 1.0f);
+  EXPECT_LT(env().skyTop.r + env().skyTop.g + env().skyTop.b, clearTop);
+  clock().set(12.0f, Weather::Mist, false);
+  EXPECT_LT(env().fogEnd, clearFogEnd * 0.7f) << "mist closes in";
+  EXPECT_FLOAT_EQ(env().rain, 0.0f);
+}
+
+// The one looping channel is the music's: rain must never take it.
+TEST_F(ClockScene, RainIsHeardOverTheMusicWhileItRainsAndStopsWithIt) {
+  load(R"("Hour": 12, "Weather": "clear")");
+  audio.playMusic(audio.loadClip("/assets/sounds/music_jungle.wav"));
+  minutes(0.5);
+  EXPECT_EQ(audio.playCount("/assets/sounds/rain.wav"), 0);
+  clock().set(12.0f, Weather::Rain, false);
+  minutes(1.0);
+  // Played again as each clip ends: about ten in a minute, none overlapping much.
+  EXPECT_GE(audio.playCount("/assets/sounds/rain.wav"), 10);
+  EXPECT_LE(audio.playCount("/assets/sounds/rain.wav"), 11);
+  EXPECT_EQ(audio.currentMusic(), "/assets/sounds/music_jungle.wav");
+  clock().set(12.0f, Weather::Clear, false);
+  const int heard = audio.playCount("/assets/sounds/rain.wav");
+  minutes(0.5);
+  EXPECT_EQ(audio.playCount("/assets/sounds/rain.wav"), heard);
+}
+
+TEST(DayLight, HoursWrapAndWeatherWordsRoundTrip) {
+  struct Case {
+    float in, out;
+  } hours[] = {{0.0f, 0.0f}, {23.5f, 23.5f}, {24.0f, 0.0f}, {25.5f, 1.5f}, {-1.0f, 23.0f},
+               {std::numeric_limits<float>::quiet_NaN(), 12.0f}};
+  for (const Case& c : hours) EXPECT_FLOAT_EQ(wrapHour(c.in), c.out) << c.in;
+  for (Weather w : {Weather::Clear, Weather::Mist, Weather::Rain}) EXPECT_EQ(parseWeather(weatherName(w)), w);
+  EXPECT_FALSE(parseWeather("snow"));
+}
+
+TEST(DayLight, TheSunRisesInTheEastAndTheLightNeverComesFromBelow) {
+  EXPECT_NEAR(dayLight(6.0f, Weather::Clear).toSun.y, 0.0f, 1e-4f);
+  EXPECT_GT(dayLight(6.0f, Weather::Clear).toSun.x, 0.5f);
+  EXPECT_GT(dayLight(12.0f, Weather::Clear).toSun.y, 0.8f);
+  EXPECT_LT(dayLight(18.0f, Weather::Clear).toSun.x, -0.5f);
+  for (float h = 0.0f; h < 24.0f; h += 0.25f) {
+    const DayLight d = dayLight(h, Weather::Clear);
+    EXPECT_LT(d.lightDirection.y, -0.2f) << h;
+    EXPECT_GT(d.ambient.r + d.ambient.g + d.ambient.b, 0.9f) << "readable at " << h;
+  }
+}
+
+}  // namespace
+}  // namespace bt::test
