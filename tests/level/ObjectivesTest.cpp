@@ -144,8 +144,12 @@ TEST(Stars, TheStarsRideInTheLevelsCommit) {
   EXPECT_EQ(store.getInt(stars::key(5)), stars::kAll);
   EXPECT_EQ(store.onDisk().count(stars::key(5)), 0u);
   scene.gm().LevelUP();
-  EXPECT_EQ(store.commits.back(), (RecordingPrefStore::Commit{{keys::Level, 6}, {keys::SavedLevel, 6},
-                                                              {keys::TotalMoney, 350}, {stars::key(5), 7}}));
+  // The family's count of levels won together rides in the same commit.
+  EXPECT_EQ(store.commits.back(), (RecordingPrefStore::Commit{{keys::Level, 6},
+                                                              {keys::SavedLevel, 6},
+                                                              {keys::TotalMoney, 350},
+                                                              {keys::FamilyLevelsKeys[0], 1},
+                                                              {stars::key(5), 7}}));
 }
 
 TEST(Stars, NoStarsInFreeRoam) {
