@@ -116,6 +116,9 @@ void SceneRenderer::addWorldCanvases(RenderFrame& frame, UiSystem& ui) {
   const CameraView& cam = *frame.camera;
   const float aspect = float(out.x) / float(out.y);
   const Mat4 viewProj = cam.viewProjection(aspect);
+  // Labels are placed after the rest, nearest first: one that would lie on a
+  // nearer one moves up above it, so two names side by side both read.
+  std::vector<std::pair<float, UiText>> labels;
   for (Canvas* c : world_.findObjectsOfType<Canvas>()) {
     if (!c->worldSpace) continue;
     // A small sign that faces the camera, placed at the canvas's position.
@@ -142,7 +145,7 @@ void SceneRenderer::addWorldCanvases(RenderFrame& frame, UiSystem& ui) {
         cmd.wrap = false;
         cmd.bold = text->bold;
         cmd.outline = text->outline.vec();
-        frame.ui.push_back(std::move(cmd));
+        labels.emplace_back(clip.w, std::move(cmd));
         continue;
       }
       auto* img = dynamic_cast<Image*>(item.graphic);
@@ -156,6 +159,28 @@ void SceneRenderer::addWorldCanvases(RenderFrame& frame, UiSystem& ui) {
         cmd.fillAmount = img->fillAmount();
       }
       frame.ui.push_back(cmd);
+    }
+  }
+  placeApart(labels);
+  for (auto& [depth, cmd] : labels) frame.ui.push_back(std::move(cmd));
+}
+
+void placeApart(std::vector<std::pair<float, UiText>>& labels) {
+  std::stable_sort(labels.begin(), labels.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  constexpr float kGap = 2.0f;
+  for (std::size_t i = 1; i < labels.size(); ++i) {
+    UiRect& r = labels[i].second.rect;
+    // Each move goes up past one placed label; a few rounds settle a small crowd.
+    for (std::size_t round = 0; round < labels.size(); ++round) {
+      bool moved = false;
+      for (std::size_t j = 0; j < i; ++j) {
+        const UiRect& q = labels[j].second.rect;
+        const bool overlap = r.x < q.x + q.width && q.x < r.x + r.width && r.y < q.y + q.height && q.y < r.y + r.height;
+        if (!overlap) continue;
+        r.y = q.y - r.height - kGap;
+        moved = true;
+      }
+      if (!moved) break;
     }
   }
 }

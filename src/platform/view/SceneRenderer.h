@@ -19,6 +19,11 @@
 
 namespace bt {
 
+// Moves world labels (depth from the camera, label) apart on screen: the
+// nearest stays, each farther one that lies on a placed one goes up above it.
+// Sorts them nearest first.
+void placeApart(std::vector<std::pair<float, UiText>>& labels);
+
 class UiSystem;
 
 // Sun, ambient light, fog and sky of a scene (one per scene; defaults otherwise).

@@ -124,3 +124,47 @@ TEST_F(ViewFixture, AWorldSpaceCanvasIsDrawnWhereItStandsAndNotWhenBehindTheCame
 
 }  // namespace
 }  // namespace bt::test
+
+namespace {
+bt::UiText labelAt(float x, float y) {
+  bt::UiText t;
+  t.rect = {x, y, 100.0f, 30.0f};
+  return t;
+}
+bool overlap(const bt::UiRect& a, const bt::UiRect& b) {
+  return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
+}
+}  // namespace
+
+// Two family members side by side: their names must both read, the nearer one in place.
+TEST(WorldLabels, NamesThatWouldLieOnEachOtherMoveApart) {
+  struct Case {
+    const char* what;
+    std::vector<std::pair<float, bt::UiText>> labels;
+  };
+  std::vector<Case> cases = {
+      {"two on one spot", {{8.0f, labelAt(400, 300)}, {5.0f, labelAt(400, 300)}}},
+      {"half over", {{5.0f, labelAt(400, 300)}, {9.0f, labelAt(450, 310)}}},
+      {"three stacked", {{4.0f, labelAt(400, 300)}, {6.0f, labelAt(410, 305)}, {7.0f, labelAt(390, 295)}}},
+      {"apart already", {{4.0f, labelAt(100, 300)}, {6.0f, labelAt(400, 300)}}},
+  };
+  for (Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    float nearestY = 0.0f;
+    float nearest = 1e9f;
+    for (const auto& [d, t] : c.labels) {
+      if (d < nearest) nearest = d, nearestY = t.rect.y;
+    }
+    const auto before = c.labels;
+    bt::placeApart(c.labels);
+    EXPECT_EQ(c.labels.front().second.rect.y, nearestY) << "the nearest label keeps its place";
+    for (std::size_t i = 0; i < c.labels.size(); ++i) {
+      for (std::size_t j = i + 1; j < c.labels.size(); ++j) {
+        EXPECT_FALSE(overlap(c.labels[i].second.rect, c.labels[j].second.rect)) << i << " and " << j;
+      }
+    }
+  }
+  std::vector<std::pair<float, bt::UiText>> apart = {{4.0f, labelAt(100, 300)}, {6.0f, labelAt(400, 300)}};
+  bt::placeApart(apart);
+  EXPECT_EQ(apart[1].second.rect.y, 300.0f) << "a label clear of the others stays where it is";
+}
