@@ -290,7 +290,7 @@ def bake_final(m, clip_name, new_name=None, keep=None):
 # =====================================================================  scorpion
 def scorpion_model(name="scorpion", far=False):
     """far: the crowd's version past a few metres, the same nodes (so the same clips pose it) in a
-    quarter of the triangles: coarser rings, no eyes, three-sided legs and arms without caps."""
+    quarter of the triangles: coarser rings, no eyes, three-sided arms without caps, straight legs, one finger a claw."""
     m = Model(name, Node("Scorpion"))
     m.material("vc")
     dark, shell, amber, claw_c = srgb("#3a2619"), srgb("#5a3a22"), srgb("#b0722f"), srgb("#7a3a1f")
@@ -318,7 +318,10 @@ def scorpion_model(name="scorpion", far=False):
             leg = body.add(Node("Leg_%s%d" % (sn, i + 1), t=(side * 0.04, -0.004, z), r=V.quat_euler(0, yaw, 0)))
             reach = 0.09 + 0.012 * i
             pts = [(0, 0, 0), (side * reach * 0.45, 0.03, 0), (side * reach, -0.052, 0)]
-            m.part(leg, "vc").add_shape(tube(pts, [0.009, 0.007, 0.004], ring, caps, caps), mix(dark, amber, 0.25))
+            radii = [0.009, 0.007, 0.004]
+            if far:  # hip to foot in one straight piece: the knee is a pixel or two at this range
+                pts, radii = [pts[0], pts[2]], [radii[0], radii[2]]
+            m.part(leg, "vc").add_shape(tube(pts, radii, ring, caps, caps), mix(dark, amber, 0.25))
     # pincers: arm plus claw with a moving finger
     for side, sn in ((1, "L"), (-1, "R")):
         arm = body.add(Node("Arm_" + sn, t=(side * 0.03, 0.0, 0.09)))
@@ -328,7 +331,8 @@ def scorpion_model(name="scorpion", far=False):
         claw = arm.add(Node("Claw_" + sn, t=(side * 0.045, 0.012, 0.075)))
         cm = m.part(claw, "vc")
         cm.add_shape(ball(6, 4).scale(0.022, 0.015, 0.028).move(0, 0, 0.018), claw_c)
-        cm.add_shape(cone(ring, 0.008, 0.04).rot(90, 0, 0).move(side * 0.01, 0, 0.035), claw_c)
+        if not far:
+            cm.add_shape(cone(ring, 0.008, 0.04).rot(90, 0, 0).move(side * 0.01, 0, 0.035), claw_c)
         jaw = claw.add(Node("Jaw_" + sn, t=(-side * 0.008, 0, 0.035)))
         m.part(jaw, "vc").add_shape(cone(ring, 0.007, 0.036).rot(90, 0, 0).move(-side * 0.004, 0, 0), claw_c)
     # tail: five segments curling up and over, stinger last
