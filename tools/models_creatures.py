@@ -294,21 +294,29 @@ def bake_final(m, clip_name, new_name=None, keep=None):
 
 
 # =====================================================================  scorpion
-def scorpion_model(name="scorpion"):
+def scorpion_model(name="scorpion", far=False):
+    """far: the crowd's version past a few metres, the same nodes (so the same clips pose it) in a
+    quarter of the triangles: coarser rings, no eyes, three-sided arms without caps, straight legs, one finger a claw."""
     m = Model(name, Node("Scorpion"))
     m.material("vc")
     dark, shell, amber, claw_c = srgb("#3a2619"), srgb("#5a3a22"), srgb("#b0722f"), srgb("#7a3a1f")
     root = m.root
     body = root.add(Node("Body", t=(0, 0.055, 0)))
+    ring = 3 if far else 4  # sides of the legs' and arms' tubes
+    caps = not far
 
     def shell_col(p, n):
         return mix(shell, amber, max(0.0, n[1]) ** 2 * 0.6) if n[1] > 0 else dark
+
+    def ball(segs, rings):
+        return sphere(max(4, segs - 2), max(2, rings - 2)) if far else sphere(segs, rings)
     b = m.part(body, "vc")
-    b.add_shape(sphere(8, 5).scale(0.05, 0.022, 0.055).move(0, 0.0, 0.05), shell_col)
+    b.add_shape(ball(8, 5).scale(0.05, 0.022, 0.055).move(0, 0.0, 0.05), shell_col)
     for i, (w, z) in enumerate(((0.052, -0.005), (0.048, -0.045), (0.042, -0.08))):
-        b.add_shape(sphere(8, 4).scale(w, 0.022 - i * 0.002, 0.03).move(0, 0.002, z), shell_col)
-    for sx in (-1, 1):
-        b.add_shape(sphere(4, 3, 0.007).move(sx * 0.012, 0.02, 0.085), srgb("#e0402a"))
+        b.add_shape(ball(8, 4).scale(w, 0.022 - i * 0.002, 0.03).move(0, 0.002, z), shell_col)
+    if not far:
+        for sx in (-1, 1):
+            b.add_shape(sphere(4, 3, 0.007).move(sx * 0.012, 0.02, 0.085), srgb("#e0402a"))
     # legs: four a side, upper segment up and out, lower to the ground
     for side, sn in ((1, "L"), (-1, "R")):
         for i, z in enumerate((0.06, 0.035, 0.005, -0.025)):
@@ -316,18 +324,23 @@ def scorpion_model(name="scorpion"):
             leg = body.add(Node("Leg_%s%d" % (sn, i + 1), t=(side * 0.04, -0.004, z), r=V.quat_euler(0, yaw, 0)))
             reach = 0.09 + 0.012 * i
             pts = [(0, 0, 0), (side * reach * 0.45, 0.03, 0), (side * reach, -0.052, 0)]
-            m.part(leg, "vc").add_shape(tube(pts, [0.009, 0.007, 0.004], 4), mix(dark, amber, 0.25))
+            radii = [0.009, 0.007, 0.004]
+            if far:  # hip to foot in one straight piece: the knee is a pixel or two at this range
+                pts, radii = [pts[0], pts[2]], [radii[0], radii[2]]
+            m.part(leg, "vc").add_shape(tube(pts, radii, ring, caps, caps), mix(dark, amber, 0.25))
     # pincers: arm plus claw with a moving finger
     for side, sn in ((1, "L"), (-1, "R")):
         arm = body.add(Node("Arm_" + sn, t=(side * 0.03, 0.0, 0.09)))
         m.part(arm, "vc").add_shape(tube([(0, 0, 0), (side * 0.04, 0.01, 0.03), (side * 0.045, 0.012, 0.075)],
-                                         [0.01, 0.009, 0.008], 5), mix(shell, claw_c, 0.5))
+                                         [0.01, 0.009, 0.008], ring + 1 - int(far), caps, caps),
+                                    mix(shell, claw_c, 0.5))
         claw = arm.add(Node("Claw_" + sn, t=(side * 0.045, 0.012, 0.075)))
         cm = m.part(claw, "vc")
-        cm.add_shape(sphere(6, 4).scale(0.022, 0.015, 0.028).move(0, 0, 0.018), claw_c)
-        cm.add_shape(cone(4, 0.008, 0.04).rot(90, 0, 0).move(side * 0.01, 0, 0.035), claw_c)
+        cm.add_shape(ball(6, 4).scale(0.022, 0.015, 0.028).move(0, 0, 0.018), claw_c)
+        if not far:
+            cm.add_shape(cone(ring, 0.008, 0.04).rot(90, 0, 0).move(side * 0.01, 0, 0.035), claw_c)
         jaw = claw.add(Node("Jaw_" + sn, t=(-side * 0.008, 0, 0.035)))
-        m.part(jaw, "vc").add_shape(cone(4, 0.007, 0.036).rot(90, 0, 0).move(-side * 0.004, 0, 0), claw_c)
+        m.part(jaw, "vc").add_shape(cone(ring, 0.007, 0.036).rot(90, 0, 0).move(-side * 0.004, 0, 0), claw_c)
     # tail: five segments curling up and over, stinger last
     parent = body
     ln = 0.04
@@ -335,14 +348,22 @@ def scorpion_model(name="scorpion"):
         t = (0, 0.01, -0.1) if i == 0 else (0, 0, -ln)
         node = parent.add(Node("Tail%d" % (i + 1), t=t, r=V.quat_euler(32 if i else 18, 0, 0)))
         w = 0.02 - i * 0.002
-        m.part(node, "vc").add_shape(sphere(6, 4).scale(w, w * 0.85, ln * 0.62).move(0, 0, -ln * 0.5), shell_col)
+        m.part(node, "vc").add_shape(ball(6, 4).scale(w, w * 0.85, ln * 0.62).move(0, 0, -ln * 0.5), shell_col)
         parent = node
     sting = parent.add(Node("Stinger", t=(0, 0, -ln), r=V.quat_euler(40, 0, 0)))
     st = m.part(sting, "vc")
-    st.add_shape(sphere(6, 4).scale(0.016, 0.014, 0.02).move(0, 0, -0.014), srgb("#8a4a22"))
-    st.add_shape(cone(5, 0.007, 0.03).rot(-90, 0, 0).rot(-30, 0, 0).move(0, -0.004, -0.028), srgb("#201410"))
+    st.add_shape(ball(6, 4).scale(0.016, 0.014, 0.02).move(0, 0, -0.014), srgb("#8a4a22"))
+    st.add_shape(cone(ring + 1, 0.007, 0.03).rot(-90, 0, 0).rot(-30, 0, 0).move(0, -0.004, -0.028), srgb("#201410"))
     m.ground()
     add_scorpion_clips(m)
+    return m
+
+
+def scorpion_far(near):
+    """The far version stands where the near one does: its parts hang at the near one's grounded offsets."""
+    m = scorpion_model("scorpion_far", far=True)
+    m.root.children[0].t = near.root.children[0].t
+    m.clips = []  # posed by the near version's clips, node for node
     return m
 
 
@@ -517,6 +538,7 @@ def build(skins):
     out["rabbit_kid_grown"] = rabbit_model("rabbit_kid_grown", skins[0], kid=True, grow=0.8)
     out["rabbit_dead"] = bake_final(rabbit_model("rabbit_dead", skins[0]), "die")
     out["scorpion"] = scorpion_model()
+    out["scorpion_far"] = scorpion_far(out["scorpion"])
     out["scorpion_dead"] = bake_final(scorpion_model("scorpion_dead"), "die", "Scorpion_die")
     out["chicken"] = chicken_model()
     out["chicken_dead"] = bake_final(chicken_model("chicken_dead"), "die")

@@ -276,6 +276,16 @@ BENCHMARK_CAPTURE(frames, MainScene_level9_full, Run{"MainScene", {{"Level", 9},
 BENCHMARK_CAPTURE(frames, MainScene_creatures200_full,
                   Run{"MainScene", {{"Level", 9}, {"SavedLevel", 9}}, 1.0f, 1800, {}, false, 200})
     ->Iterations(1)->Unit(benchmark::kMillisecond);
+// The same at the other crowd sizes the simulation bench steps, for the table of cost by size.
+BENCHMARK_CAPTURE(frames, MainScene_creatures5_full,
+                  Run{"MainScene", {{"Level", 9}, {"SavedLevel", 9}}, 1.0f, 1800, {}, false, 5})
+    ->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(frames, MainScene_creatures50_full,
+                  Run{"MainScene", {{"Level", 9}, {"SavedLevel", 9}}, 1.0f, 1800, {}, false, 50})
+    ->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(frames, MainScene_creatures500_full,
+                  Run{"MainScene", {{"Level", 9}, {"SavedLevel", 9}}, 1.0f, 1800, {}, false, 500})
+    ->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(frames, MainScene_creatures0_full,
                   Run{"MainScene", {{"Level", 9}, {"SavedLevel", 9}}, 1.0f, 1800, {}, false, 0})
     ->Iterations(1)->Unit(benchmark::kMillisecond);

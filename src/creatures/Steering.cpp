@@ -212,11 +212,12 @@ void Steering::stand(Component& owner) {
 }
 
 void Steering::keepOut(Component& owner) {
-  const auto* own = owner.gameObject().getComponent<CharacterController>();
-  if (!own) return;
+  auto* own = owner.gameObject().getComponent<CharacterController>();
+  if (!own || !own->isLive()) return;
   Transform& t = owner.transform();
   // A push out of one may push into another standing close by: a few rounds
-  // settle it, and the player's capsule, last, wins where there is no room.
+  // settle it. Each push is a move through the capsule, so it stops at a rock
+  // or a wall; the capsule's sweep skips the capsule it leaves, so it gets out.
   bool moved = false;
   for (int round = 0; round < 3; ++round) {
     bool pushed = false;
@@ -232,8 +233,9 @@ void Steering::keepOut(Component& owner) {
         if (std::abs(mine.y - theirs.y) >= halfHeights) continue;  // one above the other: a jump, a ledge
         const float gap = own->radius + other->radius;
         if (glm::length(flat(mine - theirs)) >= gap) continue;
-        t.setPosition(t.position() + flat(ringPoint(theirs, mine, gap + kKeepOutMargin) - mine));
-        pushed = true;
+        const Vec3 before = t.position();
+        own->Move(flat(ringPoint(theirs, mine, gap + kKeepOutMargin) - mine));
+        pushed = pushed || glm::length(flat(t.position() - before)) > 1e-5f;
       }
     }
     moved = moved || pushed;

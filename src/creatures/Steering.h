@@ -29,9 +29,10 @@ void faceFlat(Transform& t, const Vec3& direction);
 // The rotation `rotation` keeps once its tilt is taken away.
 [[nodiscard]] Quat yawOnly(const Quat& rotation);
 
-// A creature never stands inside the capsule of the player or a family member:
-// its capsule's centre keeps at least the two radii (and this much) from theirs
-// across the ground, while the two capsules share some height.
+// A creature never stands inside the capsule of the player or a family member
+// where the level leaves it room: its capsule's centre keeps at least the two
+// radii (and this much) from theirs across the ground, while the two capsules
+// share some height. Pinned between one of them and a rock, it stays at the rock.
 inline constexpr float kKeepOutMargin = 0.05f;
 
 // The point of the ring of `radius` round `centre` that lies towards `from`,
@@ -76,7 +77,8 @@ class Steering {
   void stand(Component& owner);
   void release();
   // Moves the walker out of every "Player" or "Ally" capsule it stands in (see
-  // kKeepOutMargin); the crowd's agent follows it there.
+  // kKeepOutMargin), through its own capsule like any step, so never into the
+  // level; the crowd's agent follows it there.
   void keepOut(Component& owner);
 
   // Whether the last frame went over the crowd.

@@ -203,10 +203,19 @@ struct GlRenderer::Impl {
   };
   std::unordered_map<BatchKey, std::uint32_t, BatchKeyHash> batchOf;
   std::vector<Batch> batches;
+  struct BlendRun {
+    const GlMesh* mesh;
+    std::uint32_t firstDraw, size, instanceAt;
+  };
+  std::vector<BlendRun> runs;
   std::vector<std::uint32_t> batchOfDraw, batchMembers, batchFill;
   std::vector<InstanceData> instances;
   GLuint instanceVbo = 0;
   std::size_t instanceVboBytes = 0;
+  // The see-through pass's runs have their own: refilling the opaque pass's buffer
+  // while its draws may still read it would wait for them.
+  GLuint blendInstanceVbo = 0;
+  std::size_t blendInstanceVboBytes = 0;
   glm::ivec2 viewport{0};
   std::optional<glm::ivec2> warmUpViewport;  // a small one: the driver's code doesn't depend on the size
   GLuint sceneFbo = 0, sceneColor = 0, sceneDepth = 0;  // for a render scale below 1
@@ -233,7 +242,7 @@ struct GlRenderer::Impl {
     glDeleteTextures(1, &white);
     releaseSceneTarget();
     for (GLuint vao : {skyVao, rainVao, particleVao, uiVao}) glDeleteVertexArrays(1, &vao);
-    for (GLuint vbo : {skyVbo, rainVbo, particleVbo, uiVbo, uiEbo, instanceVbo}) glDeleteBuffers(1, &vbo);
+    for (GLuint vbo : {skyVbo, rainVbo, particleVbo, uiVbo, uiEbo, instanceVbo, blendInstanceVbo}) glDeleteBuffers(1, &vbo);
     for (Program* p : {&meshPlain, &meshTextured, &meshCutout, &meshPlainDither, &meshCutoutDither, &sky, &rain, &particle,
                        &ui, &uiFill}) {
       if (p->id) glDeleteProgram(p->id);
@@ -309,6 +318,7 @@ struct GlRenderer::Impl {
     setAttrib(2, 4, sizeof(ParticleVertex), offsetof(ParticleVertex, color));
 
     glGenBuffers(1, &instanceVbo);
+    glGenBuffers(1, &blendInstanceVbo);
 
     glGenVertexArrays(1, &uiVao);
     glBindVertexArray(uiVao);
@@ -636,15 +646,7 @@ struct GlRenderer::Impl {
         instances.push_back({w, glm::inverseTranspose(glm::mat3(w))});
       }
     }
-    if (!instances.empty()) {
-      const std::size_t bytes = instances.size() * sizeof(InstanceData);
-      glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
-      if (bytes > instanceVboBytes) {
-        instanceVboBytes = std::max(bytes, instanceVboBytes * 2);
-        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(instanceVboBytes), nullptr, GL_STREAM_DRAW);
-      }
-      glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(bytes), instances.data());
-    }
+    uploadInstances(instanceVbo, instanceVboBytes);
     bool culling = true;
     glEnable(GL_CULL_FACE);
     std::size_t instanceAt = 0;
@@ -655,15 +657,61 @@ struct GlRenderer::Impl {
         drawSingle(*b.mesh, d.world, b.first, b.count, stats);
         continue;
       }
-      drawInstanced(*b.mesh, instanceAt, b.size, b.first, b.count, stats);
+      drawInstanced(*b.mesh, instanceVbo, instanceAt, b.size, b.first, b.count, stats);
       instanceAt += b.size;
     }
   }
 
-  void drawInstanced(const GlMesh& m, std::size_t firstInstance, std::uint32_t n, std::uint32_t first,
+  void uploadInstances(GLuint vbo, std::size_t& capacity) {
+    if (instances.empty()) return;
+    const std::size_t bytes = instances.size() * sizeof(InstanceData);
+    glBindBuffer(GL_ARRAY_BUFFER, vbo);
+    if (bytes > capacity) {
+      capacity = std::max(bytes, capacity * 2);
+      glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(capacity), nullptr, GL_STREAM_DRAW);
+    }
+    glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(bytes), instances.data());
+  }
+
+  // The see-through draws far to near, a run of neighbours in that order with one
+  // look and mesh part (a crowd's ground shadows) as one instanced draw: instances
+  // are drawn in order, so the blend comes out as it would one by one.
+  void drawTransparentBatched(const RenderFrame& f, RenderStats& stats) {
+    const auto& draws = f.transparent;
+    runs.clear();
+    instances.clear();
+    const auto sameLook = [](const TransparentDraw& a, const TransparentDraw& b) {
+      return a.mesh == b.mesh && a.texture == b.texture && a.tint == b.tint && a.alpha == b.alpha &&
+             a.twoSided == b.twoSided;
+    };
+    for (std::uint32_t i : order) {
+      std::uint32_t first = 0, count = 0;
+      float cover = 1.0f;
+      const GlMesh* m = drawable(draws[i], first, count, cover, stats);
+      if (!m) continue;
+      if (!runs.empty() && sameLook(draws[runs.back().firstDraw], draws[i])) {
+        ++runs.back().size;
+      } else {
+        runs.push_back({m, i, 1, std::uint32_t(instances.size())});
+      }
+      const glm::mat4& w = draws[i].world;
+      instances.push_back({w, glm::inverseTranspose(glm::mat3(w))});
+    }
+    uploadInstances(blendInstanceVbo, blendInstanceVboBytes);
+    bool culling = true;
+    glEnable(GL_CULL_FACE);
+    for (const BlendRun& run : runs) {
+      const TransparentDraw& d = draws[run.firstDraw];
+      prepare(f, d, 1.0f, true, culling);
+      if (run.size == 1) drawSingle(*run.mesh, d.world, 0, std::uint32_t(run.mesh->indexCount), stats);
+      else drawInstanced(*run.mesh, blendInstanceVbo, run.instanceAt, run.size, 0, std::uint32_t(run.mesh->indexCount), stats);
+    }
+  }
+
+  void drawInstanced(const GlMesh& m, GLuint vbo, std::size_t firstInstance, std::uint32_t n, std::uint32_t first,
                      std::uint32_t count, RenderStats& stats) {
     glBindVertexArray(m.vao);
-    glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
+    glBindBuffer(GL_ARRAY_BUFFER, vbo);
     const auto stride = GLsizei(sizeof(InstanceData));
     const std::size_t base = firstInstance * sizeof(InstanceData);
     for (GLuint c = 0; c < 4; ++c) {
@@ -785,7 +833,8 @@ struct GlRenderer::Impl {
       glEnable(GL_BLEND);
       glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
       glDepthMask(GL_FALSE);
-      drawMeshes(f, f.transparent, order, true, stats);
+      if (settings.instancing) drawTransparentBatched(f, stats);
+      else drawMeshes(f, f.transparent, order, true, stats);
     }
     if (!f.particles.empty()) drawParticles(f, viewProj, stats);
     if (f.weather.rain > 0.0f) drawRain(f, stats);

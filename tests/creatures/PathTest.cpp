@@ -143,5 +143,24 @@ TEST_F(Paths, APackKeepsToARingRoundItsPreyAndNeverStandsInsideThePlayerOrTheFam
   EXPECT_LT(get<PlayerHealthBehaviour>("Player").health, 1e6f);
 }
 
+// The push out of the player's capsule is a move like any other: put down
+// inside the rabbit with a rock on its far side (so that the push leads into
+// the rock), a scorpion stops at the rock and never stands in it, and is out of
+// the rabbit once the rabbit has stepped off the rock.
+TEST_F(Paths, APushOutOfThePlayerStopsAtARockAndIsDoneOnceThereIsRoom) {
+  const float rockFace = 1.1f;
+  reload(floorObject() + "," + obstacle("Rock", {rockFace + 1.0f, 1, 0}, {2, 2, 6}) + "," +
+         sideObject("Player", "Player", {0, 0, 0}, 1e6f) + R"(, { "id": "E", "name": "E",
+         "prefab": "prefabs/creatures/scorpion.json", "position": [0.3, 0, 0], "components": [
+         { "type": "PlayerFind", "fields": { "Player": "Player", "DetectDistance": 30, "MinDist": 6 } } ] })");
+  const float radius = get<CharacterController>("E").radius;
+  for (int i = 0; i < 120; ++i) {
+    if (i >= 30) get<CharacterController>("Player").Move(Vec3(-3.0f / 60.0f, 0, 0));
+    frames(1);
+    ASSERT_LE(at("E").x, rockFace - radius + 0.05f) << "inside the rock at frame " << i;
+  }
+  EXPECT_GE(flatDistance(at("E"), at("Player")), radius + 0.5f - 1e-3f);
+}
+
 }  // namespace
 }  // namespace bt::test

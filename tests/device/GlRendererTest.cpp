@@ -570,11 +570,14 @@ void checkInstancedMatchesOneByOne(GlRenderer& batched, DesktopWindow& window) {
     f.opaque.push_back({.mesh = quad,
                         .world = glm::rotate(glm::translate(glm::mat4(1.0f), {2, 2.5f, -4}), 3.0f, glm::vec3(0, 1, 0)),
                         .twoSided = true});
-    // Shadows under some of them, drawn after the batches one by one.
+    // Shadows under some of them, and a see-through pane of another look among them in depth: the
+    // shadows on either side of it go as two runs, the blend order kept.
     for (int i = 0; i < 40; i += 7) {
       f.transparent.push_back({.mesh = quad, .world = f.opaque[std::size_t(i)].world * glm::translate(glm::mat4(1.0f), {0.2f, 0.1f, 0.05f}),
                                .tint = {0, 0, 0, 1}, .alpha = 0.5f});
     }
+    f.transparent.push_back({.mesh = lone, .world = glm::translate(glm::mat4(1.0f), {-0.5f, 0.0f, -10.5f}),
+                             .tint = {1, 0.2f, 0.1f, 1}, .alpha = 0.6f});
     return f;
   };
   std::vector<MeshHandle> madeSingle, madeBatched;
@@ -598,10 +601,10 @@ void checkInstancedMatchesOneByOne(GlRenderer& batched, DesktopWindow& window) {
   }
   EXPECT_GT(lit, got.rgba.size() / 4 / 20);  // the crowd is there at all
   EXPECT_EQ(differ, 0u);
-  EXPECT_EQ(singleStats.drawCalls, 49u);
-  EXPECT_EQ(batched.stats().meshDraws, 49u);
-  // Two tints, the lone mesh, the part, the two-sided one; the shadows one by one.
-  EXPECT_EQ(batched.stats().drawCalls, 11u);
+  EXPECT_EQ(singleStats.drawCalls, 50u);
+  EXPECT_EQ(batched.stats().meshDraws, 50u);
+  // Two tints, the lone mesh, the part, the two-sided one; the shadows behind the pane, the pane, those before it.
+  EXPECT_EQ(batched.stats().drawCalls, 8u);
   EXPECT_EQ(batched.stats().triangles, singleStats.triangles);
   EXPECT_EQ(batched.stats().culledDraws, 1u);
   for (MeshHandle h : madeBatched) batched.destroyMesh(h);

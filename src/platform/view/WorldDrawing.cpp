@@ -518,6 +518,10 @@ struct StaticScenery {
 // shadow no longer show.
 inline constexpr float kCreatureFarDistance = 30.0f;
 inline constexpr float kSmallPartShare = 0.35f;
+// Past this a creature with a far version (its nodes named as its own, so its
+// clips pose it) draws that: a crowd is mostly creatures a few metres off, and
+// llvmpipe pays for each of their triangles.
+inline constexpr float kCreatureLowDistance = 7.0f;
 
 struct ModelMeshes {
   MeshHandle blob{};
@@ -529,8 +533,33 @@ struct ModelMeshes {
     // Per mesh: whether it is one of the model's small parts (legs, eyes,
     // claws), which a creature in the distance goes without.
     std::vector<bool> small;
+    // The far version of an animated model, when it has one that fits its nodes.
+    std::shared_ptr<const ModelAsset> low;
+    bool lowLooked = false;
   };
   std::map<const ModelAsset*, AssetEntry> assets;
+
+  static bool sameNodes(const ModelAsset& a, const ModelAsset& b) {
+    if (a.nodes.size() != b.nodes.size()) return false;
+    for (std::size_t n = 0; n < a.nodes.size(); ++n) {
+      if (a.nodes[n].name != b.nodes[n].name) return false;
+    }
+    return true;
+  }
+
+  const std::shared_ptr<const ModelAsset>& lowVersion(AssetEntry& e, World& world, const ModelAsset& asset,
+                                                      const std::string& name) {
+    if (e.lowLooked) return e.low;
+    e.lowLooked = true;
+    auto* library = world.service<ModelLibrary>();
+    const std::string farName = farModelName(name);
+    // Most models have none: asking the library would log each as missing.
+    std::error_code ec;
+    if (!library || farName.empty() || !std::filesystem::exists(library->resolve(farName), ec)) return e.low;
+    auto far = library->get(farName);
+    if (far && sameNodes(asset, *far)) e.low = std::move(far);
+    return e.low;
+  }
   int sweepCountdown = 0;
 
   AssetEntry& entryFor(const std::shared_ptr<const ModelAsset>& asset, IRenderer& r) {
@@ -613,7 +642,7 @@ struct ModelMeshes {
     for (Model* model : view.world().findObjectsOfType<Model>()) {
       if (scenery.merged.count(model)) continue;
       const bool animated = model->gameObject().getComponent<Animation>() != nullptr;
-      bool far = false;
+      bool far = false, low = false;
       if (cull) {
         // A creature is gone once wholly past the fog's end; a crowd of them far off draws without its small parts.
         const float radius = animated ? kCreatureRadius : kModelRadius;
@@ -622,11 +651,24 @@ struct ModelMeshes {
         const float d2 = glm::dot(d, d);
         if (d2 > (farthest + radius) * (farthest + radius)) continue;
         far = animated && d2 > kCreatureFarDistance * kCreatureFarDistance;
+        low = animated && d2 > kCreatureLowDistance * kCreatureLowDistance;
       }
       std::shared_ptr<const ModelAsset> asset = model->asset();
       if (!asset) continue;
-      AssetEntry& e = entryFor(asset, r);
-      if (animated && !far) {
+      AssetEntry* entry = &entryFor(asset, r);
+      bool lowDrawn = false;
+      if (low) {
+        // Posed by the model's own node matrices, node for node.
+        if (const auto& lowAsset = lowVersion(*entry, view.world(), *asset, model->model)) {
+          asset = lowAsset;
+          entry = &entryFor(asset, r);
+          lowDrawn = true;
+        }
+      }
+      AssetEntry& e = *entry;
+      // The far version goes without its ground shadow: blended discs cost llvmpipe more than the
+      // crowd's bodies, and among many the ground between them is dark enough.
+      if (animated && !far && !lowDrawn) {
         if (!blob.valid()) blob = r.createMesh(blobMesh());
         const Vec3 p = model->transform().position();
         const Vec3 s = model->transform().lossyScale();

@@ -139,11 +139,12 @@ TEST_F(FoliageDrawing, AFadingCopyIsDrawnDitheredAndTheRestOfItsMergeWholeAndOnc
 }
 
 // Creatures in the frame by their distance: a near one whole with its ground
-// shadow, one past 30 m without its small parts or shadow, and one wholly past
-// the fog's end not at all.
+// shadow, one past 7 m as its far version (the same parts in fewer triangles,
+// posed alike) without its shadow, one past 30 m without its small parts, and
+// one wholly past the fog's end not at all.
 using CreatureDrawing = FoliageDrawing;
 
-TEST_F(CreatureDrawing, FarOnesDropTheirSmallPartsAndNoneIsDrawnPastTheFog) {
+TEST_F(CreatureDrawing, FartherOnesDrawLessAndNoneIsDrawnPastTheFog) {
   types.add<Environment>("Environment");
   ASSERT_TRUE(world->loadSceneFromText(R"({"objects": [
     {"name": "Env", "components": [{"type": "Environment", "fields": {"fogStart": 20, "fogEnd": 60}}]},
@@ -154,15 +155,29 @@ TEST_F(CreatureDrawing, FarOnesDropTheirSmallPartsAndNoneIsDrawnPastTheFog) {
   world->findObject("Camera")->transform().setRotation(lookRotation(Vec3(0, 0, 1)));
   struct Seen {
     std::size_t parts, shadows;
+    std::uint32_t triangles;
+    std::vector<Mat4> matrices;
   };
   auto seenAt = [&](float z) {
     scorpion.setPosition({0, 0, z});
     const RenderFrame& f = view->buildFrame();
-    return Seen{f.opaque.size(), f.transparent.size()};
+    Seen seen{f.opaque.size(), f.transparent.size(), 0, {}};
+    for (const MeshDraw& d : f.opaque) seen.matrices.push_back(glm::translate(Mat4(1.0f), Vec3(0, 0, -z)) * d.world);
+    view->render();
+    seen.triangles = renderer.stats().triangles;
+    return seen;
   };
-  const Seen near = seenAt(10.0f), far = seenAt(40.0f), fogged = seenAt(70.0f);
+  const Seen near = seenAt(4.0f), low = seenAt(10.0f), far = seenAt(40.0f), fogged = seenAt(70.0f);
   ASSERT_GT(near.parts, 0u);
   EXPECT_EQ(near.shadows, 1u);
+  EXPECT_EQ(low.parts, near.parts);
+  EXPECT_LT(low.triangles, near.triangles / 2);
+  EXPECT_EQ(low.shadows, 0u);
+  // Every part where the near version puts it: the far one is posed by the same node matrices.
+  ASSERT_EQ(low.matrices.size(), near.matrices.size());
+  for (std::size_t i = 0; i < near.matrices.size(); ++i) {
+    for (int c = 0; c < 4; ++c) EXPECT_LT(glm::length(low.matrices[i][c] - near.matrices[i][c]), 1e-4f) << i;
+  }
   EXPECT_GT(far.parts, 0u);
   EXPECT_LT(far.parts, near.parts);
   EXPECT_EQ(far.shadows, 0u);
