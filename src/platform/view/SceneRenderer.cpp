@@ -167,7 +167,7 @@ void SceneRenderer::addWorldCanvases(RenderFrame& frame, UiSystem& ui) {
 
 void placeApart(std::vector<std::pair<float, UiText>>& labels) {
   std::stable_sort(labels.begin(), labels.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-  constexpr float kGap = 2.0f;
+  constexpr float kGap = 6.0f;
   for (std::size_t i = 1; i < labels.size(); ++i) {
     UiRect& r = labels[i].second.rect;
     // Each move goes up past one placed label; a few rounds settle a small crowd.
