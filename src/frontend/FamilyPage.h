@@ -36,6 +36,8 @@ class FamilyPage : public Component {
   void Rename(int member);
   // Fills every cell from the store.
   void refresh();
+  // However the page comes up, it shows the family as stored now.
+  void onEnable() override { refresh(); }
 
   // The portrait's sprite for a member at a stage.
   [[nodiscard]] static std::string portraitOf(family::Member m, family::Stage stage);

@@ -207,7 +207,7 @@ WinCounts winWrites(PrefStore& prefs, int levelId) {
 std::string deedsLine(PrefStore& prefs, Member m) {
   const int levels = levelsTogether(prefs, m);
   const int bites = enemiesBitten(prefs, m);
-  return std::string(m == Member::Player ? "Levels won: " : "Levels won together: ") + std::to_string(levels) +
+  return std::string(m == Member::Player ? "Levels won: " : "Wins together: ") + std::to_string(levels) +
          "\nEnemies bitten: " + std::to_string(bites);
 }
 

@@ -124,7 +124,7 @@ TEST(FamilyDeeds, WinsAndBitesCountForWhoeverWasAlong) {
   EXPECT_EQ(levelsTogether(prefs, Member::Player), 2) << "the free level is not a story level";
   EXPECT_EQ(levelsTogether(prefs, Member::Mate), 2);
   EXPECT_EQ(levelsTogether(prefs, Member::Kid1), 1);
-  EXPECT_EQ(deedsLine(prefs, Member::Mate), "Levels won together: 2\nEnemies bitten: 2");
+  EXPECT_EQ(deedsLine(prefs, Member::Mate), "Wins together: 2\nEnemies bitten: 2");
 }
 
 }  // namespace

@@ -109,24 +109,25 @@ def day_button(i):
                 collect])
 
 
-FAMILY_CELL = (520, 200)
+FAMILY_CELL = (284, 384)
 
 
 def family_cell(i, who):
-    """One member on the family page: the portrait, the name (a button: tap to rename), the stage and deeds."""
-    col, row = i % 2, i // 2
-    x = (col - 0.5) * (FAMILY_CELL[0] + GAP)
-    y = 90 + row * (FAMILY_CELL[1] + GAP)
-    portrait = obj(f"Portrait{i}", [rect((0, 0), pivot=(0, 0), pos=(14, 22), size=(156, 156)),
+    """One member on the family page, in a row of four: the portrait, the name (a button: tap to rename), the
+    stage and deeds."""
+    x = (i - 1.5) * (FAMILY_CELL[0] + GAP)
+    y = 84
+    w = FAMILY_CELL[0] - 24
+    portrait = obj(f"Portrait{i}", [rect((0.5, 0), pivot=(0.5, 0), pos=(0, 12), size=(120, 120)),
                                     image(WHITE, "portrait_" + who, raycast=False)], id=f"familyPortrait{i}")
-    name = obj(f"FamilyName{i}", [rect((0, 0), pivot=(0, 0), pos=(188, 12), size=(318, TOUCH + 8)),
-                                  image([0.86, 0.8, 0.7, 1], "button_rounded", sliced=True),
+    name = obj(f"FamilyName{i}", [rect((0.5, 0), pivot=(0.5, 0), pos=(0, 140), size=(w, TOUCH + 8)),
+                                  image(LEAF, "button_rounded", sliced=True),
                                   comp("Button", {"onClick": [binding("familyPage", "FamilyPage", "Rename", i)]})],
                [obj(f"FamilyNameText{i}", [fill_rect(), text("", 32, CREAM, bold=True)], id=f"familyName{i}")])
-    stage = obj(f"FamilyStage{i}", [rect((0, 0), pivot=(0, 0), pos=(188, 102), size=(318, 30)),
-                                    text("", 24, TITLE_INK, align=0, bold=True)], id=f"familyStage{i}")
-    deeds = obj(f"FamilyDeeds{i}", [rect((0, 0), pivot=(0, 0), pos=(188, 134), size=(318, 58)),
-                                    text("", 22, INK, align=0, valign=0)], id=f"familyDeeds{i}")
+    stage = obj(f"FamilyStage{i}", [rect((0.5, 0), pivot=(0.5, 0), pos=(0, 234), size=(w, 36)),
+                                    text("", 28, TITLE_INK, bold=True)], id=f"familyStage{i}")
+    deeds = obj(f"FamilyDeeds{i}", [rect((0.5, 0), pivot=(0.5, 0), pos=(0, 272), size=(w, 106)),
+                                    text("", 28, INK, valign=0)], id=f"familyDeeds{i}")
     return obj(f"FamilyCell{i}", [rect((0.5, 0), pivot=(0.5, 0), pos=(x, y), size=FAMILY_CELL),
                                   image([1, 1, 1, 0.35], "panel", sliced=True, raycast=False)],
                [portrait, name, stage, deeds], id=f"familyCell{i}")
@@ -134,12 +135,12 @@ def family_cell(i, who):
 
 def family_page():
     """The family page: the player, the mate and the kids, two by two, and Back. FamilyPage fills it."""
-    width, height = 2 * FAMILY_CELL[0] + 3 * GAP + 24, 90 + 2 * (FAMILY_CELL[1] + GAP) + TOUCH + 8 + 20
+    width, height = 4 * FAMILY_CELL[0] + 5 * GAP + 24, 84 + FAMILY_CELL[1] + GAP + TOUCH + 8 + 20
     cells = [family_cell(i, who) for i, who in enumerate(["player", "mate", "kid_born", "kid_born"])]
     back = button("FamilyBack", "Back", [binding("familyPage", "FamilyPage", "Close")], (0.5, 1), (0, -(TOUCH / 2 + 16)),
                   size=(220, TOUCH + 8), id="familyBack")
     hint = obj("FamilyHint", [rect((0, 1), pivot=(0, 0.5), pos=(40, -(TOUCH / 2 + 16)), size=(300, 60)),
-                              text("Tap a name to change it.", 24, INK, align=0)])
+                              text("Tap a name to change it.", 28, INK, align=0)])
     p = panel("FamilyPage", "familyPageRoot", "Your family", cells + [hint, back], width=width, height=height,
               default=["familyBack"])
     p["components"].append(comp("FamilyPage", {
