@@ -72,7 +72,7 @@ TEST_F(Collections, TheJournalShowsWhatWasFoundAndAQuestionMarkForTheRest) {
   open();
   tap("JournalButton");
   ASSERT_TRUE(shown("JournalPanel"));
-  EXPECT_EQ(textOf("JournalSummary"), "2 of " + std::to_string(journal::entries().size()) + " found");
+  EXPECT_EQ(textOf("JournalSummary"), "2 of " + std::to_string(journal::entries().size()) + " entries, 0 of 30 finds");
   EXPECT_EQ(textOf("JournalCard0Title"), "Rabbit");
   EXPECT_TRUE(shown("JournalCard0Icon"));
   EXPECT_FALSE(shown("JournalCard0Unknown"));
@@ -88,6 +88,33 @@ TEST_F(Collections, TheJournalShowsWhatWasFoundAndAQuestionMarkForTheRest) {
   frames(1);
   EXPECT_FALSE(shown("JournalPanel"));
   EXPECT_FALSE(shown("ExitCanvas"));
+}
+
+// The burrow clearing is the first card of the second page, the first kinds of
+// find the last cards of the fourth.
+TEST_F(Collections, TheJournalCountsFreeRoamsFindsByRegionAndByKind) {
+  prefs.setInts({{"journal_clearing", 1}, {"journal_home", 1}, {"journal_glade", 1},
+                 {"found_clearing_carrot", 1}, {"found_clearing_egg", 1}, {"found_pond_carrot", 1}});
+  open();
+  tap("JournalButton");
+  ASSERT_TRUE(shown("JournalPanel"));
+  EXPECT_EQ(textOf("JournalSummary"), "5 of " + std::to_string(journal::entries().size()) + " entries, 3 of 30 finds")
+      << "the three places and two kinds of find";
+  tap("JournalNext");
+  EXPECT_EQ(textOf("JournalCard0Title"), "Burrow clearing");
+  EXPECT_EQ(textOf("JournalCard0Progress"), "Finds: 2 / 5");
+  EXPECT_EQ(textOf("JournalCard1Title"), "The burrow");
+  EXPECT_EQ(textOf("JournalCard1Progress"), "") << "nothing is hidden at home";
+  EXPECT_EQ(textOf("JournalCard3Title"), "???") << "the meadow, not entered yet";
+  EXPECT_EQ(textOf("JournalCard3Progress"), "") << "a locked region tells nothing";
+  tap("JournalNext");
+  tap("JournalNext");
+  EXPECT_EQ(textOf("JournalCard2Title"), "Golden carrot");
+  EXPECT_EQ(textOf("JournalCard2Progress"), "Found: 2 / 6");
+  EXPECT_EQ(object("JournalCard2Icon").getComponent<Image>()->sprite.name, "journal/golden_carrot");
+  EXPECT_EQ(textOf("JournalCard3Title"), "Lost egg");
+  EXPECT_EQ(textOf("JournalCard4Title"), "???") << "no mushroom found yet";
+  EXPECT_TRUE(shown("JournalCard4Unknown"));
 }
 
 }  // namespace
