@@ -1,6 +1,7 @@
 #include "level/Awards.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "level/CLProgress.h"
 #include "level/GameManager.h"
@@ -29,6 +30,10 @@ std::function<int(PrefStore&)> levelsWith(int bit) {
   };
 }
 
+constexpr int kSkins = int(std::size(keys::SkinKeys));
+constexpr const char* kSkinNames[] = {"Sandy", "Snow", "Dusk", "Ember", "Moss"};
+static_assert(std::size(kSkinNames) == std::size(keys::SkinKeys));
+
 std::vector<Award> build() {
   std::vector<Award> list = {
       {"first_bite", "First bite", "Land a bite on an enemy", 1, stored(keys::BitesLanded)},
@@ -51,11 +56,16 @@ std::vector<Award> build() {
       {"unhurt_10", "Careful keeper", "No one below half health, in 10 levels", 10, levelsWith(stars::Healthy)},
       {"par_10", "Quick paws", "Win 10 levels within par", 10, levelsWith(stars::Par)},
   };
-  const char* skins[] = {"Sandy", "Snow", "Dusk", "Ember", "Moss"};
-  for (int i = 0; i < 5; ++i) {
-    list.push_back({std::string("skin_") + keys::SkinKeys[i], std::string(skins[i]) + " rabbit",
-                    std::string("Own the ") + skins[i] + " rabbit", 1, stored(keys::SkinKeys[i])});
+  // The first rabbit is given on the first visit to the shop; only the ones bought earn anything.
+  for (int i = 1; i < kSkins; ++i) {
+    list.push_back({std::string("skin_") + keys::SkinKeys[i], std::string(kSkinNames[i]) + " rabbit",
+                    std::string("Buy the ") + kSkinNames[i] + " rabbit in the shop", 1, stored(keys::SkinKeys[i])});
   }
+  list.push_back({"skins_all", "Every rabbit", "Buy every rabbit in the shop", kSkins - 1, [](PrefStore& p) {
+                    int n = 0;
+                    for (int i = 1; i < kSkins; ++i) n += p.getInt(keys::SkinKeys[i]) == 1 ? 1 : 0;
+                    return n;
+                  }});
   list.push_back({"streak_7", "Seven days", "Collect the daily reward seven days running", 7,
                   stored(keys::CollectedDay)});
   const char* denNames[] = {"Meadow den", "Forest den", "Hill den"};
@@ -76,6 +86,24 @@ const std::vector<Award>& all() {
   return list;
 }
 
+const std::vector<Award>& retired() {
+  // The given rabbit's award, as the shop's first visit used to earn it.
+  static const std::vector<Award> list = {{std::string("skin_") + keys::SkinKeys[0],
+                                           std::string(kSkinNames[0]) + " rabbit",
+                                           std::string("Own the ") + kSkinNames[0] + " rabbit", 1,
+                                           [](PrefStore&) { return 0; }}};
+  return list;
+}
+
+std::vector<const Award*> listed(PrefStore& prefs) {
+  std::vector<const Award*> out;
+  for (const Award& a : all()) out.push_back(&a);
+  for (const Award& a : retired()) {
+    if (earned(prefs, a)) out.push_back(&a);
+  }
+  return out;
+}
+
 std::string key(std::string_view award) { return keys::AwardPrefix + std::string(award); }
 
 bool earned(PrefStore& prefs, const Award& a) { return prefs.getInt(key(a.key)) == 1; }
@@ -87,7 +115,7 @@ std::string progressText(PrefStore& prefs, const Award& a) {
 
 int earnedCount(PrefStore& prefs) {
   int n = 0;
-  for (const Award& a : all()) n += earned(prefs, a) ? 1 : 0;
+  for (const Award* a : listed(prefs)) n += earned(prefs, *a) ? 1 : 0;
   return n;
 }
 

@@ -2,7 +2,8 @@
 // Achievements: about thirty goals read from what the store already counts
 // (levels won, stars, skins, the daily reward's days, dens, the journal) and
 // from a few counters of their own (bites, enemies by kind). Each is earned
-// once, as "award_<key>" = 1, and stays earned whatever happens to the counts.
+// once, as "award_<key>" = 1, and stays earned whatever happens to the counts
+// or to the list.
 //
 // AwardToast checks them a couple of times a second wherever it is placed
 // (the game's HUD, the menus) and shows each newly earned one for a few
@@ -33,7 +34,13 @@ struct Award {
   std::function<int(PrefStore&)> progress;  // towards goal
 };
 
+// The awards there are to earn.
 const std::vector<Award>& all();
+// Awards no longer earned, kept for the stores that earned them before: never
+// taken back, each is listed (and counted) where it was earned.
+const std::vector<Award>& retired();
+// What the awards panel lists for this store: all(), then the retired ones it earned.
+std::vector<const Award*> listed(PrefStore& prefs);
 std::string key(std::string_view award);
 bool earned(PrefStore& prefs, const Award& a);
 // "12 / 25", the progress capped at the goal.
