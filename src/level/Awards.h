@@ -7,10 +7,13 @@
 //
 // AwardToast checks them a couple of times a second wherever it is placed
 // (the game's HUD, the menus) and shows each newly earned one for a few
-// seconds at the top of the screen; in a level, not while a panel is up.
+// seconds at the top of the screen; in a level, not while a panel is up, and
+// never over the next goal seen through the camera (nor the rabbit): then it
+// goes to the bottom middle, above the hint box when that is down there.
 
 #include <deque>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,6 +24,7 @@
 #include "platform/core/TypeRegistry.h"
 #include "platform/prefs/PrefStore.h"
 #include "platform/ui/Graphics.h"
+#include "platform/ui/RectTransform.h"
 
 namespace bt {
 
@@ -59,12 +63,20 @@ inline constexpr const char* kDens[] = {"MeadowDen", "ForestDen", "HillDen"};
 
 }  // namespace awards
 
+// The first of `places` that overlaps none of `taken` and lies over none of
+// `goals` nor `rabbit` (nor within `clearance` of one); failing that, the first
+// clear of `taken` and `goals` alone; the first place when none is.
+Rect clearPlace(const std::vector<Rect>& places, const std::vector<Vec2>& goals, const std::vector<Vec2>& rabbit,
+                const std::vector<Rect>& taken, float clearance);
+
 class AwardToast : public Component {
  public:
   Ref<GameObject> Root;  // shown while a toast is up
   Ref<Text> Title;
   float Seconds = 3.5f;
-  float Every = 0.5f;  // seconds between checks
+  float Every = 0.5f;      // seconds between checks
+  float Clearance = 24.0f;  // canvas units kept between the strip and a goal or the rabbit
+  float BottomGap = 24.0f;  // canvas units between the moved strip and the bottom edge
 
   // Checks now (tests call it); the toast shows the first new award.
   void check();
@@ -76,10 +88,19 @@ class AwardToast : public Component {
  protected:
   void start() override;
   void update() override;
+  // After the cameras have moved and the hint box has found its place.
+  void lateUpdate() override;
 
  private:
   bool held() const;
   void next();
+  void place();
+  // The goals and the character the player steers, in canvas units (y down), those on the screen.
+  void keptClear(float canvasScale, const Rect& area, std::vector<Vec2>& goals, std::vector<Vec2>& rabbit) const;
+  struct Place {
+    Vec2 anchorMin, anchorMax, pivot, position;
+  };
+  std::optional<Place> top_;  // the strip's place from the scene
   std::deque<std::string> queue_;
   std::string showing_;
   float left_ = 0.0f;

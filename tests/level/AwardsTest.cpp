@@ -149,6 +149,31 @@ TEST(Awards, AKillWithoutAModelCountsNothing) {
   EXPECT_TRUE(store.commits.empty());
 }
 
+TEST(Awards, TheToastTakesTheFirstPlaceClearOfTheGoalThenOfTheRabbit) {
+  const Rect top{0, 0, 100, 20}, bottom{0, 100, 100, 20}, aboveHint{0, 70, 100, 20};
+  struct Case {
+    const char* what;
+    std::vector<Rect> places;
+    std::vector<Vec2> goals, rabbit;
+    std::vector<Rect> taken;
+    Rect want;
+  };
+  const Case cases[] = {
+      {"nothing near", {top, bottom}, {}, {}, {}, top},
+      {"the goal under the top", {top, bottom}, {{50, 10}}, {}, {}, bottom},
+      {"the goal just over the top, within the clearance", {top, bottom}, {{50, -8}}, {}, {}, bottom},
+      {"the goal well clear", {top, bottom}, {{50, 45}}, {}, {}, top},
+      {"nowhere clear of the goals: it stays", {top, bottom}, {{50, 10}, {50, 110}}, {}, {}, top},
+      {"the rabbit under the bottom: the next", {top, bottom, aboveHint}, {{50, 10}}, {{50, 115}}, {}, aboveHint},
+      {"the rabbit everywhere else: the goal wins", {top, bottom}, {{50, 10}}, {{50, 115}}, {}, bottom},
+      {"the hint box down there", {top, bottom, aboveHint}, {{50, 10}}, {}, {{0, 96, 100, 30}}, aboveHint},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(clearPlace(c.places, c.goals, c.rabbit, c.taken, 10.0f), c.want);
+  }
+}
+
 // The toast: one line a new award, a summary for a crowd, gone after its seconds.
 const char* const kToastScene = R"({"objects": [
   {"id": "strip", "name": "Strip", "active": false, "children": [
