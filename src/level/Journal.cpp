@@ -48,7 +48,8 @@ const std::vector<Entry>& entries() {
        "mushroom"},
       {"rare_flower", "Rare flower", "It blooms in one spot of each region and nowhere else.", Kind::Find,
        "flowers", nullptr, "flower"},
-      {"old_nest", "Old nest", "Woven of straw long ago and tucked where no fox looks.", Kind::Find, "nest", nullptr, "nest"},
+      {"old_nest", "Old nest", "Woven of straw long ago and tucked where no fox looks.", Kind::Find, "nest",
+       nullptr, "nest"},
   };
   return list;
 }
