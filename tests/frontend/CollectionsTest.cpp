@@ -67,6 +67,20 @@ TEST_F(Collections, TheAwardsTurnPageByPageWithTheirProgress) {
   EXPECT_FALSE(shown("AwardsPanel"));
 }
 
+// The given rabbit's award, earned by an older store, stays on the list: the last card of the last page.
+TEST_F(Collections, AnAwardNoLongerEarnedIsStillListedWhereItWasEarned) {
+  prefs.setInts({{"duck1", 1}, {"award_skin_duck1", 1}});
+  open();
+  tap("AwardsButton");
+  const int listed = int(awards::all().size()) + 1;
+  EXPECT_EQ(textOf("AwardsSummary"), "1 of " + std::to_string(listed) + " earned");
+  const int pages = (listed + 7) / 8;
+  for (int i = 1; i < pages; ++i) tap("AwardsNext");
+  const int last = (listed - 1) % 8;
+  EXPECT_EQ(textOf("AwardCard" + std::to_string(last) + "Title"), "Sandy rabbit");
+  EXPECT_EQ(object(("AwardCard" + std::to_string(last) + "Icon").c_str()).getComponent<Image>()->sprite.name, "trophy");
+}
+
 TEST_F(Collections, TheJournalShowsWhatWasFoundAndAQuestionMarkForTheRest) {
   prefs.setInts({{"journal_rabbit", 1}, {"journal_kid", 1}});
   open();
