@@ -205,6 +205,7 @@ void AwardToast::check() {
 void AwardToast::next() {
   showing_.clear();
   left_ = 0.0f;
+  last_ = Rect{};  // each toast starts from the strip's own place
   if (!queue_.empty()) {
     showing_ = queue_.front();
     queue_.pop_front();

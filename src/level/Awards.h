@@ -101,6 +101,7 @@ class AwardToast : public Component {
     Vec2 anchorMin, anchorMax, pivot, position;
   };
   std::optional<Place> top_;  // the strip's place from the scene
+  Rect last_;                 // where it was placed last, canvas units
   std::deque<std::string> queue_;
   std::string showing_;
   float left_ = 0.0f;
