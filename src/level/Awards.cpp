@@ -304,7 +304,11 @@ void AwardToast::place() {
       }
     }
   }
+  // Where it went last comes first while it is still clear, so a goal at the edge of the clearance does not
+  // send it up and down the screen frame after frame.
+  if (std::find(places.begin(), places.end(), last_) != places.end()) places.insert(places.begin(), last_);
   const Rect r = clearPlace(places, goals, rabbit, taken, Clearance);
+  last_ = r;
   if (r == top) return;
   rt->anchorMin = rt->anchorMax = Vec2(0.0f);
   rt->pivot = Vec2(0.0f);

@@ -1,7 +1,7 @@
 // The award toast in the real game scene: kept up while the rabbit walks at its
 // next goal under the camera's ways of looking, the strip never lies over the
 // goal's projected sparkle, nor over the hint box of the first level, and
-// wherever it goes it stays on the screen.
+// wherever it goes it stays on the screen and stays put a while.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -59,6 +59,8 @@ struct ToastView : ::testing::Test, LevelView {
             const float yaw = glm::degrees(std::atan2(dir.x, dir.z));
             rabbit.setPositionAndRotation(*at - dir * back + Vec3(0, 1.0f, 0), quatFromEulerDegrees({0, yaw, 0}));
             follow->setAngles(yaw + turn, pitch);
+            std::optional<float> lastY;
+            int changes = 0;
             for (int f = 0; f < 40; ++f) {
               if (auto* health = rabbit.gameObject().getComponent<PlayerHealthBehaviour>()) {
                 health->health = health->MaxHealth;
@@ -73,6 +75,10 @@ struct ToastView : ::testing::Test, LevelView {
                            std::to_string(int(turn)) + ", toast " + str(r));
               EXPECT_TRUE(r.x >= 0 && r.y >= 0 && r.x + r.w <= size.x && r.y + r.h <= size.y) << "cut off";
               if (r.y > size.y * 0.5f) ++moved;
+              if (lastY && *lastY != r.y) ++changes;
+              lastY = r.y;
+              // Away and back at most, over the two thirds of a second walked: no swinging up and down.
+              EXPECT_LE(changes, 2) << "the toast keeps changing its place";
               if (const auto goal = nextGoal()) {
                 for (float up = 0.0f; up <= 1.5f; up += 0.375f) {
                   const auto p = onScreen(*goal + Vec3(0, up, 0));
