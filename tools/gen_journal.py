@@ -4,7 +4,8 @@ the entry's own colour, into assets/ui/journal/<entry>.png (128 x 128).
 
 python3 tools/gen_journal.py      (about a minute; the same bytes every run)
 
-A place is drawn by the model that stands for it there (the burrow for home, the cave for the cave, ...).
+A place is drawn by the model that stands for it there (the burrow for home, the cave for the cave, ...), a kind
+of free roam's finds by the model it is found as.
 """
 import os
 import sys
@@ -41,6 +42,12 @@ ENTRIES = {
     "cave": ("cave", (190, 182, 176)),
     "jungle": ("tree_palm", (196, 226, 196)),
     "rim": ("bush_a", (206, 214, 196)),
+    # Free roam's finds, on a warmer ground than the places they lie in.
+    "golden_carrot": ("carrot", (244, 226, 170)),
+    "egg": ("egg", (214, 228, 206)),
+    "mushroom": ("mushroom", (222, 232, 204)),
+    "rare_flower": ("flowers", (236, 216, 236)),
+    "old_nest": ("nest", (228, 232, 214)),
 }
 
 

@@ -10,7 +10,7 @@ void AwardsPage::reflect(Reflector<AwardsPage>& r) {
   r.field("EarnedIcon", &AwardsPage::EarnedIcon).field("LockedIcon", &AwardsPage::LockedIcon);
 }
 
-int AwardsPage::count() const { return int(awards::all().size()); }
+int AwardsPage::count() const { return int(awards::listed(prefsOf(world())).size()); }
 
 std::string AwardsPage::summary() {
   return std::to_string(awards::earnedCount(prefsOf(world()))) + " of " + std::to_string(count()) + " earned";
@@ -18,7 +18,7 @@ std::string AwardsPage::summary() {
 
 void AwardsPage::fill(GameObject& card, int index) {
   PrefStore& prefs = prefsOf(world());
-  const awards::Award& a = awards::all()[std::size_t(index)];
+  const awards::Award& a = *awards::listed(prefs)[std::size_t(index)];
   const bool earned = awards::earned(prefs, a);
   setText(card, "Title", a.title);
   setText(card, "Line", a.line);

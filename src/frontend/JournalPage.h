@@ -1,6 +1,8 @@
 #pragma once
 // The menu's journal: a card for each creature and place, its picture, name
-// and one line once it was met or entered, a "?" card until then.
+// and one line once it was met or entered, a "?" card until then. A region
+// free roam hides things in counts its finds, and a kind of find how many of
+// it were found.
 
 #include "frontend/PagedCards.h"
 

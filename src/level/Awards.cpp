@@ -1,13 +1,17 @@
 #include "level/Awards.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "level/CLProgress.h"
+#include "level/ControlHints.h"
 #include "level/GameManager.h"
 #include "level/Journal.h"
 #include "level/Objectives.h"
 #include "level/PrefKeys.h"
+#include "platform/camera/Camera.h"
 #include "platform/core/World.h"
+#include "platform/ui/Canvas.h"
 
 namespace bt {
 
@@ -28,6 +32,10 @@ std::function<int(PrefStore&)> levelsWith(int bit) {
     return n;
   };
 }
+
+constexpr int kSkins = int(std::size(keys::SkinKeys));
+constexpr const char* kSkinNames[] = {"Sandy", "Snow", "Dusk", "Ember", "Moss"};
+static_assert(std::size(kSkinNames) == std::size(keys::SkinKeys));
 
 std::vector<Award> build() {
   std::vector<Award> list = {
@@ -51,11 +59,16 @@ std::vector<Award> build() {
       {"unhurt_10", "Careful keeper", "No one below half health, in 10 levels", 10, levelsWith(stars::Healthy)},
       {"par_10", "Quick paws", "Win 10 levels within par", 10, levelsWith(stars::Par)},
   };
-  const char* skins[] = {"Sandy", "Snow", "Dusk", "Ember", "Moss"};
-  for (int i = 0; i < 5; ++i) {
-    list.push_back({std::string("skin_") + keys::SkinKeys[i], std::string(skins[i]) + " rabbit",
-                    std::string("Own the ") + skins[i] + " rabbit", 1, stored(keys::SkinKeys[i])});
+  // The first rabbit is given on the first visit to the shop; only the ones bought earn anything.
+  for (int i = 1; i < kSkins; ++i) {
+    list.push_back({std::string("skin_") + keys::SkinKeys[i], std::string(kSkinNames[i]) + " rabbit",
+                    std::string("Buy the ") + kSkinNames[i] + " rabbit in the shop", 1, stored(keys::SkinKeys[i])});
   }
+  list.push_back({"skins_all", "Every rabbit", "Buy every rabbit in the shop", kSkins - 1, [](PrefStore& p) {
+                    int n = 0;
+                    for (int i = 1; i < kSkins; ++i) n += p.getInt(keys::SkinKeys[i]) == 1 ? 1 : 0;
+                    return n;
+                  }});
   list.push_back({"streak_7", "Seven days", "Collect the daily reward seven days running", 7,
                   stored(keys::CollectedDay)});
   const char* denNames[] = {"Meadow den", "Forest den", "Hill den"};
@@ -76,6 +89,24 @@ const std::vector<Award>& all() {
   return list;
 }
 
+const std::vector<Award>& retired() {
+  // The given rabbit's award, as the shop's first visit used to earn it.
+  static const std::vector<Award> list = {{std::string("skin_") + keys::SkinKeys[0],
+                                           std::string(kSkinNames[0]) + " rabbit",
+                                           std::string("Own the ") + kSkinNames[0] + " rabbit", 1,
+                                           [](PrefStore&) { return 0; }}};
+  return list;
+}
+
+std::vector<const Award*> listed(PrefStore& prefs) {
+  std::vector<const Award*> out;
+  for (const Award& a : all()) out.push_back(&a);
+  for (const Award& a : retired()) {
+    if (earned(prefs, a)) out.push_back(&a);
+  }
+  return out;
+}
+
 std::string key(std::string_view award) { return keys::AwardPrefix + std::string(award); }
 
 bool earned(PrefStore& prefs, const Award& a) { return prefs.getInt(key(a.key)) == 1; }
@@ -87,7 +118,7 @@ std::string progressText(PrefStore& prefs, const Award& a) {
 
 int earnedCount(PrefStore& prefs) {
   int n = 0;
-  for (const Award& a : all()) n += earned(prefs, a) ? 1 : 0;
+  for (const Award* a : listed(prefs)) n += earned(prefs, *a) ? 1 : 0;
   return n;
 }
 
@@ -127,6 +158,8 @@ void AwardToast::reflect(Reflector<AwardToast>& r) {
       .field("Title", &AwardToast::Title)
       .field("Seconds", &AwardToast::Seconds)
       .field("Every", &AwardToast::Every)
+      .field("Clearance", &AwardToast::Clearance)
+      .field("BottomGap", &AwardToast::BottomGap)
       .op("check", &AwardToast::check);
 }
 
@@ -172,6 +205,7 @@ void AwardToast::check() {
 void AwardToast::next() {
   showing_.clear();
   left_ = 0.0f;
+  last_ = Rect{};  // each toast starts from the strip's own place
   if (!queue_.empty()) {
     showing_ = queue_.front();
     queue_.pop_front();
@@ -179,6 +213,106 @@ void AwardToast::next() {
   }
   if (Text* t = Title.get()) t->text = showing_;
   if (GameObject* root = Root.get()) root->setActive(!showing_.empty());
+}
+
+Rect clearPlace(const std::vector<Rect>& places, const std::vector<Vec2>& goals, const std::vector<Vec2>& rabbit,
+                const std::vector<Rect>& taken, float clearance) {
+  auto over = [&](const Rect& r, const std::vector<Vec2>& points) {
+    const Rect grown{r.x - clearance, r.y - clearance, r.w + 2.0f * clearance, r.h + 2.0f * clearance};
+    return std::any_of(points.begin(), points.end(), [&](Vec2 p) { return grown.contains(p); });
+  };
+  auto free = [&](const Rect& r) {
+    return std::none_of(taken.begin(), taken.end(), [&](const Rect& t) {
+      return r.x < t.x + t.w && t.x < r.x + r.w && r.y < t.y + t.h && t.y < r.y + r.h;
+    });
+  };
+  for (const Rect& r : places) {
+    if (free(r) && !over(r, goals) && !over(r, rabbit)) return r;
+  }
+  // Near the camera the rabbit fills the bottom of the view: the goal is the one that must show.
+  for (const Rect& r : places) {
+    if (free(r) && !over(r, goals)) return r;
+  }
+  return places.empty() ? Rect{} : places.front();
+}
+
+void AwardToast::keptClear(float canvasScale, const Rect& area, std::vector<Vec2>& goals,
+                           std::vector<Vec2>& rabbit) const {
+  const Camera* camera = Camera::current(world());
+  if (!camera) return;
+  const auto* screen = world().service<ScreenInfo>();
+  const Vec2 pixels = screen ? screen->size : Vec2(1280.0f, 720.0f);
+  // The projection the renderer draws this camera with.
+  const Mat4 viewProj = camera->view().viewProjection(pixels.x / std::max(pixels.y, 1.0f));
+  // Only what is on the screen: a point past its edge is covered by nothing.
+  auto add = [&](std::vector<Vec2>& to, const Vec3& p) {
+    const Vec4 clip = viewProj * Vec4(p, 1.0f);
+    if (clip.w <= camera->nearClipPlane) return;
+    const Vec2 ndc = Vec2(clip) / clip.w;
+    const Vec2 at((ndc.x + 1.0f) * 0.5f * pixels.x / canvasScale, (1.0f - ndc.y) * 0.5f * pixels.y / canvasScale);
+    if (area.contains(at)) to.push_back(at);
+  };
+  // A goal's sparkle rises from its foot; the rabbit from its feet to its ears.
+  for (GameObject* goal : world().objectsWithTag("Checkpoint")) {
+    if (!goal->activeInHierarchy()) continue;
+    const Vec3 at = goal->transform().position();
+    for (float up : {0.0f, 1.0f, 2.0f}) add(goals, at + Vec3(0.0f, up, 0.0f));
+  }
+  if (const GameManager* gm = GameManager::Instance) {
+    if (const Transform* me = gm->activeCharacter()) {
+      for (float up : {0.0f, 0.6f, 1.2f}) add(rabbit, me->position() + Vec3(0.0f, up, 0.0f));
+    }
+  }
+}
+
+void AwardToast::lateUpdate() {
+  if (!showing_.empty()) place();
+}
+
+void AwardToast::place() {
+  GameObject* root = Root.get();
+  if (!root || !root->activeInHierarchy()) return;
+  auto* rt = root->getComponent<RectTransform>();
+  const Canvas* canvas = nullptr;
+  for (const Transform* t = &root->transform(); t && !canvas; t = t->parent()) {
+    canvas = t->gameObject().getComponent<Canvas>();
+  }
+  if (!rt || !canvas) return;
+  if (!top_) top_ = Place{rt->anchorMin, rt->anchorMax, rt->pivot, rt->anchoredPosition};
+  rt->anchorMin = top_->anchorMin;
+  rt->anchorMax = top_->anchorMax;
+  rt->pivot = top_->pivot;
+  rt->anchoredPosition = top_->position;
+  // Nothing to keep clear of outside a level: the menus have no goals.
+  if (!GameManager::Instance) return;
+  const Rect area = canvas->area();
+  std::vector<Vec2> goals, rabbit;
+  keptClear(canvas->scaleFactor(), area, goals, rabbit);
+  if (goals.empty() && rabbit.empty()) return;
+  const Rect top = rt->rect();
+  const float x = area.x + (area.w - top.w) * 0.5f;
+  std::vector<Rect> places = {top, {x, area.y + area.h - BottomGap - top.h, top.w, top.h}};
+  // The hint box, wherever it went this frame, is not covered either; over it is the next place to try.
+  std::vector<Rect> taken;
+  if (const auto* hints = world().findObjectOfType<ControlHints>()) {
+    const Text* hint = hints->hint.get();
+    if (hint && !hint->text.empty() && hint->gameObject().activeInHierarchy()) {
+      if (const auto* hr = hint->gameObject().getComponent<RectTransform>()) {
+        const Rect h = hr->rect();
+        taken.push_back(h);
+        places.push_back({x, h.y - 12.0f - top.h, top.w, top.h});
+      }
+    }
+  }
+  // Where it went last comes first while it is still clear, so a goal at the edge of the clearance does not
+  // send it up and down the screen frame after frame.
+  if (std::find(places.begin(), places.end(), last_) != places.end()) places.insert(places.begin(), last_);
+  const Rect r = clearPlace(places, goals, rabbit, taken, Clearance);
+  last_ = r;
+  if (r == top) return;
+  rt->anchorMin = rt->anchorMax = Vec2(0.0f);
+  rt->pivot = Vec2(0.0f);
+  rt->anchoredPosition = Vec2(r.x - area.x, r.y - area.y);
 }
 
 }  // namespace bt

@@ -1,6 +1,7 @@
 #include "level/Journal.h"
 
 #include <cmath>
+#include <iterator>
 
 #include "level/GameManager.h"
 #include "level/PrefKeys.h"
@@ -13,7 +14,7 @@ namespace bt {
 namespace journal {
 
 const std::vector<Entry>& entries() {
-  // Creatures first, then the places from the middle outwards. A creature's
+  // Creatures first, then the places from the middle outwards, then free roam's finds. A creature's
   // tagged parts come before its untagged one, which takes any other.
   static const std::vector<Entry> list = {
       {"rabbit", "Rabbit", "That's you: quick feet, long ears and a bite for anyone who hurts the family.",
@@ -40,6 +41,15 @@ const std::vector<Entry>& entries() {
       {"cave", "Cave", "A dark mouth at the foot of the hills, glowing deep inside.", Kind::Place},
       {"jungle", "Deep jungle", "Palms and vines between the regions, thick and green.", Kind::Place},
       {"rim", "Rim hills", "The jungle's edge: the hills rise into a wall no one climbs.", Kind::Place},
+      {"golden_carrot", "Golden carrot", "It shines in the grass: too pretty to eat, almost.", Kind::Find, "carrot",
+       nullptr, "carrot"},
+      {"egg", "Lost egg", "Rolled far from any nest, and still warm.", Kind::Find, "egg", nullptr, "egg"},
+      {"mushroom", "Mushroom", "A red cap in the shade: look, but never nibble.", Kind::Find, "mushroom", nullptr,
+       "mushroom"},
+      {"rare_flower", "Rare flower", "It blooms in one spot of each region and nowhere else.", Kind::Find,
+       "flowers", nullptr, "flower"},
+      {"old_nest", "Old nest", "Woven of straw long ago and tucked where no fox looks.", Kind::Find, "nest",
+       nullptr, "nest"},
   };
   return list;
 }
@@ -48,7 +58,51 @@ std::string key(std::string_view entry) { return keys::JournalPrefix + std::stri
 
 std::string picture(const Entry& e) { return std::string("journal/") + e.key; }
 
-bool unlocked(PrefStore& prefs, std::string_view entry) { return prefs.getInt(key(entry)) == 1; }
+namespace {
+const Entry* entryFor(std::string_view key) {
+  for (const Entry& e : entries()) {
+    if (key == e.key) return &e;
+  }
+  return nullptr;
+}
+
+// Counts the finds whose key ("found_<region>_<kind>") passes `match`; found ones only with a store.
+template <class Match>
+int countFinds(PrefStore* prefs, Match match) {
+  int n = 0;
+  for (const char* k : keys::FreeFinds) {
+    std::string_view rest(k);
+    rest.remove_prefix(std::string_view("found_").size());
+    const auto cut = rest.find('_');
+    if (!match(rest.substr(0, cut), rest.substr(cut + 1))) continue;
+    n += !prefs || prefs->getInt(k) == 1 ? 1 : 0;
+  }
+  return n;
+}
+}  // namespace
+
+int findsIn(std::string_view region) {
+  return countFinds(nullptr, [&](std::string_view r, std::string_view) { return r == region; });
+}
+int foundIn(PrefStore& prefs, std::string_view region) {
+  return countFinds(&prefs, [&](std::string_view r, std::string_view) { return r == region; });
+}
+int findsOfKind(std::string_view find) {
+  return countFinds(nullptr, [&](std::string_view, std::string_view k) { return k == find; });
+}
+int foundOfKind(PrefStore& prefs, std::string_view find) {
+  return countFinds(&prefs, [&](std::string_view, std::string_view k) { return k == find; });
+}
+int findsTotal() { return int(std::size(keys::FreeFinds)); }
+int foundTotal(PrefStore& prefs) {
+  return countFinds(&prefs, [](std::string_view, std::string_view) { return true; });
+}
+
+bool unlocked(PrefStore& prefs, std::string_view entry) {
+  if (prefs.getInt(key(entry)) == 1) return true;
+  const Entry* e = entryFor(entry);
+  return e && e->kind == Kind::Find && e->find && foundOfKind(prefs, e->find) > 0;
+}
 
 bool unlock(PrefStore& prefs, std::string_view entry) {
   if (unlocked(prefs, entry)) return false;

@@ -2,8 +2,10 @@
 // The journal: an entry for each kind of creature and each part of the jungle,
 // unlocked the first time one is met (within kSeeMetres of the character the
 // player steers) or the place entered. An entry's unlock is the store key
-// "journal_<key>"; entries added later (finds, new creatures) are one more line
-// in the catalogue and unlock through journal::unlock like any other.
+// "journal_<key>"; entries added later (new creatures) are one more line in the
+// catalogue and unlock through journal::unlock like any other. A kind of free
+// roam's finds is unlocked by the store's finds themselves (keys::FreeFinds),
+// so finds made before the journal knew them count too.
 
 #include <string>
 #include <string_view>
@@ -19,7 +21,7 @@ namespace bt {
 
 namespace journal {
 
-enum class Kind { Creature, Place };
+enum class Kind { Creature, Place, Find };
 
 struct Entry {
   const char* key;
@@ -29,6 +31,8 @@ struct Entry {
   // How a creature is known in the scene: by its model, and by its tag when one model plays several parts.
   const char* model = nullptr;
   const char* tag = nullptr;
+  // A find's kind as its store keys end: "found_<region>_<find>".
+  const char* find = nullptr;
 };
 
 inline constexpr float kSeeMetres = 20.0f;  // a creature this near is met: near enough to tell what it is
@@ -41,6 +45,14 @@ bool unlocked(PrefStore& prefs, std::string_view entry);
 // True when it was locked until now.
 bool unlock(PrefStore& prefs, std::string_view entry);
 int unlockedCount(PrefStore& prefs);
+// Free roam's finds: how many there are in a region (0 for a place without
+// any) and of them found; of one kind across the regions; and in all.
+int findsIn(std::string_view region);
+int foundIn(PrefStore& prefs, std::string_view region);
+int findsOfKind(std::string_view find);
+int foundOfKind(PrefStore& prefs, std::string_view find);
+int findsTotal();
+int foundTotal(PrefStore& prefs);
 // The creature entry a model (with the object's tag) belongs to, or null.
 const Entry* creatureFor(std::string_view model, std::string_view tag);
 

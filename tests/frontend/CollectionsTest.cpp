@@ -67,12 +67,26 @@ TEST_F(Collections, TheAwardsTurnPageByPageWithTheirProgress) {
   EXPECT_FALSE(shown("AwardsPanel"));
 }
 
+// The given rabbit's award, earned by an older store, stays on the list: the last card of the last page.
+TEST_F(Collections, AnAwardNoLongerEarnedIsStillListedWhereItWasEarned) {
+  prefs.setInts({{"duck1", 1}, {"award_skin_duck1", 1}});
+  open();
+  tap("AwardsButton");
+  const int listed = int(awards::all().size()) + 1;
+  EXPECT_EQ(textOf("AwardsSummary"), "1 of " + std::to_string(listed) + " earned");
+  const int pages = (listed + 7) / 8;
+  for (int i = 1; i < pages; ++i) tap("AwardsNext");
+  const int last = (listed - 1) % 8;
+  EXPECT_EQ(textOf("AwardCard" + std::to_string(last) + "Title"), "Sandy rabbit");
+  EXPECT_EQ(object(("AwardCard" + std::to_string(last) + "Icon").c_str()).getComponent<Image>()->sprite.name, "trophy");
+}
+
 TEST_F(Collections, TheJournalShowsWhatWasFoundAndAQuestionMarkForTheRest) {
   prefs.setInts({{"journal_rabbit", 1}, {"journal_kid", 1}});
   open();
   tap("JournalButton");
   ASSERT_TRUE(shown("JournalPanel"));
-  EXPECT_EQ(textOf("JournalSummary"), "2 of " + std::to_string(journal::entries().size()) + " found");
+  EXPECT_EQ(textOf("JournalSummary"), "2 of " + std::to_string(journal::entries().size()) + " entries, 0 of 30 finds");
   EXPECT_EQ(textOf("JournalCard0Title"), "Rabbit");
   EXPECT_TRUE(shown("JournalCard0Icon"));
   EXPECT_FALSE(shown("JournalCard0Unknown"));
@@ -88,6 +102,33 @@ TEST_F(Collections, TheJournalShowsWhatWasFoundAndAQuestionMarkForTheRest) {
   frames(1);
   EXPECT_FALSE(shown("JournalPanel"));
   EXPECT_FALSE(shown("ExitCanvas"));
+}
+
+// The burrow clearing is the first card of the second page, the first kinds of
+// find the last cards of the fourth.
+TEST_F(Collections, TheJournalCountsFreeRoamsFindsByRegionAndByKind) {
+  prefs.setInts({{"journal_clearing", 1}, {"journal_home", 1}, {"journal_glade", 1},
+                 {"found_clearing_carrot", 1}, {"found_clearing_egg", 1}, {"found_pond_carrot", 1}});
+  open();
+  tap("JournalButton");
+  ASSERT_TRUE(shown("JournalPanel"));
+  EXPECT_EQ(textOf("JournalSummary"), "5 of " + std::to_string(journal::entries().size()) + " entries, 3 of 30 finds")
+      << "the three places and two kinds of find";
+  tap("JournalNext");
+  EXPECT_EQ(textOf("JournalCard0Title"), "Burrow clearing");
+  EXPECT_EQ(textOf("JournalCard0Progress"), "Finds: 2 / 5");
+  EXPECT_EQ(textOf("JournalCard1Title"), "The burrow");
+  EXPECT_EQ(textOf("JournalCard1Progress"), "") << "nothing is hidden at home";
+  EXPECT_EQ(textOf("JournalCard3Title"), "???") << "the meadow, not entered yet";
+  EXPECT_EQ(textOf("JournalCard3Progress"), "") << "a locked region tells nothing";
+  tap("JournalNext");
+  tap("JournalNext");
+  EXPECT_EQ(textOf("JournalCard2Title"), "Golden carrot");
+  EXPECT_EQ(textOf("JournalCard2Progress"), "Found: 2 / 6");
+  EXPECT_EQ(object("JournalCard2Icon").getComponent<Image>()->sprite.name, "journal/golden_carrot");
+  EXPECT_EQ(textOf("JournalCard3Title"), "Lost egg");
+  EXPECT_EQ(textOf("JournalCard4Title"), "???") << "no mushroom found yet";
+  EXPECT_TRUE(shown("JournalCard4Unknown"));
 }
 
 }  // namespace

@@ -157,7 +157,8 @@ int progressShots(const std::filesystem::path& out) {
     const int masks[] = {7, 7, 3, 5, 7, 1, 3, 7, 1};
     for (int i = 0; i < 9; ++i) p.setInt("stars_" + std::to_string(i), masks[i]);
     p.setInts({{keys::SavedLevel, 9}, {"count_bites", 140}, {"count_killed_scorpion", 18}, {"count_killed_chicken", 4},
-               {"duck2", 1}, {"CollectedDay", 3}});
+               {"duck2", 1}, {"CollectedDay", 3}, {"found_clearing_carrot", 1}, {"found_clearing_egg", 1},
+               {"found_meadow_flower", 1}});
     for (const char* e : {"rabbit", "mate", "kid", "scorpion", "clearing", "home", "meadow", "glade", "pond", "forest"}) {
       p.setInt(std::string("journal_") + e, 1);
     }

@@ -100,6 +100,40 @@ TEST(Awards, EarnedOnceAcrossRestartsAndKeptWhenTheCountFallsBack) {
   }
 }
 
+// The shop gives its first rabbit on the first visit: owning that one earns
+// nothing, each one bought does; an award the given one earned before stays.
+TEST(Awards, TheRabbitsBoughtEarnTheirAwardsAndTheGivenOneNothing) {
+  struct Case {
+    const char* what;
+    std::vector<PrefWrite> state;
+    std::set<std::string> want;
+  };
+  const Case cases[] = {
+      {"the first shop visit", {{"duck1", 1}}, {}},
+      {"one bought", {{"duck1", 1}, {"duck4", 1}}, {"skin_duck4"}},
+      {"every one bought",
+       {{"duck1", 1}, {"duck2", 1}, {"duck3", 1}, {"duck4", 1}, {"duck5", 1}},
+       {"skin_duck2", "skin_duck3", "skin_duck4", "skin_duck5", "skins_all"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    MemoryPrefStore prefs;
+    prefs.setInts(c.state);
+    EXPECT_EQ(keysOf(awards::settle(prefs)), c.want);
+    EXPECT_EQ(awards::listed(prefs).size(), awards::all().size()) << "nothing retired was earned here";
+  }
+  // A store from when the given rabbit earned its award keeps it, listed and counted, and never earns it again.
+  MemoryPrefStore old;
+  old.setInts({{"duck1", 1}, {"award_skin_duck1", 1}});
+  EXPECT_TRUE(awards::settle(old).empty());
+  EXPECT_EQ(awards::earnedCount(old), 1);
+  const auto list = awards::listed(old);
+  ASSERT_EQ(list.size(), awards::all().size() + 1);
+  EXPECT_EQ(list.back()->key, "skin_duck1");
+  EXPECT_EQ(awards::progressText(old, *list.back()), "1 / 1");
+  EXPECT_EQ(old.getInt("award_skin_duck1"), 1);
+}
+
 TEST(Awards, ProgressIsCappedAtTheGoal) {
   MemoryPrefStore prefs;
   prefs.setInt("count_killed_scorpion", 12);
@@ -113,6 +147,31 @@ TEST(Awards, AKillWithoutAModelCountsNothing) {
   RecordingPrefStore store;
   awards::noteKill(store, "");
   EXPECT_TRUE(store.commits.empty());
+}
+
+TEST(Awards, TheToastTakesTheFirstPlaceClearOfTheGoalThenOfTheRabbit) {
+  const Rect top{0, 0, 100, 20}, bottom{0, 100, 100, 20}, aboveHint{0, 70, 100, 20};
+  struct Case {
+    const char* what;
+    std::vector<Rect> places;
+    std::vector<Vec2> goals, rabbit;
+    std::vector<Rect> taken;
+    Rect want;
+  };
+  const Case cases[] = {
+      {"nothing near", {top, bottom}, {}, {}, {}, top},
+      {"the goal under the top", {top, bottom}, {{50, 10}}, {}, {}, bottom},
+      {"the goal just over the top, within the clearance", {top, bottom}, {{50, -8}}, {}, {}, bottom},
+      {"the goal well clear", {top, bottom}, {{50, 45}}, {}, {}, top},
+      {"nowhere clear of the goals: it stays", {top, bottom}, {{50, 10}, {50, 110}}, {}, {}, top},
+      {"the rabbit under the bottom: the next", {top, bottom, aboveHint}, {{50, 10}}, {{50, 115}}, {}, aboveHint},
+      {"the rabbit everywhere else: the goal wins", {top, bottom}, {{50, 10}}, {{50, 115}}, {}, bottom},
+      {"the hint box down there", {top, bottom, aboveHint}, {{50, 10}}, {}, {{0, 96, 100, 30}}, aboveHint},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(clearPlace(c.places, c.goals, c.rabbit, c.taken, 10.0f), c.want);
+  }
 }
 
 // The toast: one line a new award, a summary for a crowd, gone after its seconds.

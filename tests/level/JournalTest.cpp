@@ -80,6 +80,63 @@ TEST(Journal, AnUnlockIsKeptAndCountedOnceAndKeysBeyondTheListAreTheirOwn) {
   EXPECT_EQ(journal::unlockedCount(prefs), 1) << "only the catalogue's entries are counted";
 }
 
+// Free roam's finds: every find's region is a place of the journal and its kind
+// an entry, and a kind unlocks with the first of it found anywhere.
+TEST(Journal, EveryFindBelongsToAPlaceAndAKindEntry) {
+  std::set<std::string> places, kinds;
+  for (const journal::Entry& e : journal::entries()) {
+    if (e.kind == journal::Kind::Place) places.insert(e.key);
+    if (e.kind == journal::Kind::Find) kinds.insert(e.find);
+  }
+  int regions = 0;
+  for (const std::string& p : places) {
+    const int n = journal::findsIn(p);
+    EXPECT_TRUE(n == 0 || n == 5) << p << " holds " << n;
+    regions += n > 0 ? 1 : 0;
+  }
+  EXPECT_EQ(regions, 6);
+  EXPECT_EQ(kinds.size(), 5u);
+  int counted = 0;
+  for (const std::string& k : kinds) counted += journal::findsOfKind(k);
+  EXPECT_EQ(counted, journal::findsTotal()) << "a find of a kind no entry stands for";
+  EXPECT_EQ(journal::findsTotal(), 30);
+}
+
+TEST(Journal, AKindOfFindUnlocksWithTheFirstFoundAndEachRegionCountsItsOwn) {
+  struct Case {
+    const char* what;
+    std::vector<PrefWrite> state;
+    std::set<std::string> unlockedFinds;
+    int inPond, inFarm, carrots, total;
+  };
+  const Case cases[] = {
+      {"nothing found", {}, {}, 0, 0, 0, 0},
+      {"a carrot by the pond", {{"found_pond_carrot", 1}}, {"golden_carrot"}, 1, 0, 1, 1},
+      {"carrots in two regions are one entry",
+       {{"found_pond_carrot", 1}, {"found_farm_carrot", 1}},
+       {"golden_carrot"}, 1, 1, 2, 2},
+      {"the farm's egg and nest",
+       {{"found_farm_egg", 1}, {"found_farm_nest", 1}},
+       {"egg", "old_nest"}, 0, 2, 0, 2},
+      {"a key not set to 1 is not found", {{"found_pond_mushroom", 0}}, {}, 0, 0, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    MemoryPrefStore prefs;
+    prefs.setInts(c.state);
+    std::set<std::string> got;
+    for (const journal::Entry& e : journal::entries()) {
+      if (e.kind == journal::Kind::Find && journal::unlocked(prefs, e.key)) got.insert(e.key);
+    }
+    EXPECT_EQ(got, c.unlockedFinds);
+    EXPECT_EQ(journal::foundIn(prefs, "pond"), c.inPond);
+    EXPECT_EQ(journal::foundIn(prefs, "farm"), c.inFarm);
+    EXPECT_EQ(journal::foundOfKind(prefs, "carrot"), c.carrots);
+    EXPECT_EQ(journal::foundTotal(prefs), c.total);
+    EXPECT_EQ(journal::unlockedCount(prefs), int(c.unlockedFinds.size())) << "the entries count as they unlock";
+  }
+}
+
 // The game scene's places and the catalogue agree, the places cover the whole
 // jungle inside the rim wall, and every entry has its picture.
 TEST(Journal, TheGameScenesPlacesCoverTheJungleAndEachEntryHasItsPicture) {

@@ -359,8 +359,12 @@ def journal_panel():
             obj(f"JournalCard{i}Unknown", [rect((0, 0), pivot=(0, 0), pos=(12, 12), size=(pic, pic)),
                                            image([0.45, 0.4, 0.33, 1], "button_rounded", sliced=True, raycast=False)],
                 [obj(f"JournalCard{i}UnknownMark", [fill_rect(), text("?", 64, CREAM, bold=True)])], active=False),
-            obj(f"JournalCard{i}Title", [rect((0, 0), pivot=(0, 0), pos=(pic + 24, 12), size=(w - pic - 36, pic)),
+            obj(f"JournalCard{i}Title", [rect((0, 0), pivot=(0, 0), pos=(pic + 24, 12), size=(w - pic - 36, pic - 30)),
                                          text("", 28, INK, align=0, bold=True)]),
+            # A region's finds in free roam, or how many of a kind were found: empty on the other cards.
+            obj(f"JournalCard{i}Progress", [rect((0, 0), pivot=(0, 0), pos=(pic + 24, pic - 16),
+                                                 size=(w - pic - 36, 28)),
+                                            text("", 24, INK, align=0, bold=True)]),
             obj(f"JournalCard{i}Line", [rect((0, 0), pivot=(0, 0), pos=(12, pic + 18), size=(w - 24, h - pic - 24)),
                                         text("", 24, INK, align=0, valign=0)]),
         ], id=f"journalCard{i}"))
