@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "level/Captions.h"
 #include "level/GameManager.h"
 #include "platform/scene/AudioSource.h"
 #include "platform/view/SceneRenderer.h"
@@ -103,7 +104,10 @@ void JungleClock::apply() {
       rainPlayedAt_ = now;
       if (auto* source = sound->getComponent<AudioSource>()) source->Play();
     }
+    if (!rainCaptioned_) captions::say(world(), "Rain falling");
+    rainCaptioned_ = true;
   }
+  if (light_.rain <= 0.0f) rainCaptioned_ = false;
 }
 
 void LevelSky::reflect(Reflector<LevelSky>& r) {

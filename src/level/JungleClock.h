@@ -50,6 +50,7 @@ class JungleClock : public Component {
   float weatherClock_ = 0.0f;  // seconds in this weather, while running
   int weatherTurn_ = 0;
   double rainPlayedAt_ = -1e9;
+  bool rainCaptioned_ = false;  // the caption tells of the rain once as it begins
 };
 
 // On a level's root: the hour and weather that level plays in, set when it starts.

@@ -6,7 +6,11 @@
 #include <set>
 #include <string>
 
+#include "level/Captions.h"
 #include "level/JungleClock.h"
+#include "level/PrefKeys.h"
+#include "platform/prefs/MemoryPrefStore.h"
+#include "platform/ui/UiSystem.h"
 #include "level/Register.h"
 #include "platform/core/GameObject.h"
 #include "platform/audio/NullAudioDevice.h"
@@ -160,6 +164,63 @@ TEST(DayLight, TheSunRisesInTheEastAndTheLightNeverComesFromBelow) {
     EXPECT_LT(d.lightDirection.y, -0.2f) << h;
     EXPECT_GT(d.ambient.r + d.ambient.g + d.ambient.b, 0.9f) << "readable at " << h;
   }
+}
+
+}  // namespace
+}  // namespace bt::test
+
+namespace bt::test {
+namespace {
+
+// Rain is a sound that matters (it hides a scorpion's hiss): its caption comes
+// once as it begins, not again with every clip, and again after a dry spell.
+TEST(RainCaption, TellsOfTheRainOnceAsItBegins) {
+  TypeRegistry types;
+  registerLevelComponents(types);
+  types.add<Environment>("Environment");
+  registerKitComponents(types);
+  registerUiComponents(types);
+  NullAudioDevice audio;
+  MemoryPrefStore prefs;
+  prefs.setInt(keys::Captions, 1);
+  auto world = std::make_unique<World>(WorldSettings{"/assets", &types});
+  world->setService<IAudioDevice>(&audio);
+  world->setService<PrefStore>(&prefs);
+  UiSystem ui(*world);
+  world->setService(&ui);
+  ASSERT_TRUE(world->loadSceneFromText(R"({"objects": [
+    {"name": "Cam", "components": [{"type": "Camera"}]},
+    {"name": "Environment", "components": [{"type": "Environment"},
+      {"type": "JungleClock", "fields": {"Hour": 12, "Weather": "clear", "RainSound": "rain"}}],
+     "children": [{"id": "rain", "name": "RainSound", "components": [
+       {"type": "AudioSource", "fields": {"clip": "rain", "playOnAwake": false}}]}]},
+    {"name": "Captions", "components": [{"type": "Canvas"},
+      {"type": "Captions", "fields": {"lines": ["l0", "l1", "l2"], "holdSeconds": 4, "fadeSeconds": 1}}],
+     "children": [
+       {"id": "l0", "name": "L0", "active": false, "components": [{"type": "RectTransform"}, {"type": "Text"}]},
+       {"id": "l1", "name": "L1", "active": false, "components": [{"type": "RectTransform"}, {"type": "Text"}]},
+       {"id": "l2", "name": "L2", "active": false, "components": [{"type": "RectTransform"}, {"type": "Text"}]}]}
+  ]})",
+                                        "rain.json"));
+  auto seconds = [&](double s) {
+    for (int i = 0, n = int(s * 30.0); i < n; ++i) world->step(1.0 / 30.0);
+  };
+  auto lines = [&] { return world->findObjectOfType<Captions>()->shownLines(); };
+  auto& clock = *world->findObjectOfType<JungleClock>();
+  seconds(1.0);
+  EXPECT_TRUE(lines().empty());
+  clock.set(12.0f, Weather::Rain, false);
+  seconds(0.5);
+  EXPECT_EQ(lines(), std::vector<std::string>{"Rain falling"});
+  seconds(20.0);  // clips go on playing; the line has faded and stays gone
+  EXPECT_GE(audio.playCount("/assets/sounds/rain.wav"), 3);
+  EXPECT_TRUE(lines().empty());
+  clock.set(12.0f, Weather::Clear, false);
+  seconds(1.0);
+  clock.set(12.0f, Weather::Rain, false);
+  seconds(0.5);
+  EXPECT_EQ(lines(), std::vector<std::string>{"Rain falling"}) << "a new shower is told again";
+  world.reset();
 }
 
 }  // namespace
