@@ -32,6 +32,7 @@ constexpr int kRainStreaks = 700;
 struct Program {
   GLuint id = 0;
   std::unordered_map<std::string, GLint> locations;
+  glm::vec3 emissive{-1.0f};  // the glow last set on a mesh program (negative: not yet this frame)
 
   GLint loc(const char* name) {
     auto it = locations.find(name);
@@ -96,6 +97,7 @@ struct GlMesh {
   GLenum indexType = GL_UNSIGNED_INT;
   glm::vec3 centre{0.0f};  // of the bounding box, model space
   float radius = 0.0f;     // bounding sphere around centre
+  glm::vec3 emissive{0.0f};
 };
 
 // Where the model and normal matrices sit in the mesh shader's attributes.
@@ -215,6 +217,7 @@ struct GlRenderer::Impl {
   glm::mat4 viewProj{1.0f};
   glm::vec4 planes[6];
   std::uint64_t frameNumber = 0;
+  float night = 0.0f;  // this frame's, for the meshes' glow
   std::uint64_t meshFrame[5] = {0, 0, 0, 0, 0};  // frame whose uniforms each mesh variant holds
   bool reportedGlError = false;
   // One fence per presented frame not yet known to be drawn, oldest first.
@@ -508,6 +511,17 @@ struct GlRenderer::Impl {
     glUniform3fv(p.loc("uAmbient"), 1, glm::value_ptr(f.ambient));
     glUniform1f(p.loc("uWet"), std::clamp(f.weather.wetness, 0.0f, 1.0f));
     glUniform1f(p.loc("uCutoff"), 0.5f);
+    p.emissive = glm::vec3(-1.0f);
+  }
+
+  // A mesh's own light, as far as the night shows it; set only when it changes,
+  // as nearly every mesh has none.
+  void setGlow(const GlMesh& m) {
+    if (!mesh) return;
+    const glm::vec3 glow = m.emissive * std::clamp(night, 0.0f, 1.0f);
+    if (glow == mesh->emissive) return;
+    mesh->emissive = glow;
+    glUniform3fv(mesh->loc("uEmissive"), 1, glm::value_ptr(glow));
   }
 
   // What a draw resolves to: its mesh and index range, or nothing to draw.
@@ -573,6 +587,7 @@ struct GlRenderer::Impl {
     for (GLuint c = 0; c < 4; ++c) glVertexAttrib4fv(kModelAttrib + c, glm::value_ptr(world[int(c)]));
     const glm::mat3 normalMat = glm::inverseTranspose(glm::mat3(world));
     for (GLuint c = 0; c < 3; ++c) glVertexAttrib3fv(kNormalAttrib + c, glm::value_ptr(normalMat[int(c)]));
+    setGlow(m);
     glBindVertexArray(m.vao);
     glDrawElements(GL_TRIANGLES, GLsizei(count), m.indexType, indexOffset(m, first));
     ++stats.meshDraws;
@@ -678,6 +693,7 @@ struct GlRenderer::Impl {
                             reinterpret_cast<const void*>(base + offsetof(InstanceData, normal) + c * sizeof(glm::vec3)));
       glVertexAttribDivisor(kNormalAttrib + c, 1);
     }
+    setGlow(m);
     glDrawElementsInstanced(GL_TRIANGLES, GLsizei(count), m.indexType, indexOffset(m, first), GLsizei(n));
     // Back to constant matrices for the single draws of this mesh.
     for (GLuint c = 0; c < 4; ++c) glDisableVertexAttribArray(kModelAttrib + c);
@@ -762,6 +778,7 @@ struct GlRenderer::Impl {
     glFrontFace(cam.mirrored() ? GL_CW : GL_CCW);
     buildFrustum();
     ++frameNumber;
+    night = f.night;
     mesh = nullptr;
 
     glEnable(GL_DEPTH_TEST);
@@ -1051,6 +1068,7 @@ MeshHandle GlRenderer::createMesh(const MeshData& data) {
   m.centre = (lo + hi) * 0.5f;
   for (const Vertex& v : data.vertices) m.radius = std::max(m.radius, glm::length(v.position - m.centre));
   m.indexCount = static_cast<GLsizei>(data.indices.size());
+  m.emissive = glm::max(data.emissive, glm::vec3(0.0f));
   glGenVertexArrays(1, &m.vao);
   glBindVertexArray(m.vao);
   // Packed vertices and short indices: the driver keeps its own copy of each buffer.

@@ -40,6 +40,8 @@ uniform vec3 uSunColor;
 uniform vec3 uAmbient;
 // Rain: wet faces darken and upward ones glint in the light.
 uniform float uWet;
+// The mesh's own light as the dark shows it (eyes at night), on both sides.
+uniform vec3 uEmissive;
 out vec3 vLitFront;
 out vec3 vLitBack;
 out float vAlpha;
@@ -58,7 +60,8 @@ void main() {
   vLitBack = base.rgb * light(-n);
   vec3 toEye = normalize(uCamPos - wp.xyz);
   float glint = pow(max(dot(reflect(-uToSun, n), toEye), 0.0), 8.0) * max(n.y, 0.0) * uWet;
-  vLitFront += uSunColor * glint * 0.45;
+  vLitFront += uSunColor * glint * 0.45 + uEmissive;
+  vLitBack += uEmissive;
   vAlpha = base.a;
   vFog = fogAmount(length(wp.xyz - uCamPos));
   vUv = aUv;

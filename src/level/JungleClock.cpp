@@ -89,6 +89,7 @@ void JungleClock::apply() {
     env->stars = light_.stars;
     env->rain = light_.rain;
     env->wetness = light_.wetness;
+    env->night = light_.dark;
   }
   if (GameObject* flies = Fireflies.get()) {
     if (flies->activeSelf() != light_.night) flies->setActive(light_.night);

@@ -227,6 +227,8 @@ struct RenderFrame {
   FogSettings fog;
   SkySettings sky;
   WeatherSettings weather;
+  // 0 by day .. 1 in full night: how far meshes with an emissive colour shine.
+  float night = 0.0f;
   std::vector<MeshDraw> opaque;
   std::vector<TransparentDraw> transparent;
   std::vector<ParticleBatch> particles;

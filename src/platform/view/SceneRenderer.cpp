@@ -238,8 +238,10 @@ const RenderFrame& SceneRenderer::buildFrame() {
     frame_.sky.sunDiscColor = env->sunDiscColor;
     frame_.sky.stars = env->stars;
     frame_.weather = {env->rain, env->wetness, float(std::fmod(world_.time().time, 3600.0))};
+    frame_.night = env->night;
     frame_.clearColor = env->clearColor.vec();
   } else {
+    frame_.night = 0.0f;
     frame_.fog.mode = FogMode::None;
     frame_.weather = {};
     frame_.clearColor = {0.08f, 0.1f, 0.1f, 1.0f};

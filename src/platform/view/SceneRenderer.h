@@ -41,6 +41,7 @@ class Environment : public Component {
   float stars = 0.0f;
   float rain = 0.0f;
   float wetness = 0.0f;
+  float night = 0.0f;  // 0 by day .. 1 at night
   static void reflect(Reflector<Environment>& r);
 };
 
