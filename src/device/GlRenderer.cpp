@@ -459,6 +459,9 @@ struct GlRenderer::Impl {
     glUniform3fv(rain.loc("uBox"), 1, glm::value_ptr(box));
     glUniform3fv(rain.loc("uFall"), 1, glm::value_ptr(fall));
     glUniform3fv(rain.loc("uStreak"), 1, glm::value_ptr(streak));
+    const glm::mat4 roof = f.weather.roof.value_or(glm::mat4(1.0f));
+    glUniformMatrix4fv(rain.loc("uRoof"), 1, GL_FALSE, glm::value_ptr(roof));
+    glUniform1f(rain.loc("uRoofOn"), f.weather.roof ? 1.0f : 0.0f);
     const glm::vec3 tone = glm::mix(f.fog.color, glm::vec3(0.85f, 0.9f, 0.95f), 0.5f);
     glUniform4f(rain.loc("uColor"), tone.r, tone.g, tone.b, 0.55f * amount);
     glBindVertexArray(rainVao);

@@ -172,6 +172,8 @@ uniform vec3 uCamPos;
 uniform vec3 uBox;
 uniform vec3 uFall;     // metres the rain has fallen by now
 uniform vec3 uStreak;   // head to tail
+uniform mat4 uRoof;     // world to a roof's -1..1 cube
+uniform float uRoofOn;
 out float vFade;
 void main() {
   vec3 local = mod(aPos.xyz * uBox - uFall - uCamPos, uBox) - 0.5 * uBox;
@@ -179,6 +181,9 @@ void main() {
   // Thinner near the box's edges, so the wrap never shows.
   vec3 edge = abs(local) / (0.5 * uBox);
   vFade = 1.0 - smoothstep(0.6, 1.0, max(max(edge.x, edge.y), edge.z));
+  // None under the roof, thinning over its last tenth.
+  vec3 q = abs((uRoof * vec4(wp, 1.0)).xyz);
+  vFade *= 1.0 - uRoofOn * (1.0 - smoothstep(0.9, 1.0, max(max(q.x, q.y), q.z)));
   gl_Position = uViewProj * vec4(wp, 1.0);
 }
 )";

@@ -840,7 +840,7 @@ RenderFrame islandAt(demo::DemoScene& scene, float hour, Weather weather, glm::i
   f.ambient = d.ambient;
   f.fog.color = d.fogColor;
   f.sky = {true, d.skyTop, d.skyHorizon, 0.6f, d.toSun, d.toMoon, d.sunDiscColor, d.stars};
-  f.weather = {d.rain, d.wetness, 3.0f};
+  f.weather = {d.rain, d.wetness, 3.0f, std::nullopt};
   return f;
 }
 
@@ -928,6 +928,22 @@ TEST_F(DeviceGlRendererTest, RainDrawsStreaksInOneDrawAndWetsTheGround) {
   RenderFrame wet = dry;
   wet.weather.wetness = 1.0f;
   EXPECT_LT(meanBrightness(draw(wet)), meanBrightness(dryImg)) << "wet ground is darker";
+}
+
+TEST_F(DeviceGlRendererTest, NoStreakFallsUnderTheRoof) {
+  demo::DemoScene scene(*renderer_);
+  RenderFrame dry = islandAt(scene, 12.0f, Weather::Clear, renderer_->outputSize());
+  const ImageData dryImg = draw(dry);
+  RenderFrame rain = dry;
+  rain.weather.rain = 1.0f;
+  const ImageData open = draw(rain);
+  ASSERT_NE(open.rgba, dryImg.rgba);
+  const glm::vec3 eye = dry.camera->position;
+  // A roof far off changes nothing; one over all the rain round the camera stops every streak.
+  rain.weather.roof = glm::scale(glm::mat4(1.0f), glm::vec3(0.5f)) * glm::translate(glm::mat4(1.0f), -(eye + glm::vec3(300, 0, 0)));
+  EXPECT_EQ(draw(rain).rgba, open.rgba);
+  rain.weather.roof = glm::scale(glm::mat4(1.0f), glm::vec3(1.0f / 20.0f)) * glm::translate(glm::mat4(1.0f), -eye);
+  EXPECT_EQ(draw(rain).rgba, dryImg.rgba);
 }
 
 // A creature's head seen close from the front, lit as the clock lights `hour`;

@@ -95,6 +95,9 @@ struct WeatherSettings {
   float rain = 0.0f;       // 0..1: how many streaks and how strongly drawn
   float wetness = 0.0f;    // 0..1: ground darkened and shining
   float seconds = 0.0f;    // time the streaks fall by (wraps freely)
+  // A roof (the cave): no streak falls inside the box this maps to the -1..1
+  // cube, whether the camera is under it or looking in. None: rain everywhere.
+  std::optional<glm::mat4> roof;
 };
 
 // Colour = vertex colour x texture (white when none) x tint, lit by sun and ambient.

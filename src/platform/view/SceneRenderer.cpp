@@ -237,7 +237,7 @@ const RenderFrame& SceneRenderer::buildFrame() {
     frame_.sky.toMoon = env->toMoon;
     frame_.sky.sunDiscColor = env->sunDiscColor;
     frame_.sky.stars = env->stars;
-    frame_.weather = {env->rain, env->wetness, float(std::fmod(world_.time().time, 3600.0))};
+    frame_.weather = {env->rain, env->wetness, float(std::fmod(world_.time().time, 3600.0)), env->rainRoof};
     frame_.night = env->night;
     frame_.clearColor = env->clearColor.vec();
   } else {
