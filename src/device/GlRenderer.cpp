@@ -373,6 +373,16 @@ struct GlRenderer::Impl {
     return true;
   }
 
+  // Atlases baked again with more letters: last frame's draws were their last use.
+  void dropRetiredAtlases() {
+    for (std::uint32_t id : fonts.takeRetired()) {
+      if (auto it = atlasTextures.find(id); it != atlasTextures.end()) {
+        glDeleteTextures(1, &it->second);
+        atlasTextures.erase(it);
+      }
+    }
+  }
+
   GLuint atlasTexture(const BakedFont& font) {
     auto it = atlasTextures.find(font.id);
     if (it != atlasTextures.end()) return it->second;
@@ -1160,6 +1170,7 @@ void GlRenderer::render(const RenderFrame& frame) {
   const std::uint64_t frames = stats_.frames + 1;
   stats_ = {};
   stats_.frames = frames;
+  r.dropRetiredAtlases();
 
   r.viewport = r.warmUpViewport.value_or(glm::max(outputSize(), glm::ivec2(1)));
   glDisable(GL_SCISSOR_TEST);
