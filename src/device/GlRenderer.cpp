@@ -187,6 +187,7 @@ struct GlRenderer::Impl {
   GLuint skyVao = 0, skyVbo = 0;
   GLuint rainVao = 0, rainVbo = 0;
   GLsizei rainStreaks = 0;
+  bool rainFailed = false;
   GLuint particleVao = 0, particleVbo = 0;
   GLuint uiVao = 0, uiVbo = 0, uiEbo = 0;
   std::size_t uiVboBytes = 0;     // allocated size: refilled in place, grown when short
@@ -257,7 +258,6 @@ struct GlRenderer::Impl {
         !link(meshCutoutDither, cutout + dither, meshVs, {glsl::kMeshFragment}, "dithered cut-out mesh") ||
         !link(uiFill, fill, {glsl::kUiVertex}, {glsl::kUiFragment}, "ui fill") ||
         !link(sky, header, {glsl::kSkyVertex}, {glsl::kSkyFragment}, "sky") ||
-        !link(rain, header, {glsl::kRainVertex}, {glsl::kRainFragment}, "rain") ||
         !link(particle, header, {glsl::kFogFunction, glsl::kParticleVertex},
               {glsl::kParticleFragment}, "particle") ||
         !link(ui, header, {glsl::kUiVertex}, {glsl::kUiFragment}, "ui")) {
@@ -447,11 +447,21 @@ struct GlRenderer::Impl {
     glDrawArrays(GL_TRIANGLES, 0, 3);
   }
 
+  // Built at the first rain (or a warm-up that asks for it): the driver's code for
+  // it is a megabyte that a dry level never needs.
+  bool rainProgram() {
+    if (!rain.id && !rainFailed) {
+      const std::string header = settings.openGlEs ? glsl::kEsHeader : glsl::kDesktopHeader;
+      rainFailed = !link(rain, header, {glsl::kRainVertex}, {glsl::kRainFragment}, "rain");
+    }
+    return rain.id != 0;
+  }
+
   // Blended lines over the scene, depth-tested so trees hide the rain behind them.
   void drawRain(const RenderFrame& f, RenderStats& stats) {
     const float amount = std::clamp(f.weather.rain, 0.0f, 1.0f);
     const GLsizei count = GLsizei(float(rainStreaks) * amount);
-    if (count <= 0) return;
+    if (count <= 0 || !rainProgram()) return;
     glEnable(GL_DEPTH_TEST);
     glDepthMask(GL_FALSE);
     glEnable(GL_BLEND);
@@ -1276,7 +1286,7 @@ void GlRenderer::warmUp(const WarmUpRequest& request) {
 
   RenderFrame f;
   f.fog.mode = FogMode::Linear;
-  f.weather.rain = 1.0f;
+  f.weather.rain = request.rain ? 1.0f : 0.0f;
   const glm::mat4 in = glm::translate(glm::mat4(1.0f), glm::vec3(0, 0, -3));
   for (bool twoSided : {false, true}) {
     f.opaque.push_back(MeshDraw{mesh, in, {}, glm::vec4(1.0f), twoSided});

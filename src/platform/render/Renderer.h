@@ -261,6 +261,7 @@ struct RenderStats {
 // What warmUp() prepares besides the draw states: text sizes to bake now.
 struct WarmUpRequest {
   std::vector<float> textPixelSizes;  // of the default font, regular and bold
+  bool rain = false;  // the scene starts in the rain: its streaks' program is built now too
 };
 
 // ---- the interface -----------------------------------------------------------------

@@ -296,6 +296,7 @@ void SceneRenderer::warmUp() {
   }
   WarmUpRequest request;
   request.textPixelSizes.assign(pixelSizes.begin(), pixelSizes.end());
+  if (const auto* env = world_.findObjectOfType<Environment>()) request.rain = env->rain > 0.0f;
   renderer_.warmUp(request);
 }
 
