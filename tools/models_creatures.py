@@ -27,6 +27,8 @@ def lerpd(a, b, t):
 
 
 WHITE = (1.0, 1.0, 1.0, 1.0)
+# Eyeshine: an eye's own light, which the renderer shows only as far as it is dark.
+EYE_SHINE = (0.62, 0.5, 0.26)
 
 
 # =====================================================================  rabbit
@@ -56,6 +58,7 @@ def rabbit_model(name, skin_png, kid=False, grow=0.0):
     m = Model(name, Node(name.capitalize() if not kid else "RabbitKid"))
     m.material("fur", texture=skin_png)
     m.material("vc")
+    m.material("eye", emissive=EYE_SHINE)
     sc = k["scale"]
     root = m.root
     bx, by, bz = (x * sc for x in k["body"])
@@ -80,7 +83,7 @@ def rabbit_model(name, skin_png, kid=False, grow=0.0):
     eye_c = srgb("#1b1410")
     er = k["eye"] * sc
     for sx in (-1, 1):
-        det.add_shape(sphere(6, 4, er).move(sx * hx * 0.68, 0.035 * sc, 0.085 * sc), eye_c)
+        m.part(head, "eye").add_shape(sphere(6, 4, er).move(sx * hx * 0.68, 0.035 * sc, 0.085 * sc), eye_c)
         det.add_shape(sphere(4, 2, er * 0.35).move(sx * hx * 0.74, 0.043 * sc, 0.095 * sc + er * 0.6),
                       srgb("#ffffff"))
     det.add_shape(sphere(6, 3).scale(0.016 * sc, 0.011 * sc, 0.01 * sc).move(0, 0.004 * sc, 0.146 * sc),
@@ -299,6 +302,7 @@ def scorpion_model(name="scorpion", far=False):
     quarter of the triangles: coarser rings, no eyes, three-sided arms without caps, straight legs, one finger a claw."""
     m = Model(name, Node("Scorpion"))
     m.material("vc")
+    m.material("eye", emissive=(0.55, 0.16, 0.08))
     dark, shell, amber, claw_c = srgb("#3a2619"), srgb("#5a3a22"), srgb("#b0722f"), srgb("#7a3a1f")
     root = m.root
     body = root.add(Node("Body", t=(0, 0.055, 0)))
@@ -316,7 +320,7 @@ def scorpion_model(name="scorpion", far=False):
         b.add_shape(ball(8, 4).scale(w, 0.022 - i * 0.002, 0.03).move(0, 0.002, z), shell_col)
     if not far:
         for sx in (-1, 1):
-            b.add_shape(sphere(4, 3, 0.007).move(sx * 0.012, 0.02, 0.085), srgb("#e0402a"))
+            m.part(body, "eye").add_shape(sphere(4, 3, 0.007).move(sx * 0.012, 0.02, 0.085), srgb("#e0402a"))
     # legs: four a side, upper segment up and out, lower to the ground
     for side, sn in ((1, "L"), (-1, "R")):
         for i, z in enumerate((0.06, 0.035, 0.005, -0.025)):
@@ -445,6 +449,7 @@ def scorpion_die_pose(t, d=1.2):
 def chicken_model(name="chicken"):
     m = Model(name, Node("Chicken"))
     m.material("vc")
+    m.material("eye", emissive=EYE_SHINE)
     rust, gold, dark_tail, cream = srgb("#b4552a"), srgb("#e0a042"), srgb("#27413a"), srgb("#e7d3a8")
     red, yellow = srgb("#d8322a"), srgb("#f2b532")
     root = m.root
@@ -468,7 +473,7 @@ def chicken_model(name="chicken"):
         hm.add_shape(sphere(5, 3).scale(0.008, r, r).move(0, 0.072, z), red)
     hm.add_shape(sphere(5, 3).scale(0.008, 0.02, 0.012).move(0, -0.012, 0.05), red)
     for sx in (-1, 1):
-        hm.add_shape(sphere(5, 3, 0.008).move(sx * 0.038, 0.03, 0.03), srgb("#15100c"))
+        m.part(head, "eye").add_shape(sphere(5, 3, 0.008).move(sx * 0.038, 0.03, 0.03), srgb("#15100c"))
     for side, nm in ((1, "Wing_L"), (-1, "Wing_R")):
         w = body.add(Node(nm, t=(side * 0.09, 0.03, 0.02)))
         m.part(w, "vc").add_shape(sphere(6, 4).scale(0.02, 0.06, 0.1).rot(-15, 0, side * 8).move(side * 0.005, -0.03, -0.03),

@@ -32,6 +32,7 @@ constexpr int kRainStreaks = 700;
 struct Program {
   GLuint id = 0;
   std::unordered_map<std::string, GLint> locations;
+  glm::vec3 emissive{-1.0f};  // the glow last set on a mesh program (negative: not yet this frame)
 
   GLint loc(const char* name) {
     auto it = locations.find(name);
@@ -96,6 +97,7 @@ struct GlMesh {
   GLenum indexType = GL_UNSIGNED_INT;
   glm::vec3 centre{0.0f};  // of the bounding box, model space
   float radius = 0.0f;     // bounding sphere around centre
+  glm::vec3 emissive{0.0f};
 };
 
 // Where the model and normal matrices sit in the mesh shader's attributes.
@@ -185,6 +187,7 @@ struct GlRenderer::Impl {
   GLuint skyVao = 0, skyVbo = 0;
   GLuint rainVao = 0, rainVbo = 0;
   GLsizei rainStreaks = 0;
+  bool rainFailed = false;
   GLuint particleVao = 0, particleVbo = 0;
   GLuint uiVao = 0, uiVbo = 0, uiEbo = 0;
   std::size_t uiVboBytes = 0;     // allocated size: refilled in place, grown when short
@@ -224,6 +227,7 @@ struct GlRenderer::Impl {
   glm::mat4 viewProj{1.0f};
   glm::vec4 planes[6];
   std::uint64_t frameNumber = 0;
+  float night = 0.0f;  // this frame's, for the meshes' glow
   std::uint64_t meshFrame[5] = {0, 0, 0, 0, 0};  // frame whose uniforms each mesh variant holds
   bool reportedGlError = false;
   // One fence per presented frame not yet known to be drawn, oldest first.
@@ -263,7 +267,6 @@ struct GlRenderer::Impl {
         !link(meshCutoutDither, cutout + dither, meshVs, {glsl::kMeshFragment}, "dithered cut-out mesh") ||
         !link(uiFill, fill, {glsl::kUiVertex}, {glsl::kUiFragment}, "ui fill") ||
         !link(sky, header, {glsl::kSkyVertex}, {glsl::kSkyFragment}, "sky") ||
-        !link(rain, header, {glsl::kRainVertex}, {glsl::kRainFragment}, "rain") ||
         !link(particle, header, {glsl::kFogFunction, glsl::kParticleVertex},
               {glsl::kParticleFragment}, "particle") ||
         !link(ui, header, {glsl::kUiVertex}, {glsl::kUiFragment}, "ui")) {
@@ -380,6 +383,16 @@ struct GlRenderer::Impl {
     return true;
   }
 
+  // Atlases baked again with more letters: last frame's draws were their last use.
+  void dropRetiredAtlases() {
+    for (std::uint32_t id : fonts.takeRetired()) {
+      if (auto it = atlasTextures.find(id); it != atlasTextures.end()) {
+        glDeleteTextures(1, &it->second);
+        atlasTextures.erase(it);
+      }
+    }
+  }
+
   GLuint atlasTexture(const BakedFont& font) {
     auto it = atlasTextures.find(font.id);
     if (it != atlasTextures.end()) return it->second;
@@ -444,11 +457,21 @@ struct GlRenderer::Impl {
     glDrawArrays(GL_TRIANGLES, 0, 3);
   }
 
+  // Built at the first rain (or a warm-up that asks for it): the driver's code for
+  // it is a megabyte that a dry level never needs.
+  bool rainProgram() {
+    if (!rain.id && !rainFailed) {
+      const std::string header = settings.openGlEs ? glsl::kEsHeader : glsl::kDesktopHeader;
+      rainFailed = !link(rain, header, {glsl::kRainVertex}, {glsl::kRainFragment}, "rain");
+    }
+    return rain.id != 0;
+  }
+
   // Blended lines over the scene, depth-tested so trees hide the rain behind them.
   void drawRain(const RenderFrame& f, RenderStats& stats) {
     const float amount = std::clamp(f.weather.rain, 0.0f, 1.0f);
     const GLsizei count = GLsizei(float(rainStreaks) * amount);
-    if (count <= 0) return;
+    if (count <= 0 || !rainProgram()) return;
     glEnable(GL_DEPTH_TEST);
     glDepthMask(GL_FALSE);
     glEnable(GL_BLEND);
@@ -466,6 +489,9 @@ struct GlRenderer::Impl {
     glUniform3fv(rain.loc("uBox"), 1, glm::value_ptr(box));
     glUniform3fv(rain.loc("uFall"), 1, glm::value_ptr(fall));
     glUniform3fv(rain.loc("uStreak"), 1, glm::value_ptr(streak));
+    const glm::mat4 roof = f.weather.roof.value_or(glm::mat4(1.0f));
+    glUniformMatrix4fv(rain.loc("uRoof"), 1, GL_FALSE, glm::value_ptr(roof));
+    glUniform1f(rain.loc("uRoofOn"), f.weather.roof ? 1.0f : 0.0f);
     const glm::vec3 tone = glm::mix(f.fog.color, glm::vec3(0.85f, 0.9f, 0.95f), 0.5f);
     glUniform4f(rain.loc("uColor"), tone.r, tone.g, tone.b, 0.55f * amount);
     glBindVertexArray(rainVao);
@@ -518,6 +544,17 @@ struct GlRenderer::Impl {
     glUniform3fv(p.loc("uAmbient"), 1, glm::value_ptr(f.ambient));
     glUniform1f(p.loc("uWet"), std::clamp(f.weather.wetness, 0.0f, 1.0f));
     glUniform1f(p.loc("uCutoff"), 0.5f);
+    p.emissive = glm::vec3(-1.0f);
+  }
+
+  // A mesh's own light, as far as the night shows it; set only when it changes,
+  // as nearly every mesh has none.
+  void setGlow(const GlMesh& m) {
+    if (!mesh) return;
+    const glm::vec3 glow = m.emissive * std::clamp(night, 0.0f, 1.0f);
+    if (glow == mesh->emissive) return;
+    mesh->emissive = glow;
+    glUniform3fv(mesh->loc("uEmissive"), 1, glm::value_ptr(glow));
   }
 
   // What a draw resolves to: its mesh and index range, or nothing to draw.
@@ -583,6 +620,7 @@ struct GlRenderer::Impl {
     for (GLuint c = 0; c < 4; ++c) glVertexAttrib4fv(kModelAttrib + c, glm::value_ptr(world[int(c)]));
     const glm::mat3 normalMat = glm::inverseTranspose(glm::mat3(world));
     for (GLuint c = 0; c < 3; ++c) glVertexAttrib3fv(kNormalAttrib + c, glm::value_ptr(normalMat[int(c)]));
+    setGlow(m);
     glBindVertexArray(m.vao);
     glDrawElements(GL_TRIANGLES, GLsizei(count), m.indexType, indexOffset(m, first));
     ++stats.meshDraws;
@@ -726,6 +764,7 @@ struct GlRenderer::Impl {
                             reinterpret_cast<const void*>(base + offsetof(InstanceData, normal) + c * sizeof(glm::vec3)));
       glVertexAttribDivisor(kNormalAttrib + c, 1);
     }
+    setGlow(m);
     glDrawElementsInstanced(GL_TRIANGLES, GLsizei(count), m.indexType, indexOffset(m, first), GLsizei(n));
     // Back to constant matrices for the single draws of this mesh.
     for (GLuint c = 0; c < 4; ++c) glDisableVertexAttribArray(kModelAttrib + c);
@@ -810,6 +849,7 @@ struct GlRenderer::Impl {
     glFrontFace(cam.mirrored() ? GL_CW : GL_CCW);
     buildFrustum();
     ++frameNumber;
+    night = f.night;
     mesh = nullptr;
 
     glEnable(GL_DEPTH_TEST);
@@ -1100,6 +1140,7 @@ MeshHandle GlRenderer::createMesh(const MeshData& data) {
   m.centre = (lo + hi) * 0.5f;
   for (const Vertex& v : data.vertices) m.radius = std::max(m.radius, glm::length(v.position - m.centre));
   m.indexCount = static_cast<GLsizei>(data.indices.size());
+  m.emissive = glm::max(data.emissive, glm::vec3(0.0f));
   glGenVertexArrays(1, &m.vao);
   glBindVertexArray(m.vao);
   // Packed vertices and short indices: the driver keeps its own copy of each buffer.
@@ -1188,6 +1229,7 @@ void GlRenderer::render(const RenderFrame& frame) {
   const std::uint64_t frames = stats_.frames + 1;
   stats_ = {};
   stats_.frames = frames;
+  r.dropRetiredAtlases();
 
   r.viewport = r.warmUpViewport.value_or(glm::max(outputSize(), glm::ivec2(1)));
   glDisable(GL_SCISSOR_TEST);
@@ -1293,7 +1335,7 @@ void GlRenderer::warmUp(const WarmUpRequest& request) {
 
   RenderFrame f;
   f.fog.mode = FogMode::Linear;
-  f.weather.rain = 1.0f;
+  f.weather.rain = request.rain ? 1.0f : 0.0f;
   const glm::mat4 in = glm::translate(glm::mat4(1.0f), glm::vec3(0, 0, -3));
   for (bool twoSided : {false, true}) {
     f.opaque.push_back(MeshDraw{mesh, in, {}, glm::vec4(1.0f), twoSided});

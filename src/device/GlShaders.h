@@ -40,6 +40,8 @@ uniform vec3 uSunColor;
 uniform vec3 uAmbient;
 // Rain: wet faces darken and upward ones glint in the light.
 uniform float uWet;
+// The mesh's own light as the dark shows it (eyes at night), on both sides.
+uniform vec3 uEmissive;
 out vec3 vLitFront;
 out vec3 vLitBack;
 out float vAlpha;
@@ -58,7 +60,8 @@ void main() {
   vLitBack = base.rgb * light(-n);
   vec3 toEye = normalize(uCamPos - wp.xyz);
   float glint = pow(max(dot(reflect(-uToSun, n), toEye), 0.0), 8.0) * max(n.y, 0.0) * uWet;
-  vLitFront += uSunColor * glint * 0.45;
+  vLitFront += uSunColor * glint * 0.45 + uEmissive;
+  vLitBack += uEmissive;
   vAlpha = base.a;
   vFog = fogAmount(length(wp.xyz - uCamPos));
   vUv = aUv;
@@ -169,6 +172,8 @@ uniform vec3 uCamPos;
 uniform vec3 uBox;
 uniform vec3 uFall;     // metres the rain has fallen by now
 uniform vec3 uStreak;   // head to tail
+uniform mat4 uRoof;     // world to a roof's -1..1 cube
+uniform float uRoofOn;
 out float vFade;
 void main() {
   vec3 local = mod(aPos.xyz * uBox - uFall - uCamPos, uBox) - 0.5 * uBox;
@@ -176,6 +181,9 @@ void main() {
   // Thinner near the box's edges, so the wrap never shows.
   vec3 edge = abs(local) / (0.5 * uBox);
   vFade = 1.0 - smoothstep(0.6, 1.0, max(max(edge.x, edge.y), edge.z));
+  // None under the roof, thinning over its last tenth.
+  vec3 q = abs((uRoof * vec4(wp, 1.0)).xyz);
+  vFade *= 1.0 - uRoofOn * (1.0 - smoothstep(0.9, 1.0, max(max(q.x, q.y), q.z)));
   gl_Position = uViewProj * vec4(wp, 1.0);
 }
 )";

@@ -1,9 +1,11 @@
 #include "level/JungleClock.h"
 
+#include <algorithm>
 #include <array>
 
 #include "level/Captions.h"
 #include "level/GameManager.h"
+#include "platform/camera/Camera.h"
 #include "platform/scene/AudioSource.h"
 #include "platform/view/SceneRenderer.h"
 
@@ -89,7 +91,9 @@ void JungleClock::apply() {
     env->sunDiscColor = light_.sunDiscColor;
     env->stars = light_.stars;
     env->rain = light_.rain;
+    env->rainRoof = light_.rain > 0.0f ? nearestRoof() : std::nullopt;
     env->wetness = light_.wetness;
+    env->night = light_.dark;
   }
   if (GameObject* flies = Fireflies.get()) {
     if (flies->activeSelf() != light_.night) flies->setActive(light_.night);
@@ -108,6 +112,29 @@ void JungleClock::apply() {
     rainCaptioned_ = true;
   }
   if (light_.rain <= 0.0f) rainCaptioned_ = false;
+}
+
+std::optional<Mat4> JungleClock::nearestRoof() const {
+  const std::vector<RainShelter*> roofs = world().findObjectsOfType<RainShelter>();
+  if (roofs.empty()) return std::nullopt;
+  const Camera* cam = Camera::current(world());
+  const Vec3 eye = cam ? cam->transform().position() : Vec3(0.0f);
+  const RainShelter* best = nullptr;
+  float bestD2 = 0.0f;
+  for (const RainShelter* r : roofs) {
+    const Vec3 d = r->transform().position() - eye;
+    if (!best || glm::dot(d, d) < bestD2) best = r, bestD2 = glm::dot(d, d);
+  }
+  return best->roof();
+}
+
+void RainShelter::reflect(Reflector<RainShelter>& r) {
+  r.field("Center", &RainShelter::Center).field("Size", &RainShelter::Size);
+}
+
+Mat4 RainShelter::roof() const {
+  const Vec3 half = glm::max(0.5f * glm::abs(Size), Vec3(1e-4f));
+  return glm::scale(Mat4(1.0f), 1.0f / half) * glm::translate(Mat4(1.0f), -Center) * transform().worldToLocalMatrix();
 }
 
 void LevelSky::reflect(Reflector<LevelSky>& r) {

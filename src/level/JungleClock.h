@@ -45,12 +45,26 @@ class JungleClock : public Component {
 
  private:
   void apply();
+  // The roof nearest the camera that draws, if any.
+  [[nodiscard]] std::optional<Mat4> nearestRoof() const;
   std::optional<DayPalette> noon_;
   DayLight light_;
   float weatherClock_ = 0.0f;  // seconds in this weather, while running
   int weatherTurn_ = 0;
   double rainPlayedAt_ = -1e9;
   bool rainCaptioned_ = false;  // the caption tells of the rain once as it begins
+};
+
+// A roof over a box (the cave): no rain falls in it. The box is in the
+// object's own units (it scales and turns with the model), centred on Center.
+class RainShelter : public Component {
+ public:
+  Vec3 Center{0.0f};
+  Vec3 Size{1.0f};
+
+  // World points to the box's -1..1 cube.
+  [[nodiscard]] Mat4 roof() const;
+  static void reflect(Reflector<RainShelter>& r);
 };
 
 // On a level's root: the hour and weather that level plays in, set when it starts.

@@ -34,6 +34,7 @@ void registerLevelComponents(TypeRegistry& types) {
   types.add<NamingCard>("NamingCard");
   types.add<JungleClock>("JungleClock");
   types.add<LevelSky>("LevelSky");
+  types.add<RainShelter>("RainShelter");
   types.add<JungleLife>("JungleLife");
 }
 }  // namespace bt

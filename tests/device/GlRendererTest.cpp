@@ -11,6 +11,7 @@
 #include "device/GlRenderer.h"
 #include "KeepDrivers.h"
 #include "device/demo/DemoScene.h"
+#include "platform/anim/ModelAsset.h"
 #include "platform/render/DayLight.h"
 #include "platform/render/ImageFile.h"
 #include "platform/render/NullRenderer.h"
@@ -842,7 +843,7 @@ RenderFrame islandAt(demo::DemoScene& scene, float hour, Weather weather, glm::i
   f.ambient = d.ambient;
   f.fog.color = d.fogColor;
   f.sky = {true, d.skyTop, d.skyHorizon, 0.6f, d.toSun, d.toMoon, d.sunDiscColor, d.stars};
-  f.weather = {d.rain, d.wetness, 3.0f};
+  f.weather = {d.rain, d.wetness, 3.0f, std::nullopt};
   return f;
 }
 
@@ -930,6 +931,124 @@ TEST_F(DeviceGlRendererTest, RainDrawsStreaksInOneDrawAndWetsTheGround) {
   RenderFrame wet = dry;
   wet.weather.wetness = 1.0f;
   EXPECT_LT(meanBrightness(draw(wet)), meanBrightness(dryImg)) << "wet ground is darker";
+}
+
+TEST_F(DeviceGlRendererTest, NoStreakFallsUnderTheRoof) {
+  demo::DemoScene scene(*renderer_);
+  RenderFrame dry = islandAt(scene, 12.0f, Weather::Clear, renderer_->outputSize());
+  const ImageData dryImg = draw(dry);
+  RenderFrame rain = dry;
+  rain.weather.rain = 1.0f;
+  const ImageData open = draw(rain);
+  ASSERT_NE(open.rgba, dryImg.rgba);
+  const glm::vec3 eye = dry.camera->position;
+  // A roof far off changes nothing; one over all the rain round the camera stops every streak.
+  rain.weather.roof = glm::scale(glm::mat4(1.0f), glm::vec3(0.5f)) * glm::translate(glm::mat4(1.0f), -(eye + glm::vec3(300, 0, 0)));
+  EXPECT_EQ(draw(rain).rgba, open.rgba);
+  rain.weather.roof = glm::scale(glm::mat4(1.0f), glm::vec3(1.0f / 20.0f)) * glm::translate(glm::mat4(1.0f), -eye);
+  EXPECT_EQ(draw(rain).rgba, dryImg.rgba);
+}
+
+// A creature's head seen close from the front, lit as the clock lights `hour`;
+// the eyes' share of the picture is told by a shot of their glow alone.
+struct HeadShot {
+  ImageData img;
+  std::vector<bool> eye;  // per pixel
+};
+
+TEST_F(DeviceGlRendererTest, EyesCatchTheLightAtNightAndOnlyThen) {
+  for (const char* name : {"rabbit", "rabbit_kid", "scorpion", "chicken"}) {
+    SCOPED_TRACE(name);
+    const ModelLoadResult loaded = loadModel(std::string(BT_TEST_ASSET_DIR) + "/models/" + name + ".glb");
+    ASSERT_TRUE(loaded.ok()) << loaded.error();
+    const ModelAsset& model = *loaded.model();
+    std::vector<glm::mat4> world;
+    computeWorldMatrices(model, model.restPose(), world);
+    std::vector<MeshHandle> meshes;
+    std::vector<TextureHandle> images;
+    for (const ModelMesh& m : model.meshes) meshes.push_back(renderer_->createMesh(m.data));
+    for (const ImageData& img : model.images) images.push_back(renderer_->createTexture(img));
+    const auto isEye = [&](std::size_t i) { return model.meshes[i].data.emissive != glm::vec3(0.0f); };
+
+    // Framed on the eyes' middle, from in front and a little above.
+    glm::vec3 lo(1e9f), hi(-1e9f);
+    for (std::size_t n = 0; n < model.nodes.size(); ++n) {
+      for (int i : model.nodes[n].meshes) {
+        if (!isEye(std::size_t(i))) continue;
+        for (const Vertex& v : model.meshes[std::size_t(i)].data.vertices) {
+          const glm::vec3 p(world[n] * glm::vec4(v.position, 1.0f));
+          lo = glm::min(lo, p);
+          hi = glm::max(hi, p);
+        }
+      }
+    }
+    ASSERT_LT(lo.x, hi.x) << "the model has eyes that shine";
+    const glm::vec3 aim = (lo + hi) * 0.5f;
+    const float span = std::max(hi.x - lo.x, 0.02f);
+    CameraView cam;
+    cam.position = aim + glm::vec3(0.0f, span * 0.8f, span * 3.2f);
+    cam.view = glm::lookAt(cam.position, aim, glm::vec3(0, 1, 0));
+    cam.nearPlane = 0.01f;
+    cam.verticalFovDegrees = 40.0f;
+
+    const auto shot = [&](float hour, float night, bool glowOnly) {
+      const DayLight d = dayLight(hour, Weather::Clear);
+      RenderFrame f;
+      f.clearColor = {0, 0, 0, 1};
+      f.camera = cam;
+      f.sun = {d.lightDirection, d.lightColor, d.lightIntensity};
+      f.ambient = d.ambient;
+      f.sky.enabled = false;
+      f.night = night;
+      for (std::size_t n = 0; n < model.nodes.size(); ++n) {
+        for (int i : model.nodes[n].meshes) {
+          const ModelMesh& m = model.meshes[std::size_t(i)];
+          MeshDraw draw{meshes[std::size_t(i)], world[n]};
+          if (m.image >= 0) draw.texture = images[std::size_t(m.image)];
+          if (glowOnly && !isEye(std::size_t(i))) draw.tint = glm::vec4(0, 0, 0, 1);
+          f.opaque.push_back(draw);
+        }
+      }
+      if (glowOnly) f.ambient = glm::vec3(0.0f), f.sun.intensity = 0.0f;
+      return draw(f);
+    };
+    const ImageData mask = shot(0.0f, 1.0f, true);
+    HeadShot head;
+    head.eye.resize(std::size_t(mask.width) * mask.height);
+    int eyePixels = 0;
+    for (int y = 0; y < mask.height; ++y) {
+      for (int x = 0; x < mask.width; ++x) {
+        const glm::ivec4 p = pixel(mask, x, y);
+        eyePixels += head.eye[std::size_t(y) * mask.width + x] = p.r > 60;
+      }
+    }
+    ASSERT_GT(eyePixels, 30);
+    // Mean brightness of the eyes, and of the creature's pixels in a ring round them.
+    const auto brightness = [&](const ImageData& img) {
+      double eye = 0.0, around = 0.0;
+      int ne = 0, na = 0;
+      for (int y = 2; y < img.height - 2; ++y) {
+        for (int x = 2; x < img.width - 2; ++x) {
+          const glm::ivec4 p = pixel(img, x, y);
+          const double b = (p.r + p.g + p.b) / 3.0;
+          if (head.eye[std::size_t(y) * img.width + x]) {
+            eye += b, ++ne;
+          } else if (p.r + p.g + p.b > 0) {  // drawn, not an eye
+            around += b, ++na;
+          }
+        }
+      }
+      return std::pair{eye / std::max(ne, 1), around / std::max(na, 1)};
+    };
+    const auto [nightEye, nightHead] = brightness(shot(0.0f, 1.0f, false));
+    EXPECT_GT(nightEye, nightHead + 10.0) << "at night the eyes outshine the head round them";
+    const auto [darkEye, darkHead] = brightness(shot(0.0f, 0.0f, false));
+    EXPECT_LT(darkEye, nightEye - 20.0) << "the glow is the eyes' own light";
+    EXPECT_EQ(shot(12.0f, 0.0f, false).rgba, shot(12.0f, dayLight(12.0f, Weather::Clear).dark, false).rgba)
+        << "noon shows the eyes as they are";
+    for (MeshHandle h : meshes) renderer_->destroyMesh(h);
+    for (TextureHandle h : images) renderer_->destroyTexture(h);
+  }
 }
 
 }  // namespace

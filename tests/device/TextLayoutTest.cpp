@@ -138,6 +138,30 @@ TEST_F(DeviceTextLayoutTest, BakesEachSizeOnce) {
   EXPECT_EQ(fonts.bakedCount(), 3u);
 }
 
+// Latin Extended-A doubles an atlas: a size gets it only once a text shows it.
+TEST_F(DeviceTextLayoutTest, ASizeTakesTheLettersOfCentralEuropeOnlyWhenATextAsks) {
+  const TextLayout plain = layout("Zoe", 22);
+  ASSERT_NE(plain.font, nullptr);
+  EXPECT_FALSE(plain.font->latinA);
+  const std::uint32_t plainId = plain.font->id;
+  const int plainHeight = plain.font->atlasHeight;
+  const std::size_t bakes = fonts.bakedCount();
+
+  const TextLayout named = layout("\xC5\x81ucja", 22);  // Łucja
+  EXPECT_TRUE(named.font->latinA);
+  EXPECT_NE(named.glyphs[0].glyph, &named.font->glyph('?'));
+  EXPECT_GT(named.font->atlasHeight, plainHeight);
+  EXPECT_EQ(fonts.bakedCount(), bakes + 1);
+  EXPECT_EQ(fonts.takeRetired(), std::vector<std::uint32_t>{plainId}) << "the old upload can go";
+  EXPECT_TRUE(fonts.takeRetired().empty());
+  // The earlier layout still points at live glyphs, and the size is not baked a third time.
+  EXPECT_FLOAT_EQ(plain.glyphs[0].glyph->advance, named.font->glyph('Z').advance);
+  EXPECT_EQ(layout("Zoe", 22).font, named.font);
+  EXPECT_EQ(fonts.bakedCount(), bakes + 1);
+  // Other sizes stay as they were.
+  EXPECT_FALSE(layout("Zoe", 23).font->latinA);
+}
+
 TEST_F(DeviceTextLayoutTest, ArbitraryBytesAndWidthsLayOutWithinBounds) {
   std::mt19937 rng(1234);
   const char alphabet[] = {'a', 'W', ' ', ' ', '\n', '.', '\xC3', '\xA9', '\xE2', '\x82', '\xAC', '\xFF'};

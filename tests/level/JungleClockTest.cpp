@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -77,6 +78,7 @@ TEST_F(ClockScene, AStoryLevelKeepsItsHourAndWeather) {
   EXPECT_GT(env().toMoon.y, 0.0f);
   EXPECT_LT(env().toSun.y, 0.0f);
   EXPECT_GT(env().stars, 0.0f);
+  EXPECT_GT(env().night, 0.9f) << "eyes catch the light";
   EXPECT_TRUE(world->findObject("Fireflies"));
 }
 
@@ -117,6 +119,7 @@ TEST_F(ClockScene, RainDarkensTheSkyAndWetsTheGround) {
   const float clearTop = env().skyTop.r + env().skyTop.g + env().skyTop.b;
   const float clearFogEnd = env().fogEnd;
   EXPECT_FLOAT_EQ(env().rain, 0.0f);
+  EXPECT_FLOAT_EQ(env().night, 0.0f) << "noon shows no eyeshine";
   clock().set(12.0f, Weather::Rain, false);
   EXPECT_FLOAT_EQ(env().rain, 1.0f);
   EXPECT_FLOAT_EQ(env().wetness, 1.0f);
@@ -124,6 +127,48 @@ TEST_F(ClockScene, RainDarkensTheSkyAndWetsTheGround) {
   clock().set(12.0f, Weather::Mist, false);
   EXPECT_LT(env().fogEnd, clearFogEnd * 0.7f) << "mist closes in";
   EXPECT_FLOAT_EQ(env().rain, 0.0f);
+}
+
+// A roof 2 x 1 x 1 units on an object scaled by 2 and turned a quarter round:
+// in metres from (11, 0, -2) to (13, 2, 2). The rain's roof is the one nearest
+// the camera, and only while it rains.
+TEST_F(ClockScene, TheRainKnowsTheRoofNearestTheCamera) {
+  ASSERT_TRUE(world->loadSceneFromText(R"({"objects": [
+      {"name": "Environment", "components": [
+        {"type": "Environment"}, {"type": "JungleClock", "fields": {"Hour": 12, "Weather": "rain"}}]},
+      {"name": "Eye", "position": [10, 1, 0], "components": [{"type": "Camera"}]},
+      {"name": "Cave", "position": [12, 0, 0], "rotation": [0, 90, 0], "scale": [2, 2, 2], "components": [
+        {"type": "RainShelter", "fields": {"Center": [0, 0.5, 0], "Size": [2, 1, 1]}}]},
+      {"name": "FarShed", "position": [200, 0, 0], "components": [
+        {"type": "RainShelter", "fields": {"Center": [0, 0.5, 0], "Size": [1, 1, 1]}}]}
+    ]})", "roof.json"));
+  world->step(1.0 / 60.0);
+  EXPECT_FLOAT_EQ(env().rain, 1.0f) << "the camera's own place plays no part";
+  ASSERT_TRUE(env().rainRoof);
+  const Mat4 roof = *env().rainRoof;
+  struct Case {
+    const char* where;
+    Vec3 at;
+    bool under;
+  } cases[] = {
+      {"the middle", {12, 1, 0}, true},
+      {"near a corner", {12.9f, 1.9f, 1.9f}, true},
+      {"just outside the mouth", {10.9f, 1, 0}, false},
+      {"on top of the roof", {12, 2.1f, 0}, false},
+      {"beside it, where the unturned box would reach", {13.5f, 1, 0}, false},
+      {"under the far shed", {200, 0.5f, 0}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.where);
+    const Vec3 q = glm::abs(Vec3(roof * glm::vec4(c.at, 1.0f)));
+    EXPECT_EQ(std::max({q.x, q.y, q.z}) < 1.0f, c.under);
+  }
+  world->findObject("Eye")->transform().setPosition({199, 1, 0});
+  world->step(1.0 / 60.0);
+  ASSERT_TRUE(env().rainRoof);
+  EXPECT_LT(std::abs((*env().rainRoof * glm::vec4(200, 0.5f, 0, 1.0f)).x), 1.0f) << "now the shed's";
+  clock().set(12.0f, Weather::Clear, false);
+  EXPECT_FALSE(env().rainRoof);
 }
 
 // The one looping channel is the music's: rain must never take it.

@@ -351,6 +351,12 @@ def rim_wall():
     return [{"name": "RimWall", "children": walls}] + marks
 
 
+def cave_roof():
+    """No rain falls inside the cave: a box within the rock's hollow dome (model units), back wall to the mouth's
+    cut at z = 1.05, kept inside the shell so the rain outside it still falls."""
+    return {"type": "RainShelter", "fields": {"Center": [0.0, 1.1, -0.425], "Size": [3.6, 2.2, 2.95]}}
+
+
 def world_objects():
     terrain = {
         "id": "terrain", "name": "Terrain", "tag": "Wall",
@@ -368,7 +374,7 @@ def world_objects():
                            {"type": "BoxCollider", "fields": {"size": [1.6, 0.5, 1.4], "center": [0, 0.25, -0.2]}}]}
     cave = {"id": "cave", "name": "Cave", "position": [CAVE[0], height(*CAVE), CAVE[1]], "rotation": [0, CAVE_YAW, 0],
             "scale": [CAVE_SCALE] * 3,
-            "components": [{"type": "Model", "fields": {"model": "cave"}}]}
+            "components": [{"type": "Model", "fields": {"model": "cave"}}, cave_roof()]}
     logs = [{"name": f"Log{i}", "position": [x, height(x, z), z], "rotation": [0, r, 0],
              "components": [{"type": "Model", "fields": {"model": "log"}}]}
             for i, (x, z, r) in enumerate([(-5, 6, 30), (6, -5, -60), (-14, -12, 80), (-70, 30, 10),

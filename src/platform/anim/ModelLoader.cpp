@@ -336,6 +336,9 @@ class Loader {
       if (f.size() == 4) baseColor = glm::vec4(f[0], f[1], f[2], f[3]);
       part.doubleSided = mat.doubleSided;
       part.blend = mat.alphaMode == "BLEND";
+      if (mat.emissiveFactor.size() == 3) {
+        part.data.emissive = glm::vec3(mat.emissiveFactor[0], mat.emissiveFactor[1], mat.emissiveFactor[2]);
+      }
       const int tex = mat.pbrMetallicRoughness.baseColorTexture.index;
       if (tex >= 0) {
         const int source = tex < static_cast<int>(g_.textures.size()) ? g_.textures[tex].source : -1;

@@ -52,6 +52,7 @@ DayLight dayLight(float hour, Weather weather, const DayPalette& noon) {
   const float day = smooth(-0.2f, 0.35f, elevation);          // 0 night, 1 full day
   const float twilight = std::exp(-(elevation * elevation) / (0.22f * 0.22f));  // near the horizon
   d.night = elevation < -0.1f;
+  d.dark = 1.0f - day;
 
   // Light: the sun by day, the moon once the sun is well down; never from below
   // the ground, which would light nothing the player sees.

@@ -48,6 +48,7 @@ struct DayLight {
   float rain = 0.0f;     // 0..1
   float wetness = 0.0f;  // 0..1
   bool night = false;    // fireflies are out
+  float dark = 0.0f;     // 0 by day .. 1 once the sun is well down: what glows at night shows
 };
 
 // hour: 0..24 (wrapped), 6 sunrise, 12 noon, 18 sunset.

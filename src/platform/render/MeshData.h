@@ -20,6 +20,9 @@ struct MeshData {
   std::string name;
   std::vector<Vertex> vertices;
   std::vector<std::uint32_t> indices;  // triangles
+  // Light of its own (a material's emissive colour), shown as far as it is dark:
+  // eyes that catch the light at night. Zero for everything else.
+  glm::vec3 emissive{0.0f};
 };
 
 struct ImageData {

@@ -95,6 +95,9 @@ struct WeatherSettings {
   float rain = 0.0f;       // 0..1: how many streaks and how strongly drawn
   float wetness = 0.0f;    // 0..1: ground darkened and shining
   float seconds = 0.0f;    // time the streaks fall by (wraps freely)
+  // A roof (the cave): no streak falls inside the box this maps to the -1..1
+  // cube, whether the camera is under it or looking in. None: rain everywhere.
+  std::optional<glm::mat4> roof;
 };
 
 // Colour = vertex colour x texture (white when none) x tint, lit by sun and ambient.
@@ -227,6 +230,8 @@ struct RenderFrame {
   FogSettings fog;
   SkySettings sky;
   WeatherSettings weather;
+  // 0 by day .. 1 in full night: how far meshes with an emissive colour shine.
+  float night = 0.0f;
   std::vector<MeshDraw> opaque;
   std::vector<TransparentDraw> transparent;
   std::vector<ParticleBatch> particles;
@@ -256,6 +261,7 @@ struct RenderStats {
 // What warmUp() prepares besides the draw states: text sizes to bake now.
 struct WarmUpRequest {
   std::vector<float> textPixelSizes;  // of the default font, regular and bold
+  bool rain = false;  // the scene starts in the rain: its streaks' program is built now too
 };
 
 // ---- the interface -----------------------------------------------------------------

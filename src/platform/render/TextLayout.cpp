@@ -18,6 +18,9 @@ namespace bt {
 
 namespace {
 
+constexpr std::uint32_t kLatinA = 0x100;  // Latin Extended-A: U+0100 to U+017F
+constexpr std::uint32_t kLatinACount = 128;
+
 constexpr std::uint32_t kReplacement = '?';
 
 // Latin-1 plus the punctuation and symbols game text tends to use.
@@ -35,6 +38,7 @@ struct FontLibrary::Face {
   std::vector<unsigned char> data;
   stbtt_fontinfo info{};
   std::map<int, std::unique_ptr<BakedFont>> sizes;
+  std::vector<std::unique_ptr<BakedFont>> replaced;  // glyph tables only: their atlases went to the renderer
 };
 
 struct FontLibrary::Family {
@@ -137,13 +141,13 @@ FontLibrary::Family* FontLibrary::family(FontHandle font) {
   return f ? f->get() : nullptr;
 }
 
-const BakedFont* FontLibrary::baked(FontHandle font, bool bold, float pixelSize) {
+const BakedFont* FontLibrary::baked(FontHandle font, bool bold, float pixelSize, bool latinA) {
   Family* fam = family(font);
   if (!fam) return nullptr;
   Face* face = bold && fam->bold ? fam->bold.get() : fam->regular.get();
   const int px = std::clamp(static_cast<int>(std::lround(pixelSize)), 4, 256);
   auto it = face->sizes.find(px);
-  if (it != face->sizes.end()) return it->second.get();
+  if (it != face->sizes.end() && (it->second->latinA || !latinA)) return it->second.get();
 
   auto bakedFont = std::make_unique<BakedFont>();
   BakedFont& b = *bakedFont;
@@ -156,11 +160,12 @@ const BakedFont* FontLibrary::baked(FontHandle font, bool bold, float pixelSize)
   b.ascent = std::ceil(ascent * b.scale);
   b.descent = std::ceil(-descent * b.scale);
   b.lineHeight = std::ceil((ascent - descent + gap) * b.scale);
+  b.latinA = latinA;
 
   // Horizontal oversampling keeps small text crisp at fractional pen positions.
   const int oversample = px <= 40 ? 2 : 1;
-  // Latin Extended-A as well: the names players give their rabbits (Łucja, Şule, Dvořák).
-  std::vector<stbtt_packedchar> ascii(95), latin(96), latinA(128), extra(extraCodepoints().size());
+  // Latin Extended-A when asked for: the names players give their rabbits (Łucja, Şule, Dvořák).
+  std::vector<stbtt_packedchar> ascii(95), latin(96), latinExtA(kLatinACount), extra(extraCodepoints().size());
   stbtt_pack_range ranges[4] = {};
   ranges[0].font_size = static_cast<float>(px);
   ranges[0].first_unicode_codepoint_in_range = 32;
@@ -175,9 +180,10 @@ const BakedFont* FontLibrary::baked(FontHandle font, bool bold, float pixelSize)
   ranges[2].num_chars = static_cast<int>(extra.size());
   ranges[2].chardata_for_range = extra.data();
   ranges[3].font_size = static_cast<float>(px);
-  ranges[3].first_unicode_codepoint_in_range = 0x100;
-  ranges[3].num_chars = 128;
-  ranges[3].chardata_for_range = latinA.data();
+  ranges[3].first_unicode_codepoint_in_range = static_cast<int>(kLatinA);
+  ranges[3].num_chars = static_cast<int>(kLatinACount);
+  const int rangeCount = latinA ? 4 : 3;
+  ranges[3].chardata_for_range = latinExtA.data();
 
   bool packed = false;
   for (int size = 128; size <= 4096 && !packed; size *= 2) {
@@ -186,7 +192,7 @@ const BakedFont* FontLibrary::baked(FontHandle font, bool bold, float pixelSize)
     stbtt_pack_context pc;
     if (!stbtt_PackBegin(&pc, b.atlas.data(), w, h, 0, 1, nullptr)) break;
     stbtt_PackSetOversampling(&pc, oversample, 1);
-    packed = stbtt_PackFontRanges(&pc, face->data.data(), 0, ranges, 4) != 0;
+    packed = stbtt_PackFontRanges(&pc, face->data.data(), 0, ranges, rangeCount) != 0;
     stbtt_PackEnd(&pc);
     b.atlasWidth = w;
     b.atlasHeight = h;
@@ -197,7 +203,8 @@ const BakedFont* FontLibrary::baked(FontHandle font, bool bold, float pixelSize)
     // Rows fill from the top: the empty rows below the last glyph need not be
     // kept here or uploaded (a few dozen sizes are baked ahead of play).
     int used = 1;
-    for (const auto& r : ranges) {
+    for (int k = 0; k < rangeCount; ++k) {
+      const stbtt_pack_range& r = ranges[k];
       for (int i = 0; i < r.num_chars; ++i) used = std::max(used, int(r.chardata_for_range[i].y1) + 1);
     }
     b.atlasHeight = std::min(b.atlasHeight, used);
@@ -225,23 +232,30 @@ const BakedFont* FontLibrary::baked(FontHandle font, bool bold, float pixelSize)
       if (g.glyphIndex != 0 || cp == ' ') b.glyphs.emplace(static_cast<std::uint32_t>(cp), g);
     }
   };
-  for (const auto& r : ranges) addRange(r);
+  for (int k = 0; k < rangeCount; ++k) addRange(ranges[k]);
 
   ++bakeCount_;
   const BakedFont* out = bakedFont.get();
-  face->sizes.emplace(px, std::move(bakedFont));
+  if (it != face->sizes.end()) {
+    retired_.push_back(it->second->id);
+    face->replaced.push_back(std::move(it->second));
+    it->second = std::move(bakedFont);
+  } else {
+    face->sizes.emplace(px, std::move(bakedFont));
+  }
   return out;
 }
 
 TextLayout FontLibrary::layout(std::string_view utf8, const TextStyle& style) {
   TextLayout out;
-  const BakedFont* font = baked(style.font, style.bold, style.pixelSize);
+  const std::vector<std::uint32_t> cps = decodeUtf8(utf8);
+  const bool latinA = std::any_of(cps.begin(), cps.end(), [](std::uint32_t cp) { return cp >= kLatinA && cp < kLatinA + kLatinACount; });
+  const BakedFont* font = baked(style.font, style.bold, style.pixelSize, latinA);
   out.font = font;
   if (!font || utf8.empty()) return out;
   const auto* info = static_cast<const stbtt_fontinfo*>(
       &static_cast<const Face*>(font->face)->info);
 
-  const std::vector<std::uint32_t> cps = decodeUtf8(utf8);
   std::vector<const BakedGlyph*> glyphs(cps.size());
   for (std::size_t i = 0; i < cps.size(); ++i) glyphs[i] = &font->glyph(cps[i]);
   auto kern = [&](std::size_t a, std::size_t b) {

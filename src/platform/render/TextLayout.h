@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include <glm/glm.hpp>
@@ -39,6 +40,7 @@ struct BakedFont {
   std::map<std::uint32_t, BakedGlyph> glyphs;
   const void* face = nullptr;       // the font it came from (kerning lookups)
   float scale = 0;                  // font units -> pixels
+  bool latinA = false;              // Latin Extended-A baked in too
 
   // The glyph for a codepoint, or the replacement ('?') when it wasn't baked.
   [[nodiscard]] const BakedGlyph& glyph(std::uint32_t codepoint) const;
@@ -76,8 +78,12 @@ class FontLibrary {
   [[nodiscard]] FontHandle load(const std::string& regularPath, const std::string& boldPath = {});
 
   // The baked face; an invalid handle means the default font (loaded on first use).
-  // Null when the font can't be had at all (logged once).
-  [[nodiscard]] const BakedFont* baked(FontHandle font, bool bold, float pixelSize);
+  // Null when the font can't be had at all (logged once). Latin Extended-A (the
+  // letters of names typed in Central Europe's alphabets) is baked only once a
+  // text asks for it: it doubles every atlas, and most texts never show it.
+  // Then the size is baked again with it, the old bake kept for pointers that
+  // still hold it, its id handed to the renderer by takeRetired().
+  [[nodiscard]] const BakedFont* baked(FontHandle font, bool bold, float pixelSize, bool latinA = false);
 
   [[nodiscard]] TextLayout layout(std::string_view utf8, const TextStyle& style);
   [[nodiscard]] glm::vec2 measure(std::string_view utf8, const TextStyle& style) {
@@ -88,8 +94,10 @@ class FontLibrary {
   // glyphs and metrics stay, so layout goes on working.
   void releaseAtlas(const BakedFont& font);
 
-  // Atlases baked so far (each pixel size of each face is one).
+  // Atlases baked so far (each pixel size of each face is one, and once more with Latin Extended-A).
   [[nodiscard]] std::size_t bakedCount() const { return bakeCount_; }
+  // Ids of bakes replaced since the last call, whose uploads can go.
+  [[nodiscard]] std::vector<std::uint32_t> takeRetired() { return std::exchange(retired_, {}); }
 
  private:
   struct Face;
@@ -101,6 +109,7 @@ class FontLibrary {
   bool defaultFailed_ = false;
   std::uint32_t nextBakeId_ = 1;
   std::size_t bakeCount_ = 0;
+  std::vector<std::uint32_t> retired_;
 };
 
 }  // namespace bt

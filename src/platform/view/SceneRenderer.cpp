@@ -262,9 +262,11 @@ const RenderFrame& SceneRenderer::buildFrame() {
     frame_.sky.toMoon = env->toMoon;
     frame_.sky.sunDiscColor = env->sunDiscColor;
     frame_.sky.stars = env->stars;
-    frame_.weather = {env->rain, env->wetness, float(std::fmod(world_.time().time, 3600.0))};
+    frame_.weather = {env->rain, env->wetness, float(std::fmod(world_.time().time, 3600.0)), env->rainRoof};
+    frame_.night = env->night;
     frame_.clearColor = env->clearColor.vec();
   } else {
+    frame_.night = 0.0f;
     frame_.fog.mode = FogMode::None;
     frame_.weather = {};
     frame_.clearColor = {0.08f, 0.1f, 0.1f, 1.0f};
@@ -319,6 +321,7 @@ void SceneRenderer::warmUp() {
   }
   WarmUpRequest request;
   request.textPixelSizes.assign(pixelSizes.begin(), pixelSizes.end());
+  if (const auto* env = world_.findObjectOfType<Environment>()) request.rain = env->rain > 0.0f;
   renderer_.warmUp(request);
 }
 

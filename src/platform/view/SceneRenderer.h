@@ -46,6 +46,8 @@ class Environment : public Component {
   float stars = 0.0f;
   float rain = 0.0f;
   float wetness = 0.0f;
+  float night = 0.0f;  // 0 by day .. 1 at night
+  std::optional<Mat4> rainRoof;  // world to the -1..1 cube of a roof the rain doesn't fall under
   static void reflect(Reflector<Environment>& r);
 };
 
