@@ -170,13 +170,20 @@ TEST_F(CreatureDrawing, FartherOnesDrawLessAndNoneIsDrawnPastTheFog) {
   const Seen near = seenAt(4.0f), low = seenAt(10.0f), far = seenAt(40.0f), fogged = seenAt(70.0f);
   ASSERT_GT(near.parts, 0u);
   EXPECT_EQ(near.shadows, 1u);
-  EXPECT_EQ(low.parts, near.parts);
+  // The far version has no eyes (their own glowing part near the camera), else every part.
+  EXPECT_LE(low.parts, near.parts);
+  EXPECT_GE(low.parts + 1, near.parts);
   EXPECT_LT(low.triangles, near.triangles / 2);
   EXPECT_EQ(low.shadows, 0u);
-  // Every part where the near version puts it: the far one is posed by the same node matrices.
-  ASSERT_EQ(low.matrices.size(), near.matrices.size());
-  for (std::size_t i = 0; i < near.matrices.size(); ++i) {
-    for (int c = 0; c < 4; ++c) EXPECT_LT(glm::length(low.matrices[i][c] - near.matrices[i][c]), 1e-4f) << i;
+  // Every part where the near version puts one: the far one is posed by the same node matrices.
+  for (std::size_t i = 0; i < low.matrices.size(); ++i) {
+    const bool matched = std::any_of(near.matrices.begin(), near.matrices.end(), [&](const Mat4& n) {
+      for (int c = 0; c < 4; ++c) {
+        if (glm::length(low.matrices[i][c] - n[c]) >= 1e-4f) return false;
+      }
+      return true;
+    });
+    EXPECT_TRUE(matched) << "far part " << i << " sits where no near part does";
   }
   EXPECT_GT(far.parts, 0u);
   EXPECT_LT(far.parts, near.parts);
