@@ -77,11 +77,15 @@ struct HintView : ::testing::Test, LevelView {
               if (const auto now = goal()) {
                 for (float up = 0.0f; up <= goalHeight; up += goalHeight / 4.0f) {
                   const auto p = onScreen(*now + Vec3(0, up, 0));
-                  if (p) EXPECT_FALSE(r.contains(*p)) << "the goal at " << p->x << ", " << p->y << " is under the hint";
+                  if (p) {
+                    EXPECT_FALSE(r.contains(*p)) << "the goal at " << p->x << ", " << p->y << " is under the hint";
+                  }
                 }
               }
               const auto body = onScreen(rabbit.position() + Vec3(0, 0.5f, 0));
-              if (body) EXPECT_FALSE(r.contains(*body)) << "the rabbit is under the hint";
+              if (body) {
+                EXPECT_FALSE(r.contains(*body)) << "the rabbit is under the hint";
+              }
               if (::testing::Test::HasFailure()) return shownFrames;
             }
           }

@@ -118,8 +118,12 @@ TEST_F(Remap, ARowTakesTheNextKeyUnlessAnotherActionHoldsIt) {
   EXPECT_EQ(b.key(input::Action::Bite), Key::Space);
   EXPECT_EQ(b.key(input::Action::Eat), Key::E);
   EXPECT_EQ(b.key(input::Action::Sprint), Key::LeftShift);
-  if (joy) EXPECT_EQ(b.pad(input::Action::Eat), GamepadButton::LeftShoulder);
-  if (joy) EXPECT_EQ(b.pad(input::Action::Jump), GamepadButton::A);
+  if (joy) {
+    EXPECT_EQ(b.pad(input::Action::Eat), GamepadButton::LeftShoulder);
+  }
+  if (joy) {
+    EXPECT_EQ(b.pad(input::Action::Jump), GamepadButton::A);
+  }
 }
 
 TEST_F(Remap, ResetRestoresTheDefaults) {

@@ -157,7 +157,9 @@ TEST(Journal, TheGameScenesPlacesCoverTheJungleAndEachEntryHasItsPicture) {
   std::set<std::string> placeKeys;
   for (const JournalPlace& p : places) placeKeys.insert(p.Key);
   for (const journal::Entry& e : journal::entries()) {
-    if (e.kind == journal::Kind::Place) EXPECT_TRUE(placeKeys.erase(e.key)) << e.key << " has no place in the scene";
+    if (e.kind == journal::Kind::Place) {
+      EXPECT_TRUE(placeKeys.erase(e.key)) << e.key << " has no place in the scene";
+    }
     EXPECT_TRUE(std::filesystem::exists(assets / "ui" / (journal::picture(e) + ".png"))) << e.key;
   }
   EXPECT_TRUE(placeKeys.empty()) << *placeKeys.begin() << " is no journal entry";
