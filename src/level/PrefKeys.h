@@ -37,8 +37,8 @@ inline constexpr const char* Difficulty = "difficulty";
 inline constexpr const char* LostLevel = "lost_level";
 // Skin keys come with the shop scene's list; these are the ones it uses.
 inline constexpr const char* SkinKeys[] = {"duck1", "duck2", "duck3", "duck4", "duck5"};
-// Controls, volumes, text size and the touch layout.
-// (keys of this kind go here)
+
+// --- Controls, volumes, text size and the touch layout.
 // Each gameplay action's key and pad button, in the order of input::Action: the
 // control's number plus one, absent (0) for the default.
 inline constexpr const char* KeyBindings[] = {"key_forward", "key_back", "key_left", "key_right",
@@ -57,16 +57,16 @@ inline constexpr const char* StickSize = "stick_size";
 inline constexpr const char* StickOpacity = "stick_opacity";
 inline constexpr const char* LeftHanded = "left_handed";
 
-// Captions and less motion.
-// (keys of this kind go here)
+
+// --- Captions and less motion.
 // 1 shows a caption for each sound that matters.
 inline constexpr const char* Captions = "captions";
 // 1 holds the camera still where it would only sway or shake, and the hurt
 // overlay to a plain border instead of a red flash.
 inline constexpr const char* ReduceMotion = "reduce_motion";
 
-// The family: names and what they have done together.
-// (keys of this kind go here)
+
+// --- The family: names and what they have done together.
 // Texts (getText): the names the player gave; absent or blank reads as the member's default name.
 inline constexpr const char* FamilyNameKeys[] = {"family_name_player", "family_name_mate", "family_name_kid0",
                                                  "family_name_kid1"};
@@ -79,8 +79,8 @@ inline constexpr const char* FamilyLevelsKeys[] = {"family_levels_player", "fami
 inline constexpr const char* FamilyBitesKeys[] = {"family_bites_player", "family_bites_mate", "family_bites_kid0",
                                                   "family_bites_kid1"};
 
-// Stars, achievements and the journal.
-// (keys of this kind go here)
+
+// --- Stars, achievements and the journal.
 // A story level's stars, "stars_<level>": a mask, 1 won, 2 no one below half health, 4 within par.
 inline constexpr const char* StarsPrefix = "stars_";
 // "award_<name>": 1 once that achievement is earned (never taken back).
@@ -93,8 +93,8 @@ inline constexpr const char* DenPrefix = "den_";
 // "journal_<entry>": 1 once that journal entry was met or entered.
 inline constexpr const char* JournalPrefix = "journal_";
 
-// The jungle's clock, weather and the things found in free roam.
-// (keys of this kind go here)
+
+// --- The jungle's clock, weather and the things found in free roam.
 // Each find in free roam, 1 once found: five in each of the six regions. The
 // scene names each find's object by its key, so this list is the whole count.
 inline constexpr const char* FreeFinds[] = {
