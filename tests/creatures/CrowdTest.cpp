@@ -108,7 +108,9 @@ TEST_F(Crowd, GravityGrowsTheFallSpeedOnceAFrameWalkingOrStanding) {
     const float gained = before - get<EnemyMove>("Walker").moveDirection.y;
     EXPECT_NEAR(gained, 20.0f * 2.0f, 0.1f * 40.0f);
     EXPECT_NEAR(at("Walker").y, 0.0f, 0.1f) << "it left the ground";
-    if (c.detect != 1) EXPECT_GT(flat(at("Walker"), from), 3.0f) << "it did not walk";
+    if (c.detect != 1) {
+      EXPECT_GT(flat(at("Walker"), from), 3.0f) << "it did not walk";
+    }
   }
 }
 
