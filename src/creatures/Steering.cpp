@@ -5,6 +5,7 @@
 #include <functional>
 #include <string>
 
+#include "creatures/EnemyMove.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/World.h"
 #include "platform/log/Log.h"
@@ -157,7 +158,10 @@ Vec3 Steering::through(Component& owner, const Vec3& step) {
   // one closing in off it): each keeps off the others by itself.
   near_.clear();
   if (capsule->crowd) capsule->crowdAround(2.0f * capsule->radius + glm::length(step) + 1.0f, near_);
-  capsule->Move(apart(*capsule, near_, before, step));
+  // The creature's gravity rides in the same sweep.
+  Vec3 fall(0.0f);
+  if (auto* gravity = owner.gameObject().getComponent<EnemyMove>()) fall = gravity->takeFall();
+  capsule->Move(apart(*capsule, near_, before, step) + fall);
   // The capsule's slide along the player (or a rock) may still carry it into a member: then it stays
   // where it stood, which it had come to through its capsule.
   if (cameInside(*capsule, near_, before, t.position())) t.setPosition(before);

@@ -785,8 +785,11 @@ struct GlRenderer::Impl {
       const glm::vec3 d = c - eye;
       depths[i] = glm::dot(d, d);
     }
-    std::stable_sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
-      return farFirst ? depths[a] > depths[b] : depths[a] < depths[b];
+    // Ties keep the order the draws came in, as a stable sort would, without its
+    // buffer: a crowd's thousands of draws made that an allocation and a copy a frame.
+    std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
+      if (depths[a] != depths[b]) return farFirst ? depths[a] > depths[b] : depths[a] < depths[b];
+      return a < b;
     });
   }
 

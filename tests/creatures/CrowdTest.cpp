@@ -1,6 +1,7 @@
 // Creatures over a floor with a baked navigation mesh: every one of them in
 // the crowd, at the speed its scene sets, and never inside a rock.
 #include "creatures/CreatureTestSupport.h"
+#include "creatures/EnemyMove.h"
 #include "platform/world/CharacterController.h"
 #include "platform/world/Navigation.h"
 
@@ -66,6 +67,50 @@ TEST_F(Crowd, ChasersAndFollowersRunAtTheSpeedTheirSceneSets) {
     const float speed = flat(at("Walker"), before) / 2.0f;
     EXPECT_NEAR(speed, float(c.speed), 0.1f * float(c.speed));
     EXPECT_NEAR(at("Walker").x, 0.0f, 0.5f) << "it strayed from the straight way";
+  }
+}
+
+// A walker's fall rides in its walk's own move: walking or standing, near the
+// player or stepping every few frames far from it, gravity is counted once a
+// frame, never twice nor not at all.
+TEST_F(Crowd, GravityGrowsTheFallSpeedOnceAFrameWalkingOrStanding) {
+  // The scorpion's own order (gravity after the chase, which takes the fall into
+  // its walk) and the other (gravity moves first, the walk after it on its own).
+  const auto gravityLast = [](std::string object) {
+    const std::string gravity = R"({ "type": "EnemyMove" },)";
+    object.erase(object.find(gravity), gravity.size());
+    object.insert(object.find(R"({ "type": "EnemyAttack")"), gravity);
+    return object;
+  };
+  struct Case {
+    const char* what;
+    bool chase, last;
+    int detect;
+    float apart;
+  } cases[] = {
+      {"a chaser walking", true, true, 200, 30},
+      {"a chaser walking, gravity first", true, false, 200, 30},
+      {"a chaser standing, the player beyond its sight", true, true, 1, 30},
+      {"a chaser walking far from the player", true, true, 200, 90},
+      {"a chaser walking far from the player, gravity first", true, false, 200, 90},
+      {"a follower walking", false, false, 0, 30},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Vec3 start{0, 0, -c.apart / 2};
+    std::string walker = c.chase ? chaser("Walker", start, 3, c.detect) : follower("Walker", start, 3);
+    if (c.last) walker = gravityLast(walker);
+    reload(longFloor() + "," + sideObject("Player", "Player", {0, 0, c.apart / 2}) + "," + walker);
+    frames(60);
+    const float before = get<EnemyMove>("Walker").moveDirection.y;
+    const Vec3 from = at("Walker");
+    frames(120);
+    const float gained = before - get<EnemyMove>("Walker").moveDirection.y;
+    EXPECT_NEAR(gained, 20.0f * 2.0f, 0.1f * 40.0f);
+    EXPECT_NEAR(at("Walker").y, 0.0f, 0.1f) << "it left the ground";
+    if (c.detect != 1) {
+      EXPECT_GT(flat(at("Walker"), from), 3.0f) << "it did not walk";
+    }
   }
 }
 

@@ -231,6 +231,46 @@ SceneryLod sceneryLodAt(const Vec3& eye, int cellX, int cellZ, float cell, float
   return dx * dx + dz * dz > farDistance * farDistance ? SceneryLod::Far : SceneryLod::Near;
 }
 
+std::vector<bool> shadowsInPile(const std::vector<Vec3>& centres, const std::vector<float>& radii) {
+  const std::size_t n = std::min(centres.size(), radii.size());
+  std::vector<bool> hidden(n, false);
+  // Cells as wide as the largest reach, so each disc looks only at its own and the eight round it.
+  float reach = 0.0f;
+  for (std::size_t i = 0; i < n; ++i) reach = std::max(reach, kPileReach * radii[i]);
+  if (n < 5 || reach <= 0.0f) return hidden;
+  const auto cellOf = [&](const Vec3& p) {
+    return std::pair<int, int>(int(std::floor(p.x / reach)), int(std::floor(p.z / reach)));
+  };
+  std::map<std::pair<int, int>, std::vector<std::uint32_t>> cells;
+  for (std::size_t i = 0; i < n; ++i) cells[cellOf(centres[i])].push_back(std::uint32_t(i));
+  std::vector<float> around;  // directions of the neighbours, radians
+  for (std::size_t i = 0; i < n; ++i) {
+    const Vec3& c = centres[i];
+    const float r = kPileReach * radii[i];
+    const auto [cx, cz] = cellOf(c);
+    around.clear();
+    for (int dx = -1; dx <= 1; ++dx) {
+      for (int dz = -1; dz <= 1; ++dz) {
+        const auto it = cells.find({cx + dx, cz + dz});
+        if (it == cells.end()) continue;
+        for (std::uint32_t j : it->second) {
+          const Vec3 d = centres[j] - c;
+          if (j == i || std::abs(d.y) > radii[i] || d.x * d.x + d.z * d.z > r * r) continue;
+          // One standing right on top is on no side of it.
+          if (std::abs(d.x) < 1e-4f && std::abs(d.z) < 1e-4f) continue;
+          around.push_back(std::atan2(d.z, d.x));
+        }
+      }
+    }
+    if (around.size() < 4) continue;
+    std::sort(around.begin(), around.end());
+    float widest = around.front() + 6.2831853f - around.back();
+    for (std::size_t k = 1; k < around.size(); ++k) widest = std::max(widest, around[k] - around[k - 1]);
+    hidden[i] = widest < kPileGap;
+  }
+  return hidden;
+}
+
 namespace {
 
 // The scatter's copies (trees, bushes, rocks, grass) are scenery: they never move
@@ -561,6 +601,9 @@ struct ModelMeshes {
     return e.low;
   }
   int sweepCountdown = 0;
+  // This frame's ground shadows, drawn once every model is seen.
+  std::vector<Vec3> shadowAt;
+  std::vector<float> shadowRadius;
 
   AssetEntry& entryFor(const std::shared_ptr<const ModelAsset>& asset, IRenderer& r) {
     auto it = assets.find(asset.get());
@@ -669,12 +712,9 @@ struct ModelMeshes {
       // The far version goes without its ground shadow: blended discs cost llvmpipe more than the
       // crowd's bodies, and among many the ground between them is dark enough.
       if (animated && !far && !lowDrawn) {
-        if (!blob.valid()) blob = r.createMesh(blobMesh());
-        const Vec3 p = model->transform().position();
         const Vec3 s = model->transform().lossyScale();
-        const float radius = 0.3f * std::max(s.x, s.z);
-        const Mat4 m = glm::scale(glm::translate(Mat4(1.0f), p + Vec3(0.0f, 0.03f, 0.0f)), Vec3(radius, 1.0f, radius));
-        frame.transparent.push_back(TransparentDraw{blob, m, {}, Vec4(1.0f), 1.0f, false});
+        shadowAt.push_back(model->transform().position());
+        shadowRadius.push_back(0.3f * std::max(s.x, s.z));
       }
       // A material on the object (the shop's skin) replaces the model's own texture.
       TextureHandle skin{};
@@ -707,6 +747,24 @@ struct ModelMeshes {
         }
       }
     }
+    drawShadows(frame, r);
+  }
+
+  // Blended discs are what a crowd piled on the player costs llvmpipe most; those
+  // ringed by others lie under bodies and their neighbours' discs, and go.
+  void drawShadows(RenderFrame& frame, IRenderer& r) {
+    if (shadowAt.empty()) return;
+    if (!blob.valid()) blob = r.createMesh(blobMesh());
+    const std::vector<bool> hidden = shadowsInPile(shadowAt, shadowRadius);
+    for (std::size_t i = 0; i < shadowAt.size(); ++i) {
+      if (hidden[i]) continue;
+      const float radius = shadowRadius[i];
+      const Mat4 m =
+          glm::scale(glm::translate(Mat4(1.0f), shadowAt[i] + Vec3(0.0f, 0.03f, 0.0f)), Vec3(radius, 1.0f, radius));
+      frame.transparent.push_back(TransparentDraw{blob, m, {}, Vec4(1.0f), 1.0f, false});
+    }
+    shadowAt.clear();
+    shadowRadius.clear();
   }
 };
 

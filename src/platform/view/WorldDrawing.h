@@ -33,6 +33,14 @@ std::string farModelName(const std::string& name);
 enum class SceneryLod { Near, Far };
 SceneryLod sceneryLodAt(const Vec3& eye, int cellX, int cellZ, float cell, float farDistance);
 
+// A ground shadow (a disc at a centre, of a radius) inside a pile of others: the
+// discs within kPileReach of its radius, at about its height, ring it with no
+// opening as wide as kPileGap, so their bodies and discs already darken its
+// ground. One flag per disc.
+inline constexpr float kPileReach = 1.6f;
+inline constexpr float kPileGap = 1.75f;  // radians, 100 degrees: four at least
+std::vector<bool> shadowsInPile(const std::vector<Vec3>& centres, const std::vector<float>& radii);
+
 // Registers the contributors with the renderer bridge.
 void addWorldDrawing(SceneRenderer& view);
 }  // namespace bt

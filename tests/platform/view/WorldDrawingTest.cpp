@@ -105,3 +105,56 @@ TEST(CoarseGroundPiece, SamplesTheLastLineWhenTheStepDoesNotDivideThePiece) {
 
 }  // namespace
 }  // namespace bt::test
+
+namespace bt::test {
+namespace {
+
+// Discs of radius 1 on a grid `gap` apart, as a crowd piled up.
+std::vector<Vec3> grid(int side, float gap) {
+  std::vector<Vec3> out;
+  for (int x = 0; x < side; ++x) {
+    for (int z = 0; z < side; ++z) out.push_back(Vec3(float(x) * gap, 0.0f, float(z) * gap));
+  }
+  return out;
+}
+
+TEST(ShadowsInPile, OnlyDiscsRingedOnEverySideGo) {
+  const struct {
+    const char* what;
+    std::vector<Vec3> centres;
+    std::vector<bool> hidden;
+  } cases[] = {
+      {"3 x 3 close: only the middle", grid(3, 1.2f), {false, false, false, false, true, false, false, false, false}},
+      {"3 x 3 too far apart for the neighbours' discs to cover it", grid(3, 1.7f), std::vector<bool>(9, false)},
+      {"a line: open on two sides", {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {3, 0, 0}, {4, 0, 0}}, std::vector<bool>(5, false)},
+      {"ringed, but the ring stands on a ledge above",
+       {{0, 0, 0}, {1, 2, 1}, {-1, 2, 1}, {1, 2, -1}, {-1, 2, -1}},
+       std::vector<bool>(5, false)},
+      {"ringed on the diagonals", {{0, 0, 0}, {1, 0, 1}, {-1, 0, 1}, {1, 0, -1}, {-1, 0, -1}},
+       {true, false, false, false, false}},
+      {"four stacked on one spot and one beside: no ring", {{0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {1, 0, 0}},
+       std::vector<bool>(5, false)},
+      {"three evenly round it leave openings", {{0, 0, 0}, {1.4f, 0, 0}, {-0.7f, 0, 1.2f}, {-0.7f, 0, -1.2f}, {9, 0, 9}},
+       std::vector<bool>(5, false)},
+      {"four round it, one opening of 135 degrees", {{0, 0, 0}, {1.4f, 0, 0}, {0, 0, 1.4f}, {-1.4f, 0, 0}, {-1, 0, -1}},
+       std::vector<bool>(5, false)},
+  };
+  for (const auto& c : cases) {
+    const std::vector<float> radii(c.centres.size(), 1.0f);
+    EXPECT_EQ(shadowsInPile(c.centres, radii), c.hidden) << c.what;
+  }
+}
+
+TEST(ShadowsInPile, FarFromTheOriginAndAcrossCellEdgesAsNearIt) {
+  // The same ring far out and on negative coordinates, where cells are cut by floor.
+  for (const Vec3 at : {Vec3(0.0f), Vec3(-1000.3f, 4.0f, 377.9f), Vec3(-0.8f, 0.0f, -0.8f)}) {
+    std::vector<Vec3> centres = grid(3, 1.2f);
+    for (Vec3& c : centres) c += at;
+    const std::vector<bool> hidden = shadowsInPile(centres, std::vector<float>(9, 1.0f));
+    EXPECT_TRUE(hidden[4]) << at.x << "," << at.z;
+    EXPECT_EQ(std::count(hidden.begin(), hidden.end(), true), 1) << at.x << "," << at.z;
+  }
+}
+
+}  // namespace
+}  // namespace bt::test
