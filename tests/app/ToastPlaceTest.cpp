@@ -82,7 +82,9 @@ struct ToastView : ::testing::Test, LevelView {
               if (const auto goal = nextGoal()) {
                 for (float up = 0.0f; up <= 1.5f; up += 0.375f) {
                   const auto p = onScreen(*goal + Vec3(0, up, 0));
-                  if (p) EXPECT_FALSE(r.contains(*p)) << "the goal at " << p->x << ", " << p->y << " is under it";
+                  if (p) {
+                    EXPECT_FALSE(r.contains(*p)) << "the goal at " << p->x << ", " << p->y << " is under it";
+                  }
                 }
               }
               if (hints && hints->hint && !hints->hint->text.empty() && hints->hint->gameObject().activeInHierarchy()) {

@@ -69,7 +69,9 @@ TEST_F(FamilyPageWorld, ShowsTheMembersTheStoryHasBroughtSoFar) {
     EXPECT_EQ(shownNamed("FamilyCell1"), c.mate);
     EXPECT_EQ(shownNamed("FamilyCell2"), c.kids);
     EXPECT_EQ(shownNamed("FamilyCell3"), c.kids);
-    if (c.mate) EXPECT_EQ(textOf("FamilyDeeds1"), "Wins together: 3\nEnemies bitten: 11");
+    if (c.mate) {
+      EXPECT_EQ(textOf("FamilyDeeds1"), "Wins together: 3\nEnemies bitten: 11");
+    }
     if (c.kids) {
       EXPECT_EQ(textOf("FamilyNameText2"), "Pip");
       EXPECT_EQ(textOf("FamilyStage3"), c.kidStage);

@@ -138,8 +138,12 @@ TEST(Awards, ProgressIsCappedAtTheGoal) {
   MemoryPrefStore prefs;
   prefs.setInt("count_killed_scorpion", 12);
   for (const awards::Award& a : awards::all()) {
-    if (a.key == "scorpions_25") EXPECT_EQ(awards::progressText(prefs, a), "12 / 25");
-    if (a.key == "scorpion_1") EXPECT_EQ(awards::progressText(prefs, a), "1 / 1");
+    if (a.key == "scorpions_25") {
+      EXPECT_EQ(awards::progressText(prefs, a), "12 / 25");
+    }
+    if (a.key == "scorpion_1") {
+      EXPECT_EQ(awards::progressText(prefs, a), "1 / 1");
+    }
   }
 }
 
