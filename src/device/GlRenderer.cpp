@@ -177,7 +177,7 @@ struct GlRenderer::Impl {
   GlRendererSettings settings;
   // Variants by #define, not uniform branches (see the fog note in GlShaders.h).
   // The dithered ones draw foliage faded out of the view's way (MeshDraw::cover).
-  Program meshPlain, meshTextured, meshCutout, meshPlainDither, meshCutoutDither, sky, rain, particle, ui, uiFill;
+  Program meshPlain, meshOneSided, meshTextured, meshCutout, meshPlainDither, meshCutoutDither, sky, rain, particle, ui, uiFill;
   Program* mesh = nullptr;  // the mesh variant bound now
   HandlePool<MeshTag, GlMesh> meshes;
   HandlePool<TextureTag, GlTexture> textures;
@@ -228,7 +228,7 @@ struct GlRenderer::Impl {
   glm::vec4 planes[6];
   std::uint64_t frameNumber = 0;
   float night = 0.0f;  // this frame's, for the meshes' glow
-  std::uint64_t meshFrame[5] = {0, 0, 0, 0, 0};  // frame whose uniforms each mesh variant holds
+  std::uint64_t meshFrame[6] = {0, 0, 0, 0, 0, 0};  // frame whose uniforms each mesh variant holds
   bool reportedGlError = false;
   // One fence per presented frame not yet known to be drawn, oldest first.
   std::deque<GLsync> fences;
@@ -247,7 +247,7 @@ struct GlRenderer::Impl {
     releaseSceneTarget();
     for (GLuint vao : {skyVao, rainVao, particleVao, uiVao}) glDeleteVertexArrays(1, &vao);
     for (GLuint vbo : {skyVbo, rainVbo, particleVbo, uiVbo, uiEbo, instanceVbo, blendInstanceVbo}) glDeleteBuffers(1, &vbo);
-    for (Program* p : {&meshPlain, &meshTextured, &meshCutout, &meshPlainDither, &meshCutoutDither, &sky, &rain, &particle,
+    for (Program* p : {&meshPlain, &meshOneSided, &meshTextured, &meshCutout, &meshPlainDither, &meshCutoutDither, &sky, &rain, &particle,
                        &ui, &uiFill}) {
       if (p->id) glDeleteProgram(p->id);
     }
@@ -261,6 +261,7 @@ struct GlRenderer::Impl {
     const std::string fill = header + "#define FILL 1\n";
     const auto meshVs = {glsl::kFogFunction, glsl::kMeshVertex};
     if (!link(meshPlain, header, meshVs, {glsl::kMeshFragment}, "mesh") ||
+        !link(meshOneSided, header + "#define ONE_SIDED 1\n", meshVs, {glsl::kMeshFragment}, "one-sided mesh") ||
         !link(meshTextured, textured, meshVs, {glsl::kMeshFragment}, "textured mesh") ||
         !link(meshCutout, cutout, meshVs, {glsl::kMeshFragment}, "cut-out mesh") ||
         !link(meshPlainDither, header + dither, meshVs, {glsl::kMeshFragment}, "dithered mesh") ||
@@ -526,7 +527,7 @@ struct GlRenderer::Impl {
 
   // Binds a mesh program, setting the frame's uniforms the first time it is used.
   void useMesh(Program& p, const RenderFrame& f) {
-    const Program* const variants[] = {&meshPlain, &meshTextured, &meshCutout, &meshPlainDither, &meshCutoutDither};
+    const Program* const variants[] = {&meshPlain, &meshOneSided, &meshTextured, &meshCutout, &meshPlainDither, &meshCutoutDither};
     const std::size_t slot = std::size_t(std::find(std::begin(variants), std::end(variants), &p) - std::begin(variants));
     if (meshFrame[slot] == frameNumber) {
       if (mesh != &p) glUseProgram(p.id);
@@ -591,9 +592,10 @@ struct GlRenderer::Impl {
     const GlTexture* t = textures.get(d.texture);
     const bool dither = cover < 1.0f;
     // Opaque textures cut out their clear texels (leaves, fences).
-    useMesh(!t ? (dither ? meshPlainDither : meshPlain)
-               : transparent ? meshTextured : (dither ? meshCutoutDither : meshCutout),
-            f);
+    // Most of the world is opaque, untextured and one-sided: its variant carries one
+    // colour to the pixels instead of five values.
+    Program& plain = dither ? meshPlainDither : (transparent || d.twoSided) ? meshPlain : meshOneSided;
+    useMesh(!t ? plain : transparent ? meshTextured : (dither ? meshCutoutDither : meshCutout), f);
     Program& p = *mesh;
     if (dither) glUniform1f(p.loc("uCover"), cover);
     if (d.twoSided == culling) {

@@ -42,11 +42,18 @@ uniform vec3 uAmbient;
 uniform float uWet;
 // The mesh's own light as the dark shows it (eyes at night), on both sides.
 uniform vec3 uEmissive;
+#ifdef ONE_SIDED
+// Opaque, untextured and culled: one colour, fogged here, is all the pixels need;
+// llvmpipe sets up and steps every output of every triangle.
+uniform vec3 uFogColor;
+out vec3 vColour;
+#else
 out vec3 vLitFront;
 out vec3 vLitBack;
 out float vAlpha;
 out float vFog;
 out vec2 vUv;
+#endif
 vec3 light(vec3 n) {
   // Sky light from above is a little stronger than the bounce from below.
   return uAmbient * (0.8 + 0.2 * n.y) + uSunColor * max(dot(n, uToSun), 0.0);
@@ -56,20 +63,31 @@ void main() {
   vec3 n = normalize(aNormalMat * aNormal);
   vec4 base = aColor * uTint;
   base.rgb *= 1.0 - 0.22 * uWet;
-  vLitFront = base.rgb * light(n);
-  vLitBack = base.rgb * light(-n);
   vec3 toEye = normalize(uCamPos - wp.xyz);
   float glint = pow(max(dot(reflect(-uToSun, n), toEye), 0.0), 8.0) * max(n.y, 0.0) * uWet;
-  vLitFront += uSunColor * glint * 0.45 + uEmissive;
-  vLitBack += uEmissive;
+  vec3 front = base.rgb * light(n) + uSunColor * glint * 0.45 + uEmissive;
+  float fog = fogAmount(length(wp.xyz - uCamPos));
+#ifdef ONE_SIDED
+  vColour = mix(front, uFogColor, fog);
+#else
+  vLitFront = front;
+  vLitBack = base.rgb * light(-n) + uEmissive;
   vAlpha = base.a;
-  vFog = fogAmount(length(wp.xyz - uCamPos));
+  vFog = fog;
   vUv = aUv;
+#endif
   gl_Position = uViewProj * wp;
 }
 )";
 
 inline constexpr const char* kMeshFragment = R"(
+#ifdef ONE_SIDED
+in vec3 vColour;
+out vec4 fragColor;
+void main() {
+  fragColor = vec4(vColour, 1.0);
+}
+#else
 in vec3 vLitFront;
 in vec3 vLitBack;
 in float vAlpha;
@@ -105,6 +123,7 @@ void main() {
 #endif
   fragColor = vec4(mix(c.rgb, uFogColor, vFog), c.a * uAlpha);
 }
+#endif
 )";
 
 inline constexpr const char* kSkyVertex = R"(

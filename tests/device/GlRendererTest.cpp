@@ -648,6 +648,40 @@ TEST_F(DeviceGlRendererTest, SunLightsFacesTurnedTowardsIt) {
   renderer_->destroyMesh(quad);
 }
 
+// Most of the world is drawn by a leaner variant for one-sided faces: its light,
+// wet glint, glow and fog must come out as the two-sided one's front.
+TEST_F(DeviceGlRendererTest, OneSidedFacesLookAsTheFrontOfTwoSidedOnes) {
+  MeshData tilted = quadFacingZ(0.8f);
+  for (Vertex& v : tilted.vertices) v.normal = glm::normalize(glm::vec3(0.2f, 0.6f, 1.0f));
+  tilted.emissive = {0.3f, 0.1f, 0.05f};
+  const MeshHandle quad = renderer_->createMesh(tilted);
+  struct Case {
+    const char* what;
+    float distance, wet, night;
+  } cases[] = {{"dry and near", 3.0f, 0.0f, 0.0f}, {"wet", 3.0f, 1.0f, 0.0f}, {"glowing at night", 3.0f, 0.0f, 1.0f},
+               {"in the fog", 14.0f, 0.5f, 0.5f}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    RenderFrame f = lookingDownZ();
+    f.ambient = {0.25f, 0.2f, 0.3f};
+    f.sun = {{-0.3f, -0.5f, -1.0f}, {1.0f, 0.9f, 0.7f}, 0.8f};
+    f.fog = {FogMode::Linear, {0.2f, 0.6f, 0.4f}, 8.0f, 20.0f, 0.0f};
+    f.weather.wetness = c.wet;
+    f.night = c.night;
+    glm::ivec4 seen[2];
+    for (const bool twoSided : {false, true}) {
+      f.opaque = {{.mesh = quad, .world = glm::translate(glm::mat4(1.0f), {0.2f, 0, -c.distance}),
+                   .tint = {0.9f, 0.6f, 0.4f, 1}, .twoSided = twoSided}};
+      seen[twoSided] = pixel(draw(f), kWidth / 2, kHeight / 2);
+    }
+    const glm::ivec4 one = seen[0], two = seen[1];
+    EXPECT_GT(one.r + one.g + one.b, 60);
+    EXPECT_TRUE(near(one, glm::ivec3(two), 2)) << one.r << " " << one.g << " " << one.b << " against " << two.r << " "
+                                               << two.g << " " << two.b;
+  }
+  renderer_->destroyMesh(quad);
+}
+
 TEST_F(DeviceGlRendererTest, SkyGradientRunsFromHorizonToTop) {
   RenderFrame f;
   CameraView cam;
