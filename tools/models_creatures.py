@@ -299,7 +299,7 @@ def bake_final(m, clip_name, new_name=None, keep=None):
 # =====================================================================  scorpion
 def scorpion_model(name="scorpion", far=False):
     """far: the crowd's version past a few metres, the same nodes (so the same clips pose it) in a
-    quarter of the triangles: coarser rings, no eyes, three-sided arms without caps, straight legs, one finger a claw."""
+    quarter of the triangles: coarser rings and eyes, three-sided arms without caps, straight legs, one finger a claw."""
     m = Model(name, Node("Scorpion"))
     m.material("vc")
     m.material("eye", emissive=(0.55, 0.16, 0.08))
@@ -318,9 +318,10 @@ def scorpion_model(name="scorpion", far=False):
     b.add_shape(ball(8, 5).scale(0.05, 0.022, 0.055).move(0, 0.0, 0.05), shell_col)
     for i, (w, z) in enumerate(((0.052, -0.005), (0.048, -0.045), (0.042, -0.08))):
         b.add_shape(ball(8, 4).scale(w, 0.022 - i * 0.002, 0.03).move(0, 0.002, z), shell_col)
-    if not far:
-        for sx in (-1, 1):
-            m.part(body, "eye").add_shape(sphere(4, 3, 0.007).move(sx * 0.012, 0.02, 0.085), srgb("#e0402a"))
+    # Far off the eyes are coarser and a little larger, so they still catch the light at night.
+    for sx in (-1, 1):
+        eye = sphere(3, 2, 0.009) if far else sphere(4, 3, 0.007)
+        m.part(body, "eye").add_shape(eye.move(sx * 0.012, 0.02, 0.085), srgb("#e0402a"))
     # legs: four a side, upper segment up and out, lower to the ground
     for side, sn in ((1, "L"), (-1, "R")):
         for i, z in enumerate((0.06, 0.035, 0.005, -0.025)):

@@ -560,8 +560,9 @@ inline constexpr float kCreatureFarDistance = 30.0f;
 inline constexpr float kSmallPartShare = 0.35f;
 // Past this a creature with a far version (its nodes named as its own, so its
 // clips pose it) draws that: a crowd is mostly creatures a few metres off, and
-// llvmpipe pays for each of their triangles.
-inline constexpr float kCreatureLowDistance = 7.0f;
+// llvmpipe pays for each of their triangles. Past about 4 m its coarser rings
+// are no longer seen as such.
+inline constexpr float kCreatureLowDistance = 4.5f;
 
 struct ModelMeshes {
   MeshHandle blob{};

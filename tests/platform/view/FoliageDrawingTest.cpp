@@ -139,7 +139,7 @@ TEST_F(FoliageDrawing, AFadingCopyIsDrawnDitheredAndTheRestOfItsMergeWholeAndOnc
 }
 
 // Creatures in the frame by their distance: a near one whole with its ground
-// shadow, one past 7 m as its far version (the same parts in fewer triangles,
+// shadow, one past 4.5 m as its far version (the same parts in fewer triangles,
 // posed alike) without its shadow, one past 30 m without its small parts, and
 // one wholly past the fog's end not at all.
 using CreatureDrawing = FoliageDrawing;
@@ -170,9 +170,8 @@ TEST_F(CreatureDrawing, FartherOnesDrawLessAndNoneIsDrawnPastTheFog) {
   const Seen near = seenAt(4.0f), low = seenAt(10.0f), far = seenAt(40.0f), fogged = seenAt(70.0f);
   ASSERT_GT(near.parts, 0u);
   EXPECT_EQ(near.shadows, 1u);
-  // The far version has no eyes (their own glowing part near the camera), else every part.
-  EXPECT_LE(low.parts, near.parts);
-  EXPECT_GE(low.parts + 1, near.parts);
+  // The far version has every part, its eyes too (they shine at night).
+  EXPECT_EQ(low.parts, near.parts);
   EXPECT_LT(low.triangles, near.triangles / 2);
   EXPECT_EQ(low.shadows, 0u);
   // Every part where the near version puts one: the far one is posed by the same node matrices.
