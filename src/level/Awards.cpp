@@ -9,7 +9,7 @@
 #include "level/Journal.h"
 #include "level/Objectives.h"
 #include "level/PrefKeys.h"
-#include "platform/camera/Camera.h"
+#include "level/ScreenBox.h"
 #include "platform/core/World.h"
 #include "platform/ui/Canvas.h"
 
@@ -238,19 +238,12 @@ Rect clearPlace(const std::vector<Rect>& places, const std::vector<Vec2>& goals,
 
 void AwardToast::keptClear(float canvasScale, const Rect& area, std::vector<Vec2>& goals,
                            std::vector<Vec2>& rabbit) const {
-  const Camera* camera = Camera::current(world());
-  if (!camera) return;
-  const auto* screen = world().service<ScreenInfo>();
-  const Vec2 pixels = screen ? screen->size : Vec2(1280.0f, 720.0f);
-  // The projection the renderer draws this camera with.
-  const Mat4 viewProj = camera->view().viewProjection(pixels.x / std::max(pixels.y, 1.0f));
+  const CanvasProjection project(world(), canvasScale);
+  if (!project.valid()) return;
   // Only what is on the screen: a point past its edge is covered by nothing.
   auto add = [&](std::vector<Vec2>& to, const Vec3& p) {
-    const Vec4 clip = viewProj * Vec4(p, 1.0f);
-    if (clip.w <= camera->nearClipPlane) return;
-    const Vec2 ndc = Vec2(clip) / clip.w;
-    const Vec2 at((ndc.x + 1.0f) * 0.5f * pixels.x / canvasScale, (1.0f - ndc.y) * 0.5f * pixels.y / canvasScale);
-    if (area.contains(at)) to.push_back(at);
+    const auto at = project(p);
+    if (at && area.contains(*at)) to.push_back(*at);
   };
   // A goal's sparkle rises from its foot; the rabbit from its feet to its ears.
   for (GameObject* goal : world().objectsWithTag("Checkpoint")) {
@@ -273,16 +266,8 @@ void AwardToast::place() {
   GameObject* root = Root.get();
   if (!root || !root->activeInHierarchy()) return;
   auto* rt = root->getComponent<RectTransform>();
-  const Canvas* canvas = nullptr;
-  for (const Transform* t = &root->transform(); t && !canvas; t = t->parent()) {
-    canvas = t->gameObject().getComponent<Canvas>();
-  }
-  if (!rt || !canvas) return;
-  if (!top_) top_ = Place{rt->anchorMin, rt->anchorMax, rt->pivot, rt->anchoredPosition};
-  rt->anchorMin = top_->anchorMin;
-  rt->anchorMax = top_->anchorMax;
-  rt->pivot = top_->pivot;
-  rt->anchoredPosition = top_->position;
+  const Canvas* canvas = rt ? box_.restore(*rt) : nullptr;
+  if (!canvas) return;
   // Nothing to keep clear of outside a level: the menus have no goals.
   if (!GameManager::Instance) return;
   const Rect area = canvas->area();
@@ -309,10 +294,7 @@ void AwardToast::place() {
   if (std::find(places.begin(), places.end(), last_) != places.end()) places.insert(places.begin(), last_);
   const Rect r = clearPlace(places, goals, rabbit, taken, Clearance);
   last_ = r;
-  if (r == top) return;
-  rt->anchorMin = rt->anchorMax = Vec2(0.0f);
-  rt->pivot = Vec2(0.0f);
-  rt->anchoredPosition = Vec2(r.x - area.x, r.y - area.y);
+  if (r != top) ScreenBox::moveTo(*rt, r, area);
 }
 
 }  // namespace bt

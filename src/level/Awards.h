@@ -18,6 +18,7 @@
 #include <string_view>
 #include <vector>
 
+#include "level/ScreenBox.h"
 #include "platform/core/Component.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Ref.h"
@@ -97,10 +98,7 @@ class AwardToast : public Component {
   void place();
   // The goals and the character the player steers, in canvas units (y down), those on the screen.
   void keptClear(float canvasScale, const Rect& area, std::vector<Vec2>& goals, std::vector<Vec2>& rabbit) const;
-  struct Place {
-    Vec2 anchorMin, anchorMax, pivot, position;
-  };
-  std::optional<Place> top_;  // the strip's place from the scene
+  ScreenBox box_;             // the strip's place from the scene
   Rect last_;                 // where it was placed last, canvas units
   std::deque<std::string> queue_;
   std::string showing_;

@@ -6,7 +6,7 @@
 
 #include "level/DeviceWording.h"
 #include "level/GameManager.h"
-#include "platform/camera/Camera.h"
+#include "level/ScreenBox.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/World.h"
 #include "platform/ui/Canvas.h"
@@ -79,17 +79,10 @@ void ControlHints::lateUpdate() { place(); }
 
 std::vector<Vec2> ControlHints::keptClear(float canvasScale) const {
   std::vector<Vec2> points;
-  const Camera* camera = Camera::current(world());
-  if (!camera) return points;
-  const auto* screen = world().service<ScreenInfo>();
-  const Vec2 pixels = screen ? screen->size : Vec2(1280.0f, 720.0f);
-  // The projection the renderer draws this camera with.
-  const Mat4 viewProj = camera->view().viewProjection(pixels.x / std::max(pixels.y, 1.0f));
+  const CanvasProjection project(world(), canvasScale);
+  if (!project.valid()) return points;
   auto add = [&](const Vec3& p) {
-    const Vec4 clip = viewProj * Vec4(p, 1.0f);
-    if (clip.w <= camera->nearClipPlane) return;
-    const Vec2 ndc = Vec2(clip) / clip.w;
-    points.emplace_back((ndc.x + 1.0f) * 0.5f * pixels.x / canvasScale, (1.0f - ndc.y) * 0.5f * pixels.y / canvasScale);
+    if (const auto at = project(p)) points.push_back(*at);
   };
   // A goal's marker rises from its foot; the rabbit from its feet to its ears.
   for (GameObject* goal : world().objectsWithTag("Checkpoint")) {
@@ -114,24 +107,13 @@ void ControlHints::place() {
   Text* text = hint.get();
   if (!text || text->text.empty()) return;
   auto* rt = text->gameObject().getComponent<RectTransform>();
-  const Canvas* canvas = nullptr;
-  for (const Transform* t = &text->transform(); t && !canvas; t = t->parent()) {
-    canvas = t->gameObject().getComponent<Canvas>();
-  }
-  if (!rt || !canvas) return;
-  if (!top_) top_ = Place{rt->anchorMin, rt->anchorMax, rt->pivot, rt->anchoredPosition};
-  rt->anchorMin = top_->anchorMin;
-  rt->anchorMax = top_->anchorMax;
-  rt->pivot = top_->pivot;
-  rt->anchoredPosition = top_->position;
+  const Canvas* canvas = rt ? box_.restore(*rt) : nullptr;
+  if (!canvas) return;
   const Rect area = canvas->area();
   const Rect top = rt->rect();
   const Rect bottom{area.x + (area.w - top.w) * 0.5f, area.y + area.h - bottomGap - top.h, top.w, top.h};
   const Rect r = hintPlace(top, bottom, keptClear(canvas->scaleFactor()), clearance);
-  if (r == top) return;
-  rt->anchorMin = rt->anchorMax = Vec2(0.0f);
-  rt->pivot = Vec2(0.0f);
-  rt->anchoredPosition = Vec2(r.x - area.x, r.y - area.y);
+  if (r != top) ScreenBox::moveTo(*rt, r, area);
 }
 
 }  // namespace bt

@@ -17,6 +17,7 @@
 #include "platform/core/Math.h"
 #include "platform/ui/RectTransform.h"
 
+#include "level/ScreenBox.h"
 #include "platform/core/Component.h"
 #include "platform/core/TypeRegistry.h"
 #include "platform/ui/Graphics.h"
@@ -55,11 +56,7 @@ class ControlHints : public Component {
 
   std::string pick(const std::string& keys, const std::string& pad, const std::string& touch) const;
 
-  // The box's place from the scene, taken on the first placement.
-  struct Place {
-    Vec2 anchorMin, anchorMax, pivot, position;
-  };
-  std::optional<Place> top_;
+  ScreenBox box_;
 };
 
 // The hint box's rect on `area` (canvas units, y down): `top` unless one of
