@@ -297,9 +297,12 @@ def bake_final(m, clip_name, new_name=None, keep=None):
 
 
 # =====================================================================  scorpion
-def scorpion_model(name="scorpion", far=False):
+def scorpion_model(name="scorpion", far=False, tiny=False):
     """far: the crowd's version past a few metres, the same nodes (so the same clips pose it) in a
-    quarter of the triangles: coarser rings and eyes, three-sided arms without caps, straight legs, one finger a claw."""
+    quarter of the triangles: coarser rings and eyes, three-sided arms without caps, straight legs, one finger a claw.
+    tiny (with far): the crowd's version in the distance, half of that again: two shell plates, the front and back
+    legs of each side, straight arms, three-sided tail balls, a bare sting, no jaws."""
+    far = far or tiny
     m = Model(name, Node("Scorpion"))
     m.material("vc")
     m.material("eye", emissive=(0.55, 0.16, 0.08))
@@ -315,9 +318,13 @@ def scorpion_model(name="scorpion", far=False):
     def ball(segs, rings):
         return sphere(max(4, segs - 2), max(2, rings - 2)) if far else sphere(segs, rings)
     b = m.part(body, "vc")
-    b.add_shape(ball(8, 5).scale(0.05, 0.022, 0.055).move(0, 0.0, 0.05), shell_col)
-    for i, (w, z) in enumerate(((0.052, -0.005), (0.048, -0.045), (0.042, -0.08))):
-        b.add_shape(ball(8, 4).scale(w, 0.022 - i * 0.002, 0.03).move(0, 0.002, z), shell_col)
+    if tiny:
+        b.add_shape(sphere(4, 2).scale(0.05, 0.024, 0.075).move(0, 0.0, 0.035), shell_col)
+        b.add_shape(sphere(4, 2).scale(0.046, 0.021, 0.055).move(0, 0.002, -0.05), shell_col)
+    else:
+        b.add_shape(ball(8, 5).scale(0.05, 0.022, 0.055).move(0, 0.0, 0.05), shell_col)
+        for i, (w, z) in enumerate(((0.052, -0.005), (0.048, -0.045), (0.042, -0.08))):
+            b.add_shape(ball(8, 4).scale(w, 0.022 - i * 0.002, 0.03).move(0, 0.002, z), shell_col)
     # Far off the eyes are coarser and a little larger, so they still catch the light at night.
     for sx in (-1, 1):
         eye = sphere(3, 2, 0.009) if far else sphere(4, 3, 0.007)
@@ -332,19 +339,24 @@ def scorpion_model(name="scorpion", far=False):
             radii = [0.009, 0.007, 0.004]
             if far:  # hip to foot in one straight piece: the knee is a pixel or two at this range
                 pts, radii = [pts[0], pts[2]], [radii[0], radii[2]]
+            if tiny and i in (1, 2):
+                continue  # four legs read as eight this far off; the node stays for the clips
             m.part(leg, "vc").add_shape(tube(pts, radii, ring, caps, caps), mix(dark, amber, 0.25))
     # pincers: arm plus claw with a moving finger
     for side, sn in ((1, "L"), (-1, "R")):
         arm = body.add(Node("Arm_" + sn, t=(side * 0.03, 0.0, 0.09)))
-        m.part(arm, "vc").add_shape(tube([(0, 0, 0), (side * 0.04, 0.01, 0.03), (side * 0.045, 0.012, 0.075)],
-                                         [0.01, 0.009, 0.008], ring + 1 - int(far), caps, caps),
-                                    mix(shell, claw_c, 0.5))
+        arm_pts, arm_radii = [(0, 0, 0), (side * 0.04, 0.01, 0.03), (side * 0.045, 0.012, 0.075)], [0.01, 0.009, 0.008]
+        if tiny:  # shoulder to claw in one piece
+            arm_pts, arm_radii = [arm_pts[0], arm_pts[2]], [arm_radii[0], arm_radii[2]]
+        m.part(arm, "vc").add_shape(tube(arm_pts, arm_radii, ring + 1 - int(far), caps, caps), mix(shell, claw_c, 0.5))
         claw = arm.add(Node("Claw_" + sn, t=(side * 0.045, 0.012, 0.075)))
         cm = m.part(claw, "vc")
         cm.add_shape(ball(6, 4).scale(0.022, 0.015, 0.028).move(0, 0, 0.018), claw_c)
         if not far:
             cm.add_shape(cone(ring, 0.008, 0.04).rot(90, 0, 0).move(side * 0.01, 0, 0.035), claw_c)
         jaw = claw.add(Node("Jaw_" + sn, t=(-side * 0.008, 0, 0.035)))
+        if tiny:
+            continue
         m.part(jaw, "vc").add_shape(cone(ring, 0.007, 0.036).rot(90, 0, 0).move(-side * 0.004, 0, 0), claw_c)
     # tail: five segments curling up and over, stinger last
     parent = body
@@ -353,20 +365,22 @@ def scorpion_model(name="scorpion", far=False):
         t = (0, 0.01, -0.1) if i == 0 else (0, 0, -ln)
         node = parent.add(Node("Tail%d" % (i + 1), t=t, r=V.quat_euler(32 if i else 18, 0, 0)))
         w = 0.02 - i * 0.002
-        m.part(node, "vc").add_shape(ball(6, 4).scale(w, w * 0.85, ln * 0.62).move(0, 0, -ln * 0.5), shell_col)
+        seg = sphere(3, 2) if tiny else ball(6, 4)
+        m.part(node, "vc").add_shape(seg.scale(w, w * 0.85, ln * 0.62).move(0, 0, -ln * 0.5), shell_col)
         parent = node
     sting = parent.add(Node("Stinger", t=(0, 0, -ln), r=V.quat_euler(40, 0, 0)))
     st = m.part(sting, "vc")
-    st.add_shape(ball(6, 4).scale(0.016, 0.014, 0.02).move(0, 0, -0.014), srgb("#8a4a22"))
+    if not tiny:
+        st.add_shape(ball(6, 4).scale(0.016, 0.014, 0.02).move(0, 0, -0.014), srgb("#8a4a22"))
     st.add_shape(cone(ring + 1, 0.007, 0.03).rot(-90, 0, 0).rot(-30, 0, 0).move(0, -0.004, -0.028), srgb("#201410"))
     m.ground()
     add_scorpion_clips(m)
     return m
 
 
-def scorpion_far(near):
-    """The far version stands where the near one does: its parts hang at the near one's grounded offsets."""
-    m = scorpion_model("scorpion_far", far=True)
+def scorpion_far(near, tiny=False):
+    """The far (or tiny) version stands where the near one does: its parts hang at the near one's grounded offsets."""
+    m = scorpion_model("scorpion_tiny" if tiny else "scorpion_far", far=True, tiny=tiny)
     m.root.children[0].t = near.root.children[0].t
     m.clips = []  # posed by the near version's clips, node for node
     return m
@@ -545,6 +559,7 @@ def build(skins):
     out["rabbit_dead"] = bake_final(rabbit_model("rabbit_dead", skins[0]), "die")
     out["scorpion"] = scorpion_model()
     out["scorpion_far"] = scorpion_far(out["scorpion"])
+    out["scorpion_tiny"] = scorpion_far(out["scorpion"], tiny=True)
     out["scorpion_dead"] = bake_final(scorpion_model("scorpion_dead"), "die", "Scorpion_die")
     out["chicken"] = chicken_model()
     out["chicken_dead"] = bake_final(chicken_model("chicken_dead"), "die")

@@ -64,7 +64,12 @@ void main() {
   vec4 base = aColor * uTint;
   base.rgb *= 1.0 - 0.22 * uWet;
   vec3 toEye = normalize(uCamPos - wp.xyz);
-  float glint = pow(max(dot(reflect(-uToSun, n), toEye), 0.0), 8.0) * max(n.y, 0.0) * uWet;
+  // The eighth power by squaring: every vertex pays for it, and pow() is a log and an exp.
+  float glint = max(dot(reflect(-uToSun, n), toEye), 0.0);
+  glint *= glint;
+  glint *= glint;
+  glint *= glint;
+  glint *= max(n.y, 0.0) * uWet;
   vec3 front = base.rgb * light(n) + uSunColor * glint * 0.45 + uEmissive;
   float fog = fogAmount(length(wp.xyz - uCamPos));
 #ifdef ONE_SIDED

@@ -214,13 +214,13 @@ MeshData blobMesh() {
 
 }  // namespace
 
-std::string farModelName(const std::string& name) {
+std::string farModelName(const std::string& name, std::string_view suffix) {
   if (name.empty()) return {};
   const std::string ext = ".glb";
   if (name.size() > ext.size() && name.compare(name.size() - ext.size(), ext.size(), ext) == 0) {
-    return name.substr(0, name.size() - ext.size()) + "_far" + ext;
+    return name.substr(0, name.size() - ext.size()) + std::string(suffix) + ext;
   }
-  return name + "_far";
+  return name + std::string(suffix);
 }
 
 SceneryLod sceneryLodAt(const Vec3& eye, int cellX, int cellZ, float cell, float farDistance) {
@@ -563,6 +563,9 @@ inline constexpr float kSmallPartShare = 0.35f;
 // llvmpipe pays for each of their triangles. Past about 4 m its coarser rings
 // are no longer seen as such.
 inline constexpr float kCreatureLowDistance = 4.5f;
+// Past this one with a tiny version (the same nodes again) draws that: a few
+// dozen pixels long, half its legs and its shell's plates do not show.
+inline constexpr float kCreatureTinyDistance = 10.0f;
 
 struct ModelMeshes {
   MeshHandle blob{};
@@ -574,9 +577,12 @@ struct ModelMeshes {
     // Per mesh: whether it is one of the model's small parts (legs, eyes,
     // claws), which a creature in the distance goes without.
     std::vector<bool> small;
-    // The far version of an animated model, when it has one that fits its nodes.
-    std::shared_ptr<const ModelAsset> low;
-    bool lowLooked = false;
+    // The far and tiny versions of an animated model, when it has ones that fit its nodes.
+    struct Version {
+      std::shared_ptr<const ModelAsset> asset;
+      bool looked = false;
+    };
+    Version low, tiny;
   };
   std::map<const ModelAsset*, AssetEntry> assets;
 
@@ -588,18 +594,18 @@ struct ModelMeshes {
     return true;
   }
 
-  const std::shared_ptr<const ModelAsset>& lowVersion(AssetEntry& e, World& world, const ModelAsset& asset,
-                                                      const std::string& name) {
-    if (e.lowLooked) return e.low;
-    e.lowLooked = true;
+  static const std::shared_ptr<const ModelAsset>& version(AssetEntry::Version& v, World& world, const ModelAsset& asset,
+                                                          const std::string& name, std::string_view suffix) {
+    if (v.looked) return v.asset;
+    v.looked = true;
     auto* library = world.service<ModelLibrary>();
-    const std::string farName = farModelName(name);
+    const std::string farName = farModelName(name, suffix);
     // Most models have none: asking the library would log each as missing.
     std::error_code ec;
-    if (!library || farName.empty() || !std::filesystem::exists(library->resolve(farName), ec)) return e.low;
+    if (!library || farName.empty() || !std::filesystem::exists(library->resolve(farName), ec)) return v.asset;
     auto far = library->get(farName);
-    if (far && sameNodes(asset, *far)) e.low = std::move(far);
-    return e.low;
+    if (far && sameNodes(asset, *far)) v.asset = std::move(far);
+    return v.asset;
   }
   int sweepCountdown = 0;
   // This frame's ground shadows, drawn once every model is seen.
@@ -686,7 +692,7 @@ struct ModelMeshes {
     for (Model* model : view.world().findObjectsOfType<Model>()) {
       if (scenery.merged.count(model)) continue;
       const bool animated = model->gameObject().getComponent<Animation>() != nullptr;
-      bool far = false, low = false;
+      bool far = false, low = false, tiny = false;
       if (cull) {
         // A creature is gone once wholly past the fog's end; a crowd of them far off draws without its small parts.
         const float radius = animated ? kCreatureRadius : kModelRadius;
@@ -696,6 +702,7 @@ struct ModelMeshes {
         if (d2 > (farthest + radius) * (farthest + radius)) continue;
         far = animated && d2 > kCreatureFarDistance * kCreatureFarDistance;
         low = animated && d2 > kCreatureLowDistance * kCreatureLowDistance;
+        tiny = animated && d2 > kCreatureTinyDistance * kCreatureTinyDistance;
       }
       std::shared_ptr<const ModelAsset> asset = model->asset();
       if (!asset) continue;
@@ -703,8 +710,12 @@ struct ModelMeshes {
       bool lowDrawn = false;
       if (low) {
         // Posed by the model's own node matrices, node for node.
-        if (const auto& lowAsset = lowVersion(*entry, view.world(), *asset, model->model)) {
-          asset = lowAsset;
+        const std::shared_ptr<const ModelAsset>* pick = &version(entry->low, view.world(), *asset, model->model, "_far");
+        if (tiny) {
+          if (const auto& t = version(entry->tiny, view.world(), *asset, model->model, "_tiny")) pick = &t;
+        }
+        if (*pick) {
+          asset = *pick;
           entry = &entryFor(asset, r);
           lowDrawn = true;
         }

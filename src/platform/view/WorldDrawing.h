@@ -4,6 +4,7 @@
 // released when their component goes.
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/core/Math.h"
@@ -25,8 +26,9 @@ struct GroundGrid {
 // the grid is unusable.
 MeshData coarseGroundPiece(const MeshData& fine, const GroundGrid& grid, float sampleEvery, float skirt);
 
-// The name of a model's far version ("tree" -> "tree_far", "models/tree.glb" -> "models/tree_far.glb").
-std::string farModelName(const std::string& name);
+// The name of a model's far version ("tree" -> "tree_far", "models/tree.glb" -> "models/tree_far.glb"),
+// or of another version by its suffix ("_tiny").
+std::string farModelName(const std::string& name, std::string_view suffix = "_far");
 
 // Which merge of a scenery area (cell cellX, cellZ of size cell) shows from eye:
 // the far one once the area's nearest edge is beyond farDistance on the ground plane.

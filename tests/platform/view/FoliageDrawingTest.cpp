@@ -140,8 +140,9 @@ TEST_F(FoliageDrawing, AFadingCopyIsDrawnDitheredAndTheRestOfItsMergeWholeAndOnc
 
 // Creatures in the frame by their distance: a near one whole with its ground
 // shadow, one past 4.5 m as its far version (the same parts in fewer triangles,
-// posed alike) without its shadow, one past 30 m without its small parts, and
-// one wholly past the fog's end not at all.
+// posed alike) without its shadow, one past 10 m as its tiny version (fewer
+// parts again, posed alike), one past 30 m without its small parts, and one
+// wholly past the fog's end not at all.
 using CreatureDrawing = FoliageDrawing;
 
 TEST_F(CreatureDrawing, FartherOnesDrawLessAndNoneIsDrawnPastTheFog) {
@@ -167,22 +168,28 @@ TEST_F(CreatureDrawing, FartherOnesDrawLessAndNoneIsDrawnPastTheFog) {
     seen.triangles = renderer.stats().triangles;
     return seen;
   };
-  const Seen near = seenAt(4.0f), low = seenAt(10.0f), far = seenAt(40.0f), fogged = seenAt(70.0f);
+  const Seen near = seenAt(4.0f), low = seenAt(7.0f), tiny = seenAt(15.0f), far = seenAt(40.0f), fogged = seenAt(70.0f);
   ASSERT_GT(near.parts, 0u);
   EXPECT_EQ(near.shadows, 1u);
   // The far version has every part, its eyes too (they shine at night).
   EXPECT_EQ(low.parts, near.parts);
   EXPECT_LT(low.triangles, near.triangles / 2);
   EXPECT_EQ(low.shadows, 0u);
-  // Every part where the near version puts one: the far one is posed by the same node matrices.
-  for (std::size_t i = 0; i < low.matrices.size(); ++i) {
-    const bool matched = std::any_of(near.matrices.begin(), near.matrices.end(), [&](const Mat4& n) {
-      for (int c = 0; c < 4; ++c) {
-        if (glm::length(low.matrices[i][c] - n[c]) >= 1e-4f) return false;
-      }
-      return true;
-    });
-    EXPECT_TRUE(matched) << "far part " << i << " sits where no near part does";
+  EXPECT_GT(tiny.parts, 0u);
+  EXPECT_LT(tiny.parts, low.parts);
+  EXPECT_LT(tiny.triangles, low.triangles * 3 / 5);
+  EXPECT_EQ(tiny.shadows, 0u);
+  // Every part where the near version puts one: the far and tiny ones are posed by the same node matrices.
+  for (const Seen* version : {&low, &tiny}) {
+    for (std::size_t i = 0; i < version->matrices.size(); ++i) {
+      const bool matched = std::any_of(near.matrices.begin(), near.matrices.end(), [&](const Mat4& n) {
+        for (int c = 0; c < 4; ++c) {
+          if (glm::length(version->matrices[i][c] - n[c]) >= 1e-4f) return false;
+        }
+        return true;
+      });
+      EXPECT_TRUE(matched) << (version == &low ? "far" : "tiny") << " part " << i << " sits where no near part does";
+    }
   }
   EXPECT_GT(far.parts, 0u);
   EXPECT_LT(far.parts, near.parts);
