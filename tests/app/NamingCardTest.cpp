@@ -61,10 +61,6 @@ class NamingCardPlay : public PlayFeel {
   bool successShown() { return gm()->SuccessBox.get() && gm()->SuccessBox->gameObject().activeInHierarchy(); }
 };
 
-void append(std::vector<Step>& to, std::vector<Step> more) {
-  for (auto& s : more) to.push_back(std::move(s));
-}
-
 TEST_F(NamingCardPlay, TheKidsAreNamedAtTheKeyboard) {
   open("MainScene", {{"Level", 6}, {"SavedLevel", 6}});
   auto s = reachTheCard();
