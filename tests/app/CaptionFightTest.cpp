@@ -57,14 +57,8 @@ Fight fight(bool captions, bool sides, double seconds) {
   {
     Game game(o, assets());
     game.setFrameHook([&](long frame) {
-      GameManager* gm = GameManager::Instance;
-      auto* ui = game.world().service<UiSystem>();
-      if (!gm || !ui) return;
-      if (shown(gm->InfoBox.get())) {
-        if (Button* ok = firstButton(gm->InfoBox->gameObject())) ui->tap(ok->gameObject());
-        return;
-      }
-      if (!gm->controlGiven()) return;
+      GameManager* gm = inPlay(game);
+      if (!gm) return;
       GameObject* scorpion = game.world().findObject("l1scorpion0");
       const Camera* cam = Camera::current(game.world());
       const Transform* player = gm->Player.get();
@@ -176,14 +170,7 @@ TEST(CaptionFight, AFamilyMemberBittenFarOffIsNamedWithHerSide) {
     Game game(o, assets());
     bool placed = false;
     game.setFrameHook([&](long frame) {
-      GameManager* gm = GameManager::Instance;
-      auto* ui = game.world().service<UiSystem>();
-      if (!gm || !ui) return;
-      if (shown(gm->InfoBox.get())) {
-        if (Button* ok = firstButton(gm->InfoBox->gameObject())) ui->tap(ok->gameObject());
-        return;
-      }
-      if (!gm->controlGiven()) return;
+      if (!inPlay(game)) return;
       GameObject* her = game.world().findObject("RabbitInDanger");
       GameObject* scorpion = game.world().findObject("l3scorpion0");
       if (!her || !scorpion) return;

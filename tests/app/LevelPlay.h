@@ -43,6 +43,18 @@ inline Button* firstButton(GameObject& panel) {
 
 inline bool shown(const Image* box) { return box && box->gameObject().activeInHierarchy(); }
 
+// For a frame hook: answers the level's task panel, and gives the level once the player has control.
+inline GameManager* inPlay(Game& game) {
+  GameManager* gm = GameManager::Instance;
+  auto* ui = game.world().service<UiSystem>();
+  if (!gm || !ui) return nullptr;
+  if (shown(gm->InfoBox.get())) {
+    if (Button* ok = firstButton(gm->InfoBox->gameObject())) ui->tap(ok->gameObject());
+    return nullptr;
+  }
+  return gm->controlGiven() ? gm : nullptr;
+}
+
 // `step` answers true when the script is done; the run must get there within `seconds`.
 inline void playWithControl(const std::filesystem::path& dir, const std::function<bool(Game&, GameManager&)>& step,
                             double seconds = 120.0) {
@@ -54,14 +66,9 @@ inline void playWithControl(const std::filesystem::path& dir, const std::functio
   Game game(o, assets());
   bool done = false;
   game.setFrameHook([&](long) {
-    GameManager* gm = GameManager::Instance;
-    auto* ui = game.world().service<UiSystem>();
-    if (!gm || !ui || done) return;
-    if (shown(gm->InfoBox.get())) {
-      if (Button* ok = firstButton(gm->InfoBox->gameObject())) ui->tap(ok->gameObject());
-      return;
-    }
-    if (!gm->controlGiven()) return;
+    if (done) return;
+    GameManager* gm = inPlay(game);
+    if (!gm) return;
     if (step(game, *gm)) {
       done = true;
       game.world().requestQuit();

@@ -9,6 +9,7 @@
 #include "level/Journal.h"
 #include "level/Objectives.h"
 #include "level/PrefKeys.h"
+#include "level/LevelUiWorld.h"
 #include "level/Register.h"
 #include "platform/core/World.h"
 #include "platform/prefs/MemoryPrefStore.h"
@@ -185,24 +186,8 @@ const char* const kToastScene = R"({"objects": [
   {"name": "Toast", "components": [ {"type": "AwardToast", "fields": {"Root": "strip", "Title": "line", "Seconds": 3}} ]}
 ]})";
 
-struct ToastWorld : ::testing::Test {
-  TypeRegistry types;
-  MemoryPrefStore prefs;
-  std::unique_ptr<World> world;
-  std::unique_ptr<UiSystem> ui;
-  ToastWorld() {
-    registerUiComponents(types);
-    registerKitComponents(types);
-    registerLevelComponents(types);
-    world = std::make_unique<World>(WorldSettings{{}, &types});
-    world->setService<PrefStore>(&prefs);
-    ui = std::make_unique<UiSystem>(*world);
-    world->setService(ui.get());
-  }
-  ~ToastWorld() override { world.reset(); }
-  void seconds(double s) {
-    for (int i = 0, n = int(s * 60 + 0.5); i < n; ++i) world->step(1.0 / 60.0);
-  }
+struct ToastWorld : ::testing::Test, OwnPrefs, LevelUiWorld {
+  ToastWorld() : LevelUiWorld(prefs) {}
   AwardToast& toast() { return *world->findObjectsOfType<AwardToast>(true).at(0); }
   bool up() { return world->findObject("Strip") != nullptr; }
 };

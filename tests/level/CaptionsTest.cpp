@@ -6,6 +6,7 @@
 
 #include "level/Captions.h"
 #include "level/PrefKeys.h"
+#include "level/LevelUiWorld.h"
 #include "level/Register.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/World.h"
@@ -48,20 +49,9 @@ TEST(CaptionDirection, NamesTheCreatureFromItsObject) {
 }
 
 // Three caption lines in a canvas and a camera at the origin looking down +Z.
-class CaptionLines : public ::testing::Test {
+class CaptionLines : public ::testing::Test, protected OwnPrefs, protected LevelUiWorld {
  protected:
-  TypeRegistry types;
-  MemoryPrefStore prefs;
-  std::unique_ptr<World> world;
-  std::unique_ptr<UiSystem> ui;
-  CaptionLines() {
-    registerUiComponents(types);
-    registerKitComponents(types);
-    registerLevelComponents(types);
-    world = std::make_unique<World>(WorldSettings{{}, &types});
-    world->setService<PrefStore>(&prefs);
-    ui = std::make_unique<UiSystem>(*world);
-    world->setService(ui.get());
+  CaptionLines() : LevelUiWorld(prefs) {
     prefs.setInt(keys::Captions, 1);
     std::string lines;
     for (int i = 0; i < 3; ++i) {
@@ -79,7 +69,6 @@ class CaptionLines : public ::testing::Test {
                                          "captions.json"));
     world->step(1.0 / 60.0);
   }
-  ~CaptionLines() override { world.reset(); }
   std::vector<std::string> shown() { return world->findObjectOfType<Captions>()->shownLines(); }
   // What the texts draw, top first, skipping hidden lines.
   std::vector<std::string> drawn() {
@@ -96,9 +85,6 @@ class CaptionLines : public ::testing::Test {
       if (o->name() == name) return o->getComponent<Text>()->color.a;
     }
     return -1.0f;
-  }
-  void seconds(double s) {
-    for (int i = 0; i < int(s * 60.0 + 0.5); ++i) world->step(1.0 / 60.0);
   }
   using L = std::vector<std::string>;
 };

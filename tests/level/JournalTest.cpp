@@ -13,6 +13,7 @@
 #include "level/GameManager.h"
 #include "level/Journal.h"
 #include "level/PrefKeys.h"
+#include "level/LevelUiWorld.h"
 #include "level/Register.h"
 #include "platform/core/World.h"
 #include "platform/prefs/MemoryPrefStore.h"
@@ -189,26 +190,8 @@ const char* const kScene = R"({"objects": [
       {"Key": "jungle", "X": 0, "Z": 0, "HalfX": 100, "HalfZ": 100} ]}} ]}
 ]})";
 
-struct WatchWorld : ::testing::Test {
-  TypeRegistry types;
-  MemoryPrefStore prefs;
-  std::unique_ptr<World> world;
-  std::unique_ptr<UiSystem> ui;
-  WatchWorld() {
-    registerUiComponents(types);
-    registerKitComponents(types);
-    registerWorldComponents(types);
-    registerLevelComponents(types);
-    world = std::make_unique<World>(WorldSettings{{}, &types});
-    world->setService<PrefStore>(&prefs);
-    ui = std::make_unique<UiSystem>(*world);
-    world->setService(ui.get());
-    for (const char* name : {"MainScene", "Loading", "LevelSelector"}) world->registerScene(name, "none.json");
-  }
-  ~WatchWorld() override { world.reset(); }
-  void seconds(double s) {
-    for (int i = 0, n = int(s * 60 + 0.5); i < n; ++i) world->step(1.0 / 60.0);
-  }
+struct WatchWorld : ::testing::Test, OwnPrefs, LevelUiWorld {
+  WatchWorld() : LevelUiWorld(prefs, registerWorldComponents) { registerMenuScenes(); }
 };
 
 TEST_F(WatchWorld, WhatIsNearAndWhereThePlayerStandsUnlockOnceThePlayerHasControl) {

@@ -5,6 +5,7 @@
 #include "level/GameManager.h"
 #include "level/Objectives.h"
 #include "level/PrefKeys.h"
+#include "level/LevelUiWorld.h"
 #include "level/Register.h"
 #include "platform/core/World.h"
 #include "platform/prefs/MemoryPrefStore.h"
@@ -74,23 +75,12 @@ const char* const kScene = R"({"objects": [
       "Ticked": "tick_box", "Unticked": "tick_box_empty", "StarOn": "star_filled", "StarOff": "star_empty"}} ]}
 ]})";
 
-struct StarScene {
-  TypeRegistry types;
-  std::unique_ptr<World> world;
-  std::unique_ptr<UiSystem> ui;
-  explicit StarScene(PrefStore& prefs) {
-    registerUiComponents(types);
-    registerKitComponents(types);
-    registerLevelComponents(types);
-    world = std::make_unique<World>(WorldSettings{{}, &types});
-    world->setService<PrefStore>(&prefs);
-    ui = std::make_unique<UiSystem>(*world);
-    world->setService(ui.get());
-    for (const char* name : {"MainScene", "Loading", "LevelSelector"}) world->registerScene(name, "none.json");
+struct StarScene : LevelUiWorld {
+  explicit StarScene(PrefStore& prefs) : LevelUiWorld(prefs) {
+    registerMenuScenes();
     EXPECT_TRUE(world->loadSceneFromText(kScene, "game.json"));
     world->step(1.0 / 60.0);
   }
-  ~StarScene() { world.reset(); }
   GameManager& gm() { return *GameManager::Instance; }
   LevelObjectives& objectives() { return *gm().gameObject().getComponent<LevelObjectives>(); }
   std::string shown(const char* name) {
