@@ -20,19 +20,6 @@ class NamingCardPlay : public PlayFeel {
     std::strncpy(e.text.text, utf8.c_str(), sizeof e.text.text - 1);
     SDL_PushEvent(&e);
   }
-  void touch(Uint32 type, glm::vec2 px) {
-    finger(type, px);
-    // SDL makes a mouse event from each finger event, tagged as a touch's.
-    SDL_Event m{};
-    m.type = type == SDL_FINGERDOWN ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
-    m.button.which = SDL_TOUCH_MOUSEID;
-    m.button.windowID = windowId();
-    m.button.button = SDL_BUTTON_LEFT;
-    m.button.state = type == SDL_FINGERDOWN ? SDL_PRESSED : SDL_RELEASED;
-    m.button.x = int(px.x);
-    m.button.y = int(px.y);
-    SDL_PushEvent(&m);
-  }
   GameObject* buttonNamed(const std::string& name) {
     for (Button* b : game->world().findObjectsOfType<Button>()) {
       if (b->gameObject().name() == name) return &b->gameObject();
@@ -44,9 +31,9 @@ class NamingCardPlay : public PlayFeel {
     auto at = std::make_shared<glm::vec2>();
     return {act([=, this] {
               if (GameObject* b = buttonNamed(name)) *at = centreOf(*b);
-              touch(SDL_FINGERDOWN, *at);
+              touch(SDL_FINGERDOWN, 7, *at);
             }),
-            waitFrames(2), act([=, this] { touch(SDL_FINGERUP, *at); }), waitFrames(2)};
+            waitFrames(2), act([=, this] { touch(SDL_FINGERUP, 7, *at); }), waitFrames(2)};
   }
   NamingCard* card() { return gm() ? gm()->Naming.get() : nullptr; }
   // The level won as far as the success panel's turn: the card comes instead.

@@ -142,6 +142,33 @@ class PlayFeel : public ::testing::Test {
     e.tfinger.y = px.y / float(size.y);
     SDL_PushEvent(&e);
   }
+  // One finger event, and the mouse event SDL makes from it, tagged as a touch's.
+  void touch(Uint32 type, SDL_FingerID id, glm::vec2 px) {
+    const glm::ivec2 size = game->window()->drawableSize();
+    SDL_Event e{};
+    e.type = type;
+    e.tfinger.fingerId = id;
+    e.tfinger.x = px.x / float(size.x);
+    e.tfinger.y = px.y / float(size.y);
+    SDL_PushEvent(&e);
+    SDL_Event m{};
+    if (type == SDL_FINGERMOTION) {
+      m.type = SDL_MOUSEMOTION;
+      m.motion.which = SDL_TOUCH_MOUSEID;
+      m.motion.windowID = windowId();
+      m.motion.x = int(px.x);
+      m.motion.y = int(px.y);
+    } else {
+      m.type = type == SDL_FINGERDOWN ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+      m.button.which = SDL_TOUCH_MOUSEID;
+      m.button.windowID = windowId();
+      m.button.button = SDL_BUTTON_LEFT;
+      m.button.state = type == SDL_FINGERDOWN ? SDL_PRESSED : SDL_RELEASED;
+      m.button.x = int(px.x);
+      m.button.y = int(px.y);
+    }
+    SDL_PushEvent(&m);
+  }
   Uint32 windowId() { return game->window() ? SDL_GetWindowID(game->window()->sdlWindow()) : 0; }
 
   // ---- what the person sees ----
